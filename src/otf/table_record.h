@@ -1,0 +1,58 @@
+// One table of a font: its directory entry in the installed font and, once
+// rebuilt from a revision record, its entry and bytes in the revised font.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "otf/byte_order.h"
+#include "otf/font_element.h"
+
+namespace kanafix::revise {
+class RevisionTableRecord;
+}
+
+namespace kanafix::otf {
+
+class TableRecord : public FontElement {
+public:
+    // The installed directory entry, in host order.
+    uint8_t tag[4] = {};
+    uint32_t checkSum = 0;
+    uint32_t offset = 0;
+    uint32_t length = 0;
+    char tagText[kTagTextSize] = {};
+    int32_t paddedLength = 0;
+    // The table's bytes inside the installed image (not owned). Only
+    // `availableLength` bytes of the padded extent are inside the image: all
+    // `length` bytes always are, the padding of a final table may be missing.
+    const uint8_t* data = nullptr;
+    uint32_t availableLength = 0;
+
+    int32_t directorySlot = 0;
+    int32_t offsetRank = 0;
+
+    // The rebuilt table (at least paddedLength + 1 bytes, zero-filled) and its
+    // entry in the revised font's directory.
+    std::vector<uint8_t> newBytes;
+    uint8_t newTag[4] = {};
+    uint32_t newCheckSum = 0;
+    uint32_t newOffset = 0;
+    uint32_t newLength = 0;
+
+    // Sets the record up from a 16-byte directory entry of `image`. False when
+    // the table (offset + length) does not lie inside the image, or its
+    // length is 2^31 - 4 or more; the record is then unusable.
+    bool Init(int32_t kind, std::span<const uint8_t> entry, std::span<const uint8_t> image);
+
+    // Rebuilds the table from its revision record (defined with the revision
+    // engine). False when the record asks for ranges outside the installed
+    // table or the new table, or for a length the system cannot hold.
+    bool ApplyRevision(const revise::RevisionTableRecord& revision);
+
+    // The installed table's bytes (length bytes).
+    std::span<const uint8_t> Bytes() const { return {data, length}; }
+};
+
+}  // namespace kanafix::otf

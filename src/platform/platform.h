@@ -1,0 +1,164 @@
+// The operating-system layer. Every service the system takes from the
+// operating system is a virtual member of Platform; one implementation per
+// system (posix/ today). The rest of the code reaches it through Sys().
+//
+// Tests replace only the services that read or change the machine itself
+// (drives, executable path, version query, rights, restart, clock, random
+// generator, temporary folder) by deriving from the real implementation and
+// installing the result with ScopedPlatform. Files and folders run for real.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kanafix::platform {
+
+// Result of a file service. Callers map these to their own statuses.
+enum class FileStatus {
+    Ok,
+    OpenFailed,    // missing, no access, not a regular file, a symbolic link where none may be
+    Exists,        // an exclusive create found a file (or link) of that name
+    ReadFailed,    // opened, but the read came up short or failed
+    WriteFailed,   // opened, but a write, flush or close failed (full disk, ...)
+    TooLarge,      // larger than the caller's limit
+};
+
+// Drive types, numbered as the system's drive-type query numbers them.
+enum class DriveType : int {
+    Unknown = 0,
+    NoRootDir = 1,
+    Removable = 2,
+    Fixed = 3,
+    Remote = 4,
+    CdRom = 5,
+    RamDisk = 6,
+};
+
+struct Drive {
+    std::string root;  // the mount point with a trailing '/'
+    DriveType type = DriveType::Unknown;
+};
+
+enum class EntryType { File, Folder, Link, Other };
+
+struct FolderEntry {
+    std::string name;       // no folder part; "." and ".." are included as listed
+    EntryType type = EntryType::Other;
+    uint64_t device = 0;    // only for EntryType::Folder: the file system it lies on
+};
+
+// What the version query reports (the fields the version identification reads).
+struct VersionInfo {
+    uint32_t platformId = 0;
+    uint32_t majorVersion = 0;
+    uint32_t minorVersion = 0;
+    std::string servicePack;  // the service-pack text, possibly empty
+};
+
+// Seconds since 1970-01-01 00:00:00 UTC, as a file time to set on a file.
+using FileTime = int64_t;
+
+// An open folder listing; closed when destroyed.
+class FolderListing {
+public:
+    virtual ~FolderListing() = default;
+    // Next entry in the order the system gives; false when exhausted.
+    virtual bool Next(FolderEntry& entry) = 0;
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // ---- Files -----------------------------------------------------------
+    // Reads a whole regular file. A file larger than maxSize gives TooLarge.
+    // Never blocks on a FIFO or device: only regular files are read.
+    virtual FileStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>& out,
+                                     uint64_t maxSize = 0x7FFFFFFF) = 0;
+    // Creates a new file exclusively (never through a symbolic link, mode 0600)
+    // and writes all bytes to it. Exists when the name is taken.
+    virtual FileStatus CreateNewFile(const std::string& path, std::span<const uint8_t> bytes) = 0;
+    // Replaces the regular file `target` with the bytes of `source`, atomically:
+    // a sibling file in target's folder is written, flushed to disk, given the
+    // target's mode and owner, and renamed over the target. The target must
+    // exist and be a regular file (not a link). On any failure the target is
+    // left as it was and no sibling remains.
+    virtual FileStatus ReplaceFile(const std::string& source, const std::string& target) = 0;
+    // Writes `bytes` to `path` atomically (sibling file + rename); creates the
+    // file when it does not exist. Never writes through a symbolic link.
+    virtual FileStatus WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) = 0;
+    // Opens an existing regular file for writing (not through a link) and sets
+    // its access and modification times.
+    virtual FileStatus SetFileTimes(const std::string& path, FileTime time) = 0;
+    // Reads back the access and modification times (tests and reports).
+    virtual bool GetFileTimes(const std::string& path, FileTime& access, FileTime& modification) = 0;
+    // Deletes a file; a missing file is no error.
+    virtual bool DeleteFile(const std::string& path) = 0;
+    virtual bool FileExists(const std::string& path) = 0;
+
+    // ---- Folders ---------------------------------------------------------
+    // Starts a listing of `folder` (with or without trailing '/'); null when
+    // the folder cannot be listed.
+    virtual std::unique_ptr<FolderListing> ListFolder(const std::string& folder) = 0;
+    // Device of the file system `folder` lies on; nullopt when it cannot be read.
+    virtual std::optional<uint64_t> FolderDevice(const std::string& folder) = 0;
+
+    // ---- Machine services (replaceable by tests) --------------------------
+    // Full path of the running executable.
+    virtual std::string ExecutablePath() = 0;
+    // The drives in the order the system lists them; nullopt when unavailable.
+    virtual std::optional<std::vector<Drive>> ListDrives() = 0;
+    // The version query with the given structure size (156 extended, 148
+    // basic); false when the query fails.
+    virtual bool QueryVersion(int structSize, VersionInfo& out) = 0;
+    // True when the user runs with administrator rights in effect.
+    virtual bool IsAdministrator() = 0;
+    // Asks the system for a forced restart. Results are not reported.
+    virtual void RequestRestart() = 0;
+    // Calendar time in seconds since 1970 (the runtime's time function).
+    virtual int64_t CurrentTime() = 0;
+    // Next value of the runtime's unseeded pseudo-random generator.
+    virtual int NextRandom() = 0;
+    // The temporary folder, ending with '/'.
+    virtual std::string TempFolder() = 0;
+    // Converts a local calendar time to a file time.
+    virtual FileTime LocalTimeToFileTime(int year, int month, int day, int hour, int minute,
+                                         int second) = 0;
+
+    // ---- Process ---------------------------------------------------------
+    // Claims `name` for this process until it ends; false when another
+    // process holds it. The test-and-claim is atomic.
+    virtual bool ClaimSingleInstance(const std::string& name) = 0;
+    // Standard input (0) / output (1) / error (2) is a terminal.
+    virtual bool IsTerminal(int stream) = 0;
+    // From now on an interrupt (Ctrl-C) sets a flag instead of ending the
+    // process; InterruptRequested reads it.
+    virtual void CatchInterrupt() = 0;
+    virtual bool InterruptRequested() = 0;
+    // Sleeps for the given milliseconds.
+    virtual void SleepMs(int milliseconds) = 0;
+};
+
+// The platform in force: the system's own unless a test installed another.
+Platform& Sys();
+
+// The implementation for the system this was built for.
+std::unique_ptr<Platform> MakeSystemPlatform();
+
+// Installs a replacement platform for its lifetime (tests only).
+class ScopedPlatform {
+public:
+    explicit ScopedPlatform(Platform& replacement);
+    ~ScopedPlatform();
+    ScopedPlatform(const ScopedPlatform&) = delete;
+    ScopedPlatform& operator=(const ScopedPlatform&) = delete;
+
+private:
+    Platform* previous_;
+};
+
+}  // namespace kanafix::platform

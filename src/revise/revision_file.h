@@ -1,0 +1,101 @@
+// A parsed revision file: header, one record per table of the revised font,
+// and each changed table's copy and insert operations.
+//
+// Layout (big-endian): "KRVX", 32-byte font name, version limit, new font
+// length, table count (1 byte), 8 reserved bytes = 53-byte header; then
+// 18-byte table records (tag, directory slot, offset rank, patch offset, new
+// length, new offset); patch blocks hold a signed copy count, 12-byte copy
+// operations, a signed insert count and insert operations (target offset,
+// length, data).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "otf/byte_order.h"
+#include "otf/font_element.h"
+
+namespace kanafix::revise {
+
+constexpr char kRevisionMagic[] = "KRVX";
+constexpr size_t kRevisionHeaderSize = 53;
+constexpr size_t kRevisionRecordSize = 18;
+constexpr size_t kFontNameSize = 32;
+constexpr size_t kCopyOperationSize = 12;
+constexpr size_t kInsertHeaderSize = 8;
+
+class CopyOperation : public otf::FontElement {
+public:
+    CopyOperation() { kind = otf::kKindCopyOperation; }
+    uint32_t sourceOffset = 0;
+    uint32_t length = 0;
+    uint32_t targetOffset = 0;
+};
+
+class InsertOperation : public otf::FontElement {
+public:
+    InsertOperation() { kind = otf::kKindInsertOperation; }
+    uint32_t targetOffset = 0;
+    uint32_t length = 0;
+    std::vector<uint8_t> bytes;  // the data followed by one zero byte
+};
+
+class RevisionTableRecord : public otf::FontElement {
+public:
+    RevisionTableRecord() { kind = otf::kKindRevisionTableRecord; }
+
+    char tagText[otf::kTagTextSize] = {};
+    std::vector<std::unique_ptr<CopyOperation>> copies;
+    std::vector<std::unique_ptr<InsertOperation>> inserts;
+    int32_t hasPatch = 0;
+    uint8_t tag[4] = {};
+    uint8_t directorySlot = 0;
+    uint8_t offsetRank = 0;
+    uint32_t patchOffset = 0;
+    uint32_t newLength = 0;
+    uint32_t newOffset = 0;
+
+    void Set(const uint8_t* tag, uint8_t slot, uint8_t rank, uint32_t patch, uint32_t length,
+             uint32_t offset);
+    // Reads the patch block that starts at `block` (the bytes to the end of
+    // the file). False when a count, an operation or insert data runs past it.
+    bool ParsePatch(const uint8_t* block, size_t available);
+};
+
+class RevisionFile : public otf::FontElement {
+public:
+    RevisionFile() { kind = otf::kKindRevisionFile; }
+
+    std::vector<std::unique_ptr<RevisionTableRecord>> tables;
+    uint8_t magic[4] = {};
+    uint8_t fontName[kFontNameSize] = {};
+    uint32_t versionLimit = 0;
+    uint32_t newFontLength = 0;
+    uint8_t tableCount = 0;
+    uint8_t reserved[8] = {};
+    int32_t fileLength = 0;
+    std::vector<uint8_t> fileBytes;  // the whole file plus one zero byte, while held
+
+    // Reads the header of the file at `path`. On success `name` (at least 33
+    // bytes, zero-filled by the caller) holds the 32 name bytes and `limit`
+    // the version limit. False for a file that cannot be read, is shorter
+    // than the header or does not start with "KRVX"; neither output is used.
+    bool ProbeHeader(const std::string& path, char* name, uint32_t& limit);
+
+    // Reads the whole file at `path`. False when it cannot be read or is
+    // inconsistent (see ReadFromBytes).
+    bool Read(const std::string& path);
+    // Parses a revision file held in memory (used by Read and by tools that
+    // check a revision before writing it). False for a file shorter than the
+    // header, a table record or patch block running past the end, or a patch
+    // offset at or past the end.
+    bool ReadFromBytes(std::vector<uint8_t> bytes);
+
+    // The first record, in file order, carrying directory slot `slot`.
+    const RevisionTableRecord* FindBySlot(int slot) const;
+};
+
+}  // namespace kanafix::revise
