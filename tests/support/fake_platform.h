@@ -1,0 +1,101 @@
+// A platform for tests: files and folders are real (the POSIX implementation),
+// the services that read or change the machine itself answer from the public
+// fields below. Install it for a scope with
+//
+//     kanafix::testing::FakePlatform fake;
+//     fake.administrator = true;
+//     kanafix::platform::ScopedPlatform scoped(fake);
+//
+// Fields left at their defaults either use the real service (drives,
+// executablePath, random, tempFolder) or give a fixed, harmless answer
+// (version, rights, clock); the restart request is never passed on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/posix/posix_platform.h"
+
+namespace kanafix::testing {
+
+class FakePlatform : public platform::PosixPlatform {
+public:
+    // Drive list; nullopt uses the real mount table.
+    std::optional<std::vector<platform::Drive>> drives;
+
+    // Full path of the running executable; empty uses the real one.
+    std::string executablePath;
+
+    // Version query: whether the extended (156) and the basic (148) query
+    // answer, and what they report. By default both answer as a Linux system
+    // does (multi-user platform, version 10.0, no service pack).
+    bool extendedQueryAnswers = true;
+    bool basicQueryAnswers = true;
+    platform::VersionInfo version{2, 10, 0, ""};
+    std::vector<int> versionQueries;  // structure sizes asked, in order
+
+    // Administrator rights in effect.
+    bool administrator = false;
+
+    // Restart requests received (never passed on to the system).
+    int restartRequests = 0;
+
+    // The clock: seconds since 1970 (default 2010-12-01 00:00:00 UTC).
+    int64_t now = 1291161600;
+
+    // Random values: randomValues in order, then its last value repeated; or,
+    // when set, randomSource. Both empty uses the runtime's generator.
+    std::vector<int> randomValues;
+    std::function<int()> randomSource;
+    std::size_t randomDrawn = 0;  // values handed out so far
+
+    // Temporary folder (with trailing '/'); empty uses the real one.
+    std::string tempFolder;
+
+    std::string ExecutablePath() override {
+        return executablePath.empty() ? PosixPlatform::ExecutablePath() : executablePath;
+    }
+
+    std::optional<std::vector<platform::Drive>> ListDrives() override {
+        return drives ? drives : PosixPlatform::ListDrives();
+    }
+
+    bool QueryVersion(int structSize, platform::VersionInfo& out) override {
+        versionQueries.push_back(structSize);
+        const bool answers = structSize == 156 ? extendedQueryAnswers : basicQueryAnswers;
+        if (answers) {
+            out = version;
+        }
+        return answers;
+    }
+
+    bool IsAdministrator() override { return administrator; }
+
+    void RequestRestart() override { ++restartRequests; }
+
+    int64_t CurrentTime() override { return now; }
+
+    int NextRandom() override {
+        if (randomSource) {
+            ++randomDrawn;
+            return randomSource();
+        }
+        if (!randomValues.empty()) {
+            const std::size_t index = randomDrawn < randomValues.size() ? randomDrawn : randomValues.size() - 1;
+            ++randomDrawn;
+            return randomValues[index];
+        }
+        ++randomDrawn;
+        return PosixPlatform::NextRandom();
+    }
+
+    std::string TempFolder() override {
+        return tempFolder.empty() ? PosixPlatform::TempFolder() : tempFolder;
+    }
+};
+
+}  // namespace kanafix::testing
