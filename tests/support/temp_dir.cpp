@@ -1,0 +1,71 @@
+#include "support/temp_dir.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+
+namespace kanafix::testing {
+
+TempDir::TempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::filesystem::path root = (base != nullptr && *base != '\0') ? base : "/tmp";
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path candidate = root / ("kanafix-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate)) {
+            path_ = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary folder");
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::folder() const {
+    return path_.string() + "/";
+}
+
+std::string TempDir::Join(const std::string& relative) const {
+    return (path_ / relative).string();
+}
+
+std::string TempDir::Write(const std::string& relative, std::span<const uint8_t> bytes) const {
+    std::filesystem::path target = path_ / relative;
+    std::filesystem::create_directories(target.parent_path());
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + target.string());
+    }
+    return target.string();
+}
+
+std::string TempDir::Write(const std::string& relative, const std::string& text) const {
+    return Write(relative, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+std::string TempDir::MakeFolder(const std::string& relative) const {
+    std::filesystem::path target = path_ / relative;
+    std::filesystem::create_directories(target);
+    std::string text = target.string();
+    if (text.empty() || text.back() != '/') {
+        text += '/';
+    }
+    return text;
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return {};
+    }
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace kanafix::testing

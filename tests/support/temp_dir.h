@@ -1,0 +1,39 @@
+// A temporary folder for one test, removed with everything in it when the
+// object goes away.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kanafix::testing {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // The folder as text, ending with '/'.
+    std::string folder() const;
+    // path() / relative, as text.
+    std::string Join(const std::string& relative) const;
+
+    // Writes a file (creating parent folders) and returns its full path.
+    std::string Write(const std::string& relative, std::span<const uint8_t> bytes) const;
+    std::string Write(const std::string& relative, const std::string& text) const;
+    // Creates a folder (and its parents) and returns its path ending with '/'.
+    std::string MakeFolder(const std::string& relative) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// The whole content of a file; empty when it cannot be read.
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+
+}  // namespace kanafix::testing
