@@ -1,6 +1,7 @@
 // The platform on Linux and other POSIX systems.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ public:
 // local block-device and overlay file systems are fixed drives, removable,
 // optical, network and RAM file systems get their own types, pseudo file
 // systems are left out. Exposed for tests.
-std::vector<Drive> DrivesFromMountInfo(const std::string& mountInfo);
+// `isRemovable`, given a block file system's device number ("8:17"), tells
+// whether it lies on removable media; without it every such drive is fixed.
+// Mounts inside a pseudo file system (such as /sys/fs/cgroup) are left out
+// too; a mount point listed twice stays one drive, at its first position,
+// with the type of the mount listed last (the one visible there).
+std::vector<Drive> DrivesFromMountInfo(const std::string& mountInfo,
+                                       const std::function<bool(const std::string&)>& isRemovable = {});
 
 }  // namespace kanafix::platform

@@ -1,0 +1,97 @@
+// Process services: the single-instance claim, terminals, interrupts, sleep.
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdio>
+#include <ctime>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "platform/posix/posix_platform.h"
+
+namespace kanafix::platform {
+namespace {
+
+constexpr char kInstancePrefix[] = "kanafix-instance:";
+
+volatile std::sig_atomic_t g_interruptRequested = 0;
+
+void OnInterrupt(int) {
+    g_interruptRequested = 1;
+}
+
+// The socket name after the leading zero byte. Names too long for a socket
+// address keep their beginning and get a hash of the whole name, so distinct
+// long names stay distinct.
+std::string InstanceSocketName(const std::string& name) {
+    constexpr std::size_t kMaxLength = sizeof(sockaddr_un::sun_path) - 1;
+    std::string full = kInstancePrefix + name;
+    if (full.size() <= kMaxLength) {
+        return full;
+    }
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const unsigned char c : name) {
+        hash = (hash ^ c) * 1099511628211ull;
+    }
+    char suffix[18];
+    std::snprintf(suffix, sizeof suffix, "#%016llx", static_cast<unsigned long long>(hash));
+    full.resize(kMaxLength - (sizeof suffix - 1));
+    return full + suffix;
+}
+
+}  // namespace
+
+// The claim is a UNIX socket bound to a name in the abstract namespace.
+// Binding is one system call that either takes the name or fails with
+// EADDRINUSE, so two copies started together cannot both pass (an
+// open-then-create test leaves a gap between the two). The name is not a
+// file: nothing can be planted in advance or left behind, and the kernel
+// releases it when the last descriptor closes, which at the latest is when
+// the process ends, however it ends. The descriptor is therefore kept open
+// on purpose (close-on-exec, so programs we start do not inherit the claim).
+bool PosixPlatform::ClaimSingleInstance(const std::string& name) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return true;  // no claim possible: go on without one
+    }
+    const std::string socketName = InstanceSocketName(name);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    address.sun_path[0] = '\0';
+    socketName.copy(address.sun_path + 1, socketName.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + socketName.size());
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+        return true;  // fd stays open until the process ends
+    }
+    const bool taken = errno == EADDRINUSE;
+    ::close(fd);
+    return !taken;
+}
+
+bool PosixPlatform::IsTerminal(int stream) {
+    return ::isatty(stream) == 1;
+}
+
+void PosixPlatform::CatchInterrupt() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+bool PosixPlatform::InterruptRequested() {
+    return g_interruptRequested != 0;
+}
+
+void PosixPlatform::SleepMs(int milliseconds) {
+    if (milliseconds <= 0) {
+        return;
+    }
+    timespec remaining{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (::nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace kanafix::platform
