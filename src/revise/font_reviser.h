@@ -15,6 +15,7 @@
 #include "otf/table_record.h"
 #include "revise/revision_file.h"
 #include "revise/revision_status.h"
+#include "revise/temporary_file.h"
 
 namespace kanafix::catalog {
 struct RevisionEntry;
@@ -43,6 +44,9 @@ public:
 
     // Releases the images, the table records and the revision file.
     void Reset();
+    // Releases the installed image together with the table records that
+    // point into it (the end of a revision).
+    void ReleaseInstalledFont();
 
     // ---- Eligibility (defined with the catalogue) -------------------------
     // 1 when the file at `path` may be revised with `entry`, else 0.
@@ -51,27 +55,61 @@ public:
     int TestNameRecord(std::span<const uint8_t> directoryEntry, const catalog::RevisionEntry& entry);
 
     // ---- Loading and assembly ---------------------------------------------
+    // Reads the installed font whole and makes one table record per
+    // directory entry. 0, 1 (unusable font) or 6 (stop requested).
     RevisionStatus LoadInstalledFont(const std::string& path, ProgressCallback callback,
                                      void* context, int fontCount, int fontIndex);
+    // The first installed table whose tag text equals `tagText`, or null.
     otf::TableRecord* FindTable(const char* tagText);
+    // Builds the revised font with the revision file of `entry` and writes it
+    // to `temporary` (created exclusively; its name may move on a clash).
+    // 0, 1, 2, 6, 7, 8 or 9. Requires a successful LoadInstalledFont.
     RevisionStatus AssembleRevisedFont(const std::string& path, const catalog::RevisionEntry* entry,
-                                       const std::string& tempPath, ProgressCallback callback,
+                                       TemporaryFile& temporary, ProgressCallback callback,
                                        void* context, int fontCount, int fontIndex);
 
     // ---- Record 13 and checksums ------------------------------------------
+    // 1 when `directoryEntry` is the installed name table and it holds both
+    // record 13 strings (copied into the buffers), else 0.
     int ReadSerialStrings(std::span<const uint8_t> directoryEntry, uint8_t* macBuffer,
                           uint8_t* winBuffer);
+    // Writes the record 13 strings into the revised name table of newImage
+    // and recomputes its checksum. 0, 6 or 8.
     RevisionStatus WriteSerialStrings(const std::string& path, const otf::SfntHeader& header,
                                       ProgressCallback callback, void* context, int fontCount,
                                       int fontIndex);
+    // Recomputes the head table's checksum and checkSumAdjustment in
+    // newImage. 0, 6 or 9.
     RevisionStatus AdjustChecksum(const std::string& path, const otf::SfntHeader& header,
                                   ProgressCallback callback, void* context, int fontCount,
                                   int fontIndex);
 
     // ---- Installing ---------------------------------------------------------
+    // Revises the installed font at `path` in place, end to end.
     RevisionStatus ReviseFont(const std::string& path, ProgressCallback callback, void* context,
                               int fontCount, int fontIndex);
+    // 1 when the word sum of the file at `path` equals `expected`, else 0.
     int VerifyWrittenFont(const std::string& path, uint32_t expected);
+
+    // ---- Steps shared by the file and the in-memory paths -----------------
+    // The loading after the read: the progress step 10 (with a context), the
+    // offset table, the table records. installedImage must hold the font.
+    RevisionStatus LoadInstalledImage(const std::string& path, ProgressCallback callback,
+                                      void* context, int fontCount, int fontIndex);
+    // Clears macSerial and winSerial and fills them from the first installed
+    // name table holding both record 13 strings. 1 when found, else 0.
+    int ReadInstalledSerials();
+    // The assembly up to the file: reads the revision file at revisionPath,
+    // builds newImage with the record 13 strings and the checksums, and
+    // makes the report at 90. On 0, and on 6 requested at 90, newImage holds
+    // the complete revised font; on any other status it is released.
+    RevisionStatus MakeRevisedImage(const std::string& path, const std::string& revisionPath,
+                                    ProgressCallback callback, void* context, int fontCount,
+                                    int fontIndex);
+    // Places the tables of revisionFile (already read) into a new newImage
+    // and runs the record 13 and checksum passes. 0, 1, 6, 8 or 9.
+    RevisionStatus BuildRevisedImage(const std::string& path, ProgressCallback callback,
+                                     void* context, int fontCount, int fontIndex);
 };
 
 }  // namespace kanafix::revise

@@ -1,0 +1,145 @@
+// The assembly of the revised font: the revision file rebuilds every table,
+// the tables are placed in a zero-filled image of the size the revision file
+// gives, the record 13 strings and the checksums are written, and the image
+// goes to the temporary file.
+#include <cstring>
+#include <new>
+
+#include "catalog/revision_catalog.h"
+#include "otf/byte_order.h"
+#include "otf/sfnt_header.h"
+#include "revise/font_reviser.h"
+#include "revise/progress_report.h"
+
+namespace kanafix::revise {
+namespace {
+
+// Larger revised fonts could not be read back by the verification.
+constexpr uint32_t kLargestRevisedFont = INT32_MAX;
+
+}  // namespace
+
+RevisionStatus FontReviser::AssembleRevisedFont(const std::string& path,
+                                                const catalog::RevisionEntry* entry,
+                                                TemporaryFile& temporary,
+                                                ProgressCallback callback, void* context,
+                                                int fontCount, int fontIndex) {
+    if (entry == nullptr) {
+        return kStatusFontUnusable;  // no revision file is known for this font
+    }
+    RevisionStatus status =
+        MakeRevisedImage(path, entry->revisionPath, callback, context, fontCount, fontIndex);
+    if (newImage.empty()) {
+        return status;  // failed or stopped before the image was complete
+    }
+    // A stop requested at 90 still writes the image.
+    const platform::FileStatus written = temporary.Create(newImage);
+    if (written != platform::FileStatus::Ok) {
+        status = kStatusNotInstalled;
+    } else {
+        writtenSum += otf::WholeWordSum(newImage.data(), newImage.size());
+    }
+    std::vector<uint8_t>().swap(newImage);
+    return status;
+}
+
+RevisionStatus FontReviser::MakeRevisedImage(const std::string& path,
+                                             const std::string& revisionPath,
+                                             ProgressCallback callback, void* context,
+                                             int fontCount, int fontIndex) {
+    const ProgressReporter progress(path, callback, context, fontCount, fontIndex);
+    if (progress.Step(40, kStepOpening)) {
+        return kStatusStopped;
+    }
+    revisionFile = std::make_unique<RevisionFile>();
+    if (!revisionFile->Read(revisionPath)) {
+        return kStatusRevisionUnreadable;
+    }
+    if (progress.Step(55, kStepReading)) {
+        return kStatusStopped;
+    }
+    const RevisionStatus built = BuildRevisedImage(path, callback, context, fontCount, fontIndex);
+    if (built != kStatusOk) {
+        std::vector<uint8_t>().swap(newImage);
+        return built;
+    }
+    return progress.StepFloating(90, kStepCreating) ? kStatusStopped : kStatusOk;
+}
+
+RevisionStatus FontReviser::BuildRevisedImage(const std::string& path, ProgressCallback callback,
+                                              void* context, int fontCount, int fontIndex) {
+    if (!revisionFile || sfntHeader.flavour != 2) {
+        return kStatusFontUnusable;
+    }
+    // The revision file must describe exactly the installed tables, in a
+    // revised font large enough for the offset table and the directory.
+    const uint32_t tableCount = revisionFile->tableCount;
+    if (tableCount != sfntHeader.numTables || tableCount != installedTables.size()) {
+        return kStatusFontUnusable;
+    }
+    const uint32_t newSize = revisionFile->newFontLength;
+    if (newSize < otf::kOffsetTableSize + otf::kDirectoryEntrySize * tableCount ||
+        newSize > kLargestRevisedFont) {
+        return kStatusFontUnusable;
+    }
+
+    // Every slot gets its table; each installed table is rebuilt once.
+    std::vector<bool> rebuilt(installedTables.size(), false);
+    for (uint32_t slot = 0; slot < tableCount; ++slot) {
+        const RevisionTableRecord* record = revisionFile->FindBySlot(static_cast<int>(slot));
+        if (record == nullptr) {
+            return kStatusFontUnusable;
+        }
+        otf::TableRecord* table = FindTable(record->tagText);
+        if (table == nullptr || !table->ApplyRevision(*record)) {
+            return kStatusFontUnusable;
+        }
+        for (size_t i = 0; i < installedTables.size(); ++i) {
+            if (installedTables[i].get() == table) {
+                rebuilt[i] = true;
+            }
+        }
+    }
+    for (size_t i = 0; i < installedTables.size(); ++i) {
+        const otf::TableRecord& table = *installedTables[i];
+        // Two records naming one table leave another without its own.
+        if (!rebuilt[i] || table.newBytes.size() < table.newLength ||
+            uint64_t{table.newOffset} + table.newLength > newSize) {
+            return kStatusFontUnusable;
+        }
+    }
+
+    try {
+        newImage.assign(newSize, 0);
+    } catch (const std::bad_alloc&) {
+        return kStatusNotInstalled;
+    }
+    newImageSize = newSize;
+
+    uint8_t* image = newImage.data();
+    otf::WriteU32(image, sfntHeader.sfntVersion);
+    otf::WriteU16(image + 4, sfntHeader.numTables);
+    otf::WriteU16(image + 6, sfntHeader.searchRange);
+    otf::WriteU16(image + 8, sfntHeader.entrySelector);
+    otf::WriteU16(image + 10, sfntHeader.rangeShift);
+    for (const auto& table : installedTables) {
+        uint8_t* entry = image + otf::kOffsetTableSize +
+                         size_t{otf::kDirectoryEntrySize} * static_cast<uint32_t>(table->directorySlot);
+        std::memcpy(entry, table->newTag, 4);
+        otf::WriteU32(entry + 4, table->newCheckSum);
+        otf::WriteU32(entry + 8, table->newOffset);
+        otf::WriteU32(entry + 12, table->newLength);
+        if (table->newLength > 0) {
+            std::memcpy(image + table->newOffset, table->newBytes.data(), table->newLength);
+        }
+    }
+
+    const RevisionStatus serials =
+        WriteSerialStrings(path, sfntHeader, callback, context, fontCount, fontIndex);
+    if (serials != kStatusOk) {
+        return serials;
+    }
+    return AdjustChecksum(path, sfntHeader, callback, context, fontCount, fontIndex);
+}
+
+}  // namespace kanafix::revise

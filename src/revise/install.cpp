@@ -1,0 +1,76 @@
+// The per-font entry: load, keep the record 13 strings, assemble into a
+// temporary file, replace the installed font with it, set the fixed file
+// times, verify by reading back, delete the temporary file.
+#include "catalog/revision_catalog.h"
+#include "otf/byte_order.h"
+#include "platform/platform.h"
+#include "revise/font_reviser.h"
+#include "revise/progress_report.h"
+
+namespace kanafix::revise {
+namespace {
+
+// The file time every revised font gets: 1 December 2010, 00:00:00 local time.
+platform::FileTime RevisedFontTime() {
+    return platform::Sys().LocalTimeToFileTime(2010, 12, 1, 0, 0, 0);
+}
+
+}  // namespace
+
+RevisionStatus FontReviser::ReviseFont(const std::string& path, ProgressCallback callback,
+                                       void* context, int fontCount, int fontIndex) {
+    RevisionStatus status = LoadInstalledFont(path, callback, context, fontCount, fontIndex);
+    if (status != kStatusOk) {
+        ReleaseInstalledFont();
+        return status;
+    }
+    if (ReadInstalledSerials() != 1) {
+        return kStatusFontUnusable;
+    }
+    // A font found through the suffix rule may have no entry of its own.
+    const catalog::RevisionEntry* entry = catalog::RevisionCatalog::Instance().FindEntryForFont(path);
+    if (entry == nullptr) {
+        return kStatusFontUnusable;
+    }
+    TemporaryFile temporary = TemporaryFile::Make();
+
+    status = AssembleRevisedFont(path, entry, temporary, callback, context, fontCount, fontIndex);
+    if (status == kStatusOk) {
+        // Atomic: on failure the installed font stays as it was.
+        if (platform::Sys().ReplaceFile(temporary.path, path) != platform::FileStatus::Ok) {
+            status = kStatusNotInstalled;
+        } else {
+            // From here the revised font is in place; a stop only changes the
+            // status, the remaining steps still run.
+            const ProgressReporter progress(path, callback, context, fontCount, fontIndex);
+            if (progress.StepFloating(100, kStepCopying)) {
+                status = kStatusStopped;
+            }
+            if (platform::Sys().SetFileTimes(path, RevisedFontTime()) != platform::FileStatus::Ok) {
+                status = kStatusNotInstalled;
+            } else if (VerifyWrittenFont(path, writtenSum) == 0) {
+                status = kStatusNotInstalled;
+            }
+        }
+    }
+    temporary.Remove();
+    ReleaseInstalledFont();
+    return status;
+}
+
+void FontReviser::ReleaseInstalledFont() {
+    // The table records point into the image: they go with it.
+    installedTables.clear();
+    std::vector<uint8_t>().swap(installedImage);
+}
+
+int FontReviser::VerifyWrittenFont(const std::string& path, uint32_t expected) {
+    std::vector<uint8_t> bytes;
+    if (platform::Sys().ReadWholeFile(path, bytes, INT32_MAX) != platform::FileStatus::Ok ||
+        bytes.empty()) {
+        return 0;
+    }
+    return otf::WholeWordSum(bytes.data(), bytes.size()) == expected ? 1 : 0;
+}
+
+}  // namespace kanafix::revise

@@ -1,0 +1,32 @@
+#include "revise/revise_in_memory.h"
+
+#include "revise/font_reviser.h"
+
+namespace kanafix::revise {
+
+RevisionStatus ReviseInMemory(const std::vector<uint8_t>& installedFont,
+                              const std::vector<uint8_t>& revisionBytes,
+                              std::vector<uint8_t>& revisedFont) {
+    revisedFont.clear();
+    FontReviser reviser;
+    const std::string noPath;
+    reviser.installedImage = installedFont;
+    RevisionStatus status = reviser.LoadInstalledImage(noPath, nullptr, nullptr, 1, 0);
+    if (status != kStatusOk) {
+        return status;
+    }
+    if (reviser.ReadInstalledSerials() != 1) {
+        return kStatusFontUnusable;
+    }
+    reviser.revisionFile = std::make_unique<RevisionFile>();
+    if (!reviser.revisionFile->ReadFromBytes(revisionBytes)) {
+        return kStatusRevisionUnreadable;
+    }
+    status = reviser.BuildRevisedImage(noPath, nullptr, nullptr, 1, 0);
+    if (status == kStatusOk) {
+        revisedFont = std::move(reviser.newImage);
+    }
+    return status;
+}
+
+}  // namespace kanafix::revise
