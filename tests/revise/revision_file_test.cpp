@@ -1,0 +1,310 @@
+#include "revise/revision_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "support/font_builder.h"
+#include "support/temp_dir.h"
+
+namespace kanafix::revise {
+namespace {
+
+using testing::Bytes;
+using testing::BuildRevisionFile;
+using testing::RevisionRecord;
+using testing::RevisionSpec;
+
+// A revision with one unchanged table and one patched table (two copies,
+// inserts of 3 and 5 bytes).
+RevisionSpec TwoTableSpec() {
+    RevisionSpec spec;
+    spec.fontName = "Torivane Std";
+    spec.versionLimit = 0x00028000;
+    spec.newFontLength = 4096;
+    RevisionRecord head;
+    head.tag = "head";
+    head.directorySlot = 1;
+    head.offsetRank = 0;
+    head.newLength = 54;
+    head.newOffset = 200;
+    RevisionRecord cff;
+    cff.tag = "CFF ";
+    cff.directorySlot = 0;
+    cff.offsetRank = 1;
+    cff.newLength = 300;
+    cff.newOffset = 256;
+    cff.hasPatch = true;
+    cff.copies = {{0, 10, 20}, {100, 50, 40}};
+    cff.inserts = {{0, {1, 2, 3}}, {250, {4, 5, 6, 7, 8}}};
+    spec.records = {head, cff};
+    return spec;
+}
+
+RevisionRecord Record(const std::string& tag, uint8_t slot = 0, bool hasPatch = false,
+                      uint32_t newLength = 0) {
+    RevisionRecord record;
+    record.tag = tag;
+    record.directorySlot = slot;
+    record.hasPatch = hasPatch;
+    record.newLength = newLength;
+    return record;
+}
+
+bool ReadBytes(RevisionFile& file, const Bytes& bytes) {
+    return file.ReadFromBytes(bytes);
+}
+
+TEST(RevisionProbeTest, ReadsNameAndLimitFromTheHeader) {
+    testing::TempDir dir;
+    RevisionSpec spec = TwoTableSpec();
+    const std::string path = dir.Write("N-QRZ-1.krv", BuildRevisionFile(spec));
+    RevisionFile file;
+    EXPECT_EQ(file.kind, otf::kKindRevisionFile);
+    char name[33] = {};
+    uint32_t limit = 0;
+    ASSERT_TRUE(file.ProbeHeader(path, name, limit));
+    EXPECT_STREQ(name, "Torivane Std");
+    EXPECT_EQ(limit, 0x00028000u);  // 2.5 in 16.16, as stored 00 02 80 00
+    EXPECT_EQ(file.fileLength, static_cast<int32_t>(BuildRevisionFile(spec).size()));
+    EXPECT_EQ(file.tables.size(), 0u);
+    EXPECT_EQ(file.versionLimit, 0u);  // the probe fills only its outputs
+}
+
+TEST(RevisionProbeTest, NameOfExactly32BytesIsCopiedWhole) {
+    testing::TempDir dir;
+    RevisionSpec spec;
+    spec.fontName = std::string(32, 'N');
+    const std::string path = dir.Write("full-name", BuildRevisionFile(spec));
+    RevisionFile file;
+    char name[33] = {};
+    uint32_t limit = 0;
+    ASSERT_TRUE(file.ProbeHeader(path, name, limit));
+    EXPECT_EQ(std::string(name), std::string(32, 'N'));
+}
+
+TEST(RevisionProbeTest, RefusesWhatIsNotARevisionFile) {
+    testing::TempDir dir;
+    const Bytes good = BuildRevisionFile(TwoTableSpec());
+    RevisionSpec wrongMagic = TwoTableSpec();
+    wrongMagic.magic = "KRVx";
+    struct Case {
+        const char* what;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"wrong magic", dir.Write("magic", BuildRevisionFile(wrongMagic))},
+        {"52 bytes, one short of the header", dir.Write("short", Bytes(good.begin(), good.begin() + 52))},
+        {"magic only", dir.Write("four", Bytes(good.begin(), good.begin() + 4))},
+        {"empty file", dir.Write("empty", Bytes{})},
+        {"missing file", dir.Join("absent")},
+        {"a folder", dir.MakeFolder("folder")},
+    };
+    for (const Case& c : cases) {
+        RevisionFile file;
+        char name[33];
+        std::memset(name, '#', sizeof name);
+        uint32_t limit = 77;
+        EXPECT_FALSE(file.ProbeHeader(c.path, name, limit)) << c.what;
+        EXPECT_EQ(name[0], '#') << c.what;
+        EXPECT_EQ(limit, 77u) << c.what;
+    }
+    // Exactly the header is enough for the probe.
+    RevisionFile file;
+    char name[33] = {};
+    uint32_t limit = 0;
+    EXPECT_TRUE(file.ProbeHeader(dir.Write("header", Bytes(good.begin(), good.begin() + 53)), name, limit));
+}
+
+TEST(RevisionReadTest, ReadsHeaderRecordsAndOperations) {
+    testing::TempDir dir;
+    const Bytes bytes = BuildRevisionFile(TwoTableSpec());
+    RevisionFile file;
+    ASSERT_TRUE(file.Read(dir.Write("N-QRZ-1", bytes)));
+    EXPECT_EQ(std::memcmp(file.magic, "KRVX", 4), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.fontName), 12), "Torivane Std");
+    EXPECT_EQ(file.fontName[12], 0);
+    EXPECT_EQ(file.versionLimit, 0x00028000u);
+    EXPECT_EQ(file.newFontLength, 4096u);
+    EXPECT_EQ(file.tableCount, 2);
+    EXPECT_EQ(file.fileLength, static_cast<int32_t>(bytes.size()));
+    ASSERT_EQ(file.fileBytes.size(), bytes.size() + 1);
+    EXPECT_EQ(Bytes(file.fileBytes.begin(), file.fileBytes.end() - 1), bytes);
+    EXPECT_EQ(file.fileBytes.back(), 0);
+
+    ASSERT_EQ(file.tables.size(), 2u);
+    const RevisionTableRecord& head = *file.tables[0];
+    EXPECT_EQ(head.kind, otf::kKindRevisionTableRecord);
+    EXPECT_STREQ(head.tagText, "head");
+    EXPECT_EQ(std::memcmp(head.tag, "head", 4), 0);
+    EXPECT_EQ(head.directorySlot, 1);
+    EXPECT_EQ(head.offsetRank, 0);
+    EXPECT_EQ(head.patchOffset, 0u);
+    EXPECT_EQ(head.newLength, 54u);
+    EXPECT_EQ(head.newOffset, 200u);
+    EXPECT_EQ(head.hasPatch, 0);
+    EXPECT_TRUE(head.copies.empty());
+    EXPECT_TRUE(head.inserts.empty());
+
+    const RevisionTableRecord& cff = *file.tables[1];
+    EXPECT_STREQ(cff.tagText, "CFF ");
+    EXPECT_EQ(cff.patchOffset, 53u + 2 * 18);
+    EXPECT_EQ(cff.hasPatch, 1);
+    ASSERT_EQ(cff.copies.size(), 2u);
+    EXPECT_EQ(cff.copies[1]->kind, otf::kKindCopyOperation);
+    EXPECT_EQ(cff.copies[1]->sourceOffset, 100u);
+    EXPECT_EQ(cff.copies[1]->length, 50u);
+    EXPECT_EQ(cff.copies[1]->targetOffset, 40u);
+    ASSERT_EQ(cff.inserts.size(), 2u);
+    EXPECT_EQ(cff.inserts[0]->kind, otf::kKindInsertOperation);
+    EXPECT_EQ(cff.inserts[0]->targetOffset, 0u);
+    EXPECT_EQ(cff.inserts[0]->length, 3u);
+    EXPECT_EQ(cff.inserts[0]->bytes, (Bytes{1, 2, 3, 0}));
+    // The second insert's header follows the first's 3 data bytes directly.
+    EXPECT_EQ(cff.inserts[1]->targetOffset, 250u);
+    EXPECT_EQ(cff.inserts[1]->length, 5u);
+    EXPECT_EQ(cff.inserts[1]->bytes, (Bytes{4, 5, 6, 7, 8, 0}));
+
+    EXPECT_EQ(file.FindBySlot(0), &cff);
+    EXPECT_EQ(file.FindBySlot(1), &head);
+    EXPECT_EQ(file.FindBySlot(2), nullptr);
+}
+
+TEST(RevisionReadTest, FindBySlotGivesTheFirstOfTwoRecordsWithTheSameSlot) {
+    RevisionSpec spec;
+    spec.records = {Record("OS/2", 3), Record("cmap", 3)};
+    RevisionFile file;
+    ASSERT_TRUE(ReadBytes(file, BuildRevisionFile(spec)));
+    ASSERT_NE(file.FindBySlot(3), nullptr);
+    EXPECT_STREQ(file.FindBySlot(3)->tagText, "OS/2");
+}
+
+TEST(RevisionReadTest, CountsAtOrBelowZeroMeanNoOperations) {
+    struct Case {
+        const char* what;
+        int32_t copyCount;
+        int32_t insertCount;
+        bool hasCopyBytes;  // the copy operation is still written into the file
+    };
+    const Case cases[] = {
+        {"both zero", 0, 0, false},
+        {"copy count with its top bit set", static_cast<int32_t>(0x80000001u), 0, false},
+        {"negative insert count", 0, -5, false},
+    };
+    for (const Case& c : cases) {
+        RevisionSpec spec;
+        RevisionRecord record = Record("CFF ", 0, true, 8);
+        record.copyCount = c.copyCount;
+        record.insertCount = c.insertCount;
+        spec.records = {record};
+        RevisionFile file;
+        ASSERT_TRUE(ReadBytes(file, BuildRevisionFile(spec))) << c.what;
+        ASSERT_EQ(file.tables.size(), 1u) << c.what;
+        EXPECT_EQ(file.tables[0]->hasPatch, 1) << c.what;
+        EXPECT_TRUE(file.tables[0]->copies.empty()) << c.what;
+        EXPECT_TRUE(file.tables[0]->inserts.empty()) << c.what;
+    }
+
+    // With no copies, the insert count is read at block offset 4.
+    RevisionSpec spec;
+    RevisionRecord record = Record("CFF ", 0, true, 8);
+    record.copyCount = -1;
+    record.inserts = {{2, {9, 9}}};
+    spec.records = {record};
+    RevisionFile file;
+    ASSERT_TRUE(ReadBytes(file, BuildRevisionFile(spec)));
+    ASSERT_EQ(file.tables[0]->inserts.size(), 1u);
+    EXPECT_EQ(file.tables[0]->inserts[0]->bytes, (Bytes{9, 9, 0}));
+}
+
+TEST(RevisionReadTest, NoTablesIsAValidFile) {
+    RevisionSpec spec;
+    RevisionFile file;
+    ASSERT_TRUE(ReadBytes(file, BuildRevisionFile(spec)));
+    EXPECT_EQ(file.tableCount, 0);
+    EXPECT_TRUE(file.tables.empty());
+}
+
+TEST(RevisionReadTest, PatchOffsetAtTheEndOfTheFileFailsKeepingTheRecordsRead) {
+    RevisionSpec spec;
+    spec.records = {Record("head"), Record("name", 1, true), Record("post", 2)};
+    const size_t length = BuildRevisionFile(spec).size();
+    spec.records[1].patchOffset = static_cast<uint32_t>(length);
+    RevisionFile file;
+    EXPECT_FALSE(ReadBytes(file, BuildRevisionFile(spec)));
+    ASSERT_EQ(file.tables.size(), 2u);
+    EXPECT_STREQ(file.tables[1]->tagText, "name");
+}
+
+// Every way a file can be too short for what it declares: Read refuses it.
+TEST(RevisionReadTest, FilesShorterThanWhatTheyDeclareAreRefused) {
+    RevisionSpec patched;
+    RevisionRecord record = Record("CFF ", 0, true, 64);
+    record.copies = {{0, 4, 0}};
+    record.inserts = {{8, {1, 2, 3, 4, 5, 6}}};
+    patched.records = {record};
+    const Bytes good = BuildRevisionFile(patched);
+    const size_t block = 53 + 18;  // the patch block follows the only record
+    // Block: copy count (4), one copy (12), insert count (4), insert header (8), 6 data bytes.
+    ASSERT_EQ(good.size(), block + 4 + 12 + 4 + 8 + 6);
+
+    const auto cut = [&](size_t size) { return Bytes(good.begin(), good.begin() + static_cast<long>(size)); };
+    const auto withRecord = [&](auto change) {
+        RevisionSpec spec = patched;
+        change(spec.records[0]);
+        return BuildRevisionFile(spec);
+    };
+    RevisionSpec moreTables = patched;
+    moreTables.tableCount = 3;
+
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"shorter than the header", Bytes(good.begin(), good.begin() + 52)},
+        {"a table record runs past the end", cut(53 + 17)},
+        {"more table records than the file holds", BuildRevisionFile(moreTables)},
+        {"the copy count runs past the end",
+         withRecord([&](RevisionRecord& r) { r.patchOffset = static_cast<uint32_t>(good.size() - 3); })},
+        {"a copy operation runs past the end", cut(block + 4 + 11)},
+        {"the insert count runs past the end", cut(block + 4 + 12 + 3)},
+        {"an insert header runs past the end", cut(block + 4 + 12 + 4 + 7)},
+        {"insert data runs past the end", cut(good.size() - 1)},
+        {"a copy count far beyond the file", withRecord([](RevisionRecord& r) { r.copyCount = 0x7FFFFFFF; })},
+        {"an insert count far beyond the file", withRecord([](RevisionRecord& r) { r.insertCount = 0x7FFFFFFF; })},
+        {"a second insert the file does not hold", withRecord([](RevisionRecord& r) { r.insertCount = 2; })},
+    };
+    for (const Case& c : cases) {
+        RevisionFile file;
+        EXPECT_FALSE(ReadBytes(file, c.bytes)) << c.what;
+    }
+    RevisionFile file;
+    EXPECT_TRUE(ReadBytes(file, good));
+}
+
+TEST(RevisionReadTest, InsertLengthNear4GiBIsRefusedWithoutAllocating) {
+    RevisionSpec spec;
+    RevisionRecord record = Record("CFF ", 0, true, 8);
+    record.inserts = {{0, {1, 2, 3, 4}}};
+    spec.records = {record};
+    Bytes bytes = BuildRevisionFile(spec);
+    testing::SetU32(bytes, bytes.size() - 8, 0xFFFFFFFF);  // the insert's length
+    RevisionFile file;
+    EXPECT_FALSE(ReadBytes(file, bytes));
+}
+
+TEST(RevisionReadTest, ReadFailsForFilesItCannotRead) {
+    testing::TempDir dir;
+    RevisionFile missing;
+    EXPECT_FALSE(missing.Read(dir.Join("absent")));
+    RevisionFile empty;
+    EXPECT_FALSE(empty.Read(dir.Write("empty", Bytes{})));
+    RevisionFile shortFile;
+    EXPECT_FALSE(shortFile.Read(dir.Write("short", Bytes(52, 'K'))));
+}
+
+}  // namespace
+}  // namespace kanafix::revise

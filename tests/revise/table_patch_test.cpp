@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "otf/sfnt_header.h"
+#include "otf/table_record.h"
+#include "revise/revision_file.h"
+#include "support/font_builder.h"
+
+namespace kanafix::revise {
+namespace {
+
+using testing::Bytes;
+
+// An installed font whose first table ("CFF ") holds `table`, followed by a
+// second table so that the first one is not at the end of the file.
+Bytes FontWithTable(const Bytes& table) {
+    testing::FontSpec spec;
+    spec.tables = {{"CFF ", table}, {"post", Bytes{0xEE, 0xEE, 0xEE, 0xEE}}};
+    return testing::BuildFont(spec);
+}
+
+Bytes Counting(size_t length, uint8_t start = 1) {
+    Bytes bytes(length);
+    for (size_t i = 0; i < length; ++i) {
+        bytes[i] = static_cast<uint8_t>(start + i);
+    }
+    return bytes;
+}
+
+void InitFirstTable(otf::TableRecord& record, const Bytes& font, uint32_t index = 0) {
+    ASSERT_TRUE(record.Init(otf::kKindInstalledTable, otf::DirectoryEntryAt(font, index), font));
+}
+
+using Revision = std::unique_ptr<RevisionTableRecord>;
+
+Revision Unpatched(uint32_t newLength, uint32_t newOffset, uint8_t slot = 0, uint8_t rank = 0) {
+    auto record = std::make_unique<RevisionTableRecord>();
+    const uint8_t tag[4] = {'C', 'F', 'F', ' '};
+    record->Set(tag, slot, rank, 0, newLength, newOffset);
+    return record;
+}
+
+Revision Patched(uint32_t newLength, const std::vector<testing::CopyOp>& copies,
+                 const std::vector<testing::InsertOp>& inserts) {
+    Revision record = Unpatched(newLength, 0x100, 4, 2);
+    record->patchOffset = 60;
+    record->hasPatch = 1;
+    for (const auto& c : copies) {
+        auto copy = std::make_unique<CopyOperation>();
+        copy->sourceOffset = c.sourceOffset;
+        copy->length = c.length;
+        copy->targetOffset = c.targetOffset;
+        record->copies.push_back(std::move(copy));
+    }
+    for (const auto& i : inserts) {
+        auto insert = std::make_unique<InsertOperation>();
+        insert->targetOffset = i.targetOffset;
+        insert->length = static_cast<uint32_t>(i.data.size());
+        insert->bytes = i.data;
+        insert->bytes.push_back(0);
+        record->inserts.push_back(std::move(insert));
+    }
+    return record;
+}
+
+Bytes NewTable(const otf::TableRecord& record) {
+    return Bytes(record.newBytes.begin(), record.newBytes.begin() + record.paddedLength);
+}
+
+TEST(ApplyRevisionTest, UnpatchedTableIsCarriedOverWithItsPadding) {
+    const Bytes installed = Counting(10);
+    const Bytes font = FontWithTable(installed);
+    otf::TableRecord record;
+    InitFirstTable(record, font);
+    // The record's new length differs; an unpatched table keeps its own.
+    ASSERT_TRUE(record.ApplyRevision(*Unpatched(40, 0x200, 7, 3)));
+    EXPECT_EQ(record.directorySlot, 7);
+    EXPECT_EQ(record.offsetRank, 3);
+    EXPECT_EQ(record.paddedLength, 12);
+    EXPECT_EQ(record.newLength, 10u);
+    EXPECT_EQ(record.newOffset, 0x200u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.newTag), 4), "CFF ");
+    Bytes expected = installed;
+    expected.resize(12, 0);
+    EXPECT_EQ(NewTable(record), expected);
+    EXPECT_GE(record.newBytes.size(), 41u);
+    EXPECT_EQ(record.newCheckSum, testing::Checksum(expected.data(), expected.size()));
+    // The installed directory entry is left as it was.
+    EXPECT_EQ(record.length, 10u);
+}
+
+TEST(ApplyRevisionTest, UnpatchedTableCarriesTheFilesOwnPaddingBytes) {
+    Bytes font = FontWithTable(Counting(6));
+    const uint32_t offset = testing::ReadDirectory(font)[0].offset;
+    font[offset + 6] = 0xAB;  // a non-conforming font with bytes in the padding
+    otf::TableRecord record;
+    InitFirstTable(record, font);
+    ASSERT_TRUE(record.ApplyRevision(*Unpatched(6, 0)));
+    EXPECT_EQ(record.newBytes[6], 0xAB);
+    EXPECT_EQ(record.newCheckSum, testing::Checksum(font.data() + offset, 8));
+}
+
+TEST(ApplyRevisionTest, UnpatchedFinalTableMissingItsPaddingReadsItAsZero) {
+    testing::FontSpec spec;
+    spec.tables = {{"head", testing::MakeHeadTable(0x00010000)}, {"CFF ", Counting(7, 0xF0)}};
+    spec.padLastTable = false;
+    const Bytes font = testing::BuildFont(spec);
+    otf::TableRecord record;
+    InitFirstTable(record, font, 1);
+    ASSERT_EQ(record.availableLength, 7u);
+    ASSERT_TRUE(record.ApplyRevision(*Unpatched(7, 0)));
+    Bytes expected = Counting(7, 0xF0);
+    expected.push_back(0);
+    EXPECT_EQ(NewTable(record), expected);
+    EXPECT_EQ(record.newCheckSum, testing::Checksum(expected.data(), 8));
+}
+
+TEST(ApplyRevisionTest, PatchBuildsTheTableFromCopiesAndInserts) {
+    const Bytes installed = Counting(16);
+    const Bytes font = FontWithTable(installed);
+    otf::TableRecord record;
+    InitFirstTable(record, font);
+    ASSERT_TRUE(record.ApplyRevision(*Patched(14, {{4, 4, 0}, {0, 2, 10}}, {{5, {0xA1, 0xA2}}})));
+    EXPECT_EQ(record.directorySlot, 4);
+    EXPECT_EQ(record.offsetRank, 2);
+    EXPECT_EQ(record.newLength, 14u);
+    EXPECT_EQ(record.newOffset, 0x100u);
+    EXPECT_EQ(record.paddedLength, 16);
+    EXPECT_EQ(record.newBytes.size(), 17u);
+    const Bytes expected = {5, 6, 7, 8, 0, 0xA1, 0xA2, 0, 0, 0, 1, 2, 0, 0, 0, 0};
+    EXPECT_EQ(NewTable(record), expected);
+    EXPECT_EQ(record.newBytes[16], 0);
+    EXPECT_EQ(record.newCheckSum, testing::Checksum(expected.data(), expected.size()));
+}
+
+TEST(ApplyRevisionTest, FiveByteInsertPadsToEightAndSumsTheFifthByteAsTheTopOfTheSecondWord) {
+    const Bytes font = FontWithTable(Counting(8));
+    otf::TableRecord record;
+    InitFirstTable(record, font);
+    ASSERT_TRUE(record.ApplyRevision(*Patched(5, {}, {{0, {1, 2, 3, 4, 5}}})));
+    EXPECT_EQ(record.paddedLength, 8);
+    EXPECT_EQ(NewTable(record), (Bytes{1, 2, 3, 4, 5, 0, 0, 0}));
+    EXPECT_EQ(record.newCheckSum, 0x06020304u);
+}
+
+TEST(ApplyRevisionTest, PatchWithoutOperationsIsAllZero) {
+    const Bytes font = FontWithTable(Counting(8));
+    otf::TableRecord record;
+    InitFirstTable(record, font);
+    ASSERT_TRUE(record.ApplyRevision(*Patched(9, {{0, 0, 3}}, {{2, {}}})));
+    EXPECT_EQ(NewTable(record), Bytes(12, 0));
+    EXPECT_EQ(record.newLength, 9u);
+    EXPECT_EQ(record.newCheckSum, 0u);
+}
+
+TEST(ApplyRevisionTest, OverlapsResolveInFileOrderWithInsertsAfterCopies) {
+    const Bytes installed = Counting(8, 0x10);  // 10 11 12 ... 17
+    const Bytes font = FontWithTable(installed);
+    struct Case {
+        const char* what;
+        std::vector<testing::CopyOp> copies;
+        std::vector<testing::InsertOp> inserts;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"the later copy wins", {{0, 4, 0}, {4, 2, 1}}, {}, {0x10, 0x14, 0x15, 0x13}},
+        {"an insert wins over a copy listed before it", {{0, 4, 0}}, {{1, {0xAA, 0xBB}}}, {0x10, 0xAA, 0xBB, 0x13}},
+        {"the later insert wins", {}, {{0, {1, 1, 1, 1}}, {2, {2}}}, {1, 1, 2, 1}},
+        {"copies read only the installed table",
+         {{0, 2, 2}, {2, 2, 0}},
+         {},
+         {0x12, 0x13, 0x10, 0x11}},
+    };
+    for (const Case& c : cases) {
+        otf::TableRecord record;
+        InitFirstTable(record, font);
+        ASSERT_TRUE(record.ApplyRevision(*Patched(4, c.copies, c.inserts))) << c.what;
+        EXPECT_EQ(NewTable(record), c.expected) << c.what;
+    }
+}
+
+TEST(ApplyRevisionTest, RangesOutsideEitherTableAreRefused) {
+    const Bytes installed = Counting(10);  // padded to 12 in the font
+    const Bytes font = FontWithTable(installed);
+    struct Case {
+        const char* what;
+        uint32_t newLength;
+        std::vector<testing::CopyOp> copies;
+        std::vector<testing::InsertOp> inserts;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"copy of the whole installed table", 10, {{0, 10, 0}}, {}, true},
+        {"copy source reaches into the installed padding", 12, {{0, 11, 0}}, {}, false},
+        {"copy source starts past the installed table", 12, {{11, 0, 0}}, {}, false},
+        {"copy source wraps 32 bits", 12, {{0xFFFFFFFF, 2, 0}}, {}, false},
+        {"copy target ends at the padded new length", 5, {{0, 8, 0}}, {}, true},
+        {"copy target past the padded new length", 5, {{0, 9, 0}}, {}, false},
+        {"copy target wraps 32 bits", 8, {{0, 2, 0xFFFFFFFF}}, {}, false},
+        {"insert ends at the padded new length", 6, {}, {{4, {1, 2, 3, 4}}}, true},
+        {"insert past the padded new length", 6, {}, {{5, {1, 2, 3, 4}}}, false},
+        {"insert target wraps 32 bits", 8, {}, {{0xFFFFFFFE, {1, 2, 3}}}, false},
+        {"new length 2^31 - 4", 0x7FFFFFFC, {}, {{0xFFFFFFFE, {1, 2, 3}}}, false},
+        {"new length 2^31 - 3", 0x7FFFFFFD, {}, {}, false},
+        {"new length 2^32 - 1", 0xFFFFFFFF, {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        otf::TableRecord record;
+        InitFirstTable(record, font);
+        EXPECT_EQ(record.ApplyRevision(*Patched(c.newLength, c.copies, c.inserts)), c.accepted) << c.what;
+        if (!c.accepted) {
+            EXPECT_TRUE(record.newBytes.empty()) << c.what;
+            EXPECT_EQ(record.newLength, 0u) << c.what;
+        }
+    }
+    // An unpatched record with a length the system cannot hold is refused too.
+    otf::TableRecord record;
+    InitFirstTable(record, font);
+    EXPECT_FALSE(record.ApplyRevision(*Unpatched(0x7FFFFFFD, 0)));
+}
+
+TEST(ApplyRevisionTest, RunningTwiceGivesTheSameResult) {
+    const Bytes font = FontWithTable(Counting(16));
+    const Revision patched = Patched(14, {{4, 4, 0}}, {{6, {9, 9}}});
+    otf::TableRecord record;
+    InitFirstTable(record, font);
+    ASSERT_TRUE(record.ApplyRevision(*patched));
+    const Bytes first = record.newBytes;
+    const uint32_t firstSum = record.newCheckSum;
+    ASSERT_TRUE(record.ApplyRevision(*patched));
+    EXPECT_EQ(record.newBytes, first);
+    EXPECT_EQ(record.newCheckSum, firstSum);
+
+    // A run without a patch after one with a patch starts from the installed table.
+    ASSERT_TRUE(record.ApplyRevision(*Unpatched(14, 8)));
+    EXPECT_EQ(NewTable(record), Counting(16));
+    EXPECT_EQ(record.newLength, 16u);
+    // A refused run leaves no result of the earlier one behind.
+    EXPECT_FALSE(record.ApplyRevision(*Patched(4, {{0, 8, 0}}, {})));
+    EXPECT_TRUE(record.newBytes.empty());
+    EXPECT_EQ(record.newCheckSum, 0u);
+    EXPECT_EQ(record.newOffset, 0u);
+}
+
+TEST(ApplyRevisionTest, RebuildsEveryTableOfARevisionBetweenTwoFonts) {
+    const Bytes oldFont = testing::SampleFont();
+    const Bytes newFont = testing::SampleFont({.fontRevision = 0x00020000, .contentSeed = 2});
+    RevisionFile revision;
+    ASSERT_TRUE(revision.ReadFromBytes(testing::BuildRevisionFile(testing::RevisionBetween(oldFont, newFont))));
+    const auto newEntries = testing::ReadDirectory(newFont);
+    const auto oldEntries = testing::ReadDirectory(oldFont);
+    ASSERT_EQ(revision.tables.size(), newEntries.size());
+    for (size_t slot = 0; slot < newEntries.size(); ++slot) {
+        const RevisionTableRecord* rev = revision.FindBySlot(static_cast<int>(slot));
+        ASSERT_NE(rev, nullptr);
+        otf::TableRecord record;
+        for (size_t i = 0; i < oldEntries.size(); ++i) {
+            if (oldEntries[i].tag == rev->tagText) {
+                InitFirstTable(record, oldFont, static_cast<uint32_t>(i));
+            }
+        }
+        ASSERT_TRUE(record.ApplyRevision(*rev)) << rev->tagText;
+        EXPECT_EQ(record.newLength, newEntries[slot].length) << rev->tagText;
+        EXPECT_EQ(record.newOffset, newEntries[slot].offset) << rev->tagText;
+        EXPECT_EQ(Bytes(record.newBytes.begin(), record.newBytes.begin() + record.newLength),
+                  testing::TableBytes(newFont, newEntries[slot].tag))
+            << rev->tagText;
+        if (newEntries[slot].tag != "head") {
+            EXPECT_EQ(record.newCheckSum, newEntries[slot].checkSum) << rev->tagText;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kanafix::revise
