@@ -41,6 +41,8 @@ enum class DriveType : int {
 struct Drive {
     std::string root;  // the mount point with a trailing '/'
     DriveType type = DriveType::Unknown;
+
+    friend bool operator==(const Drive&, const Drive&) = default;
 };
 
 enum class EntryType { File, Folder, Link, Other };

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/posix/posix_platform.h"
+#include "support/fake_platform.h"
+
+namespace kanafix::platform {
+namespace {
+
+// Sets an environment variable for a scope and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        if (value != nullptr) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+        ::tzset();
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+        ::tzset();
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(LocalTimeToFileTime, ConvertsLocalTimeByTheZoneRules) {
+    PosixPlatform sys;
+    {
+        ScopedEnv tz("TZ", "JST-9");
+        // 2010-12-01 00:00 in Japan is 2010-11-30 15:00 UTC.
+        EXPECT_EQ(sys.LocalTimeToFileTime(2010, 12, 1, 0, 0, 0), 1291129200);
+    }
+    {
+        ScopedEnv tz("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+        EXPECT_EQ(sys.LocalTimeToFileTime(2010, 12, 1, 0, 0, 0), 1291158000);  // winter, UTC+1
+        EXPECT_EQ(sys.LocalTimeToFileTime(2010, 7, 1, 0, 0, 0), 1277935200);   // summer, UTC+2
+    }
+    {
+        ScopedEnv tz("TZ", "UTC0");
+        EXPECT_EQ(sys.LocalTimeToFileTime(2010, 12, 1, 0, 0, 0), 1291161600);
+    }
+}
+
+TEST(TempFolder, FromTmpdirElseTmpAlwaysWithTrailingSlash) {
+    PosixPlatform sys;
+    {
+        ScopedEnv tmp("TMPDIR", "/var/tmp");
+        EXPECT_EQ(sys.TempFolder(), "/var/tmp/");
+    }
+    {
+        ScopedEnv tmp("TMPDIR", "/scratch/");
+        EXPECT_EQ(sys.TempFolder(), "/scratch/");
+    }
+    {
+        ScopedEnv tmp("TMPDIR", "");
+        EXPECT_EQ(sys.TempFolder(), "/tmp/");
+    }
+    {
+        ScopedEnv tmp("TMPDIR", nullptr);
+        EXPECT_EQ(sys.TempFolder(), "/tmp/");
+    }
+}
+
+TEST(QueryVersion, BothSizesReportACurrentMultiUserSystem) {
+    PosixPlatform sys;
+    for (const int size : {156, 148}) {
+        VersionInfo info{9, 9, 9, "junk"};
+        ASSERT_TRUE(sys.QueryVersion(size, info));
+        EXPECT_EQ(info.platformId, 2u);
+        EXPECT_EQ(info.majorVersion, 10u);
+        EXPECT_EQ(info.minorVersion, 0u);
+        EXPECT_EQ(info.servicePack, "");
+    }
+    VersionInfo info;
+    EXPECT_FALSE(sys.QueryVersion(100, info));
+}
+
+TEST(MachineServices, AnswerFromThisProcess) {
+    PosixPlatform sys;
+    EXPECT_EQ(sys.IsAdministrator(), ::geteuid() == 0);
+    const std::string exe = sys.ExecutablePath();
+    EXPECT_EQ(std::filesystem::path(exe).filename(), "kanafix_platform_tests");
+    EXPECT_TRUE(std::filesystem::equivalent(exe, "/proc/self/exe"));
+    const int64_t before = std::time(nullptr);
+    const int64_t now = sys.CurrentTime();
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, std::time(nullptr));
+}
+
+TEST(NextRandom, IsTheRuntimesUnseededSequence) {
+    PosixPlatform sys;
+    std::srand(1);  // the state of a program that never seeds
+    const int first = std::rand();
+    const int second = std::rand();
+    std::srand(1);
+    EXPECT_EQ(sys.NextRandom(), first);
+    EXPECT_EQ(sys.NextRandom(), second);
+}
+
+TEST(ClaimSingleInstance, OneClaimPerNameDifferentNamesApart) {
+    PosixPlatform sys;
+    const std::string name = "platform-test-" + std::to_string(::getpid());
+    EXPECT_TRUE(sys.ClaimSingleInstance(name));
+    EXPECT_FALSE(sys.ClaimSingleInstance(name));
+    EXPECT_TRUE(sys.ClaimSingleInstance(name + "-other"));
+    // Names longer than a socket address holds stay distinct.
+    const std::string longName(200, 'L');
+    EXPECT_TRUE(sys.ClaimSingleInstance(longName + name + "a"));
+    EXPECT_FALSE(sys.ClaimSingleInstance(longName + name + "a"));
+    EXPECT_TRUE(sys.ClaimSingleInstance(longName + name + "b"));
+}
+
+TEST(CatchInterrupt, AnInterruptSetsTheFlagInsteadOfEndingTheProcess) {
+    PosixPlatform sys;
+    sys.CatchInterrupt();
+    EXPECT_FALSE(sys.InterruptRequested());
+    ASSERT_EQ(::raise(SIGINT), 0);
+    EXPECT_TRUE(sys.InterruptRequested());
+}
+
+TEST(FakePlatform, ReplacesOnlyTheMachineServices) {
+    testing::FakePlatform fake;
+    fake.drives = std::vector<Drive>{{"/c/", DriveType::Fixed}};
+    fake.executablePath = "/opt/Kanafix";
+    fake.randomValues = {7, 254};
+    fake.tempFolder = "/fake/tmp/";
+    fake.now = 42;
+    ScopedPlatform scoped(fake);
+
+    Platform& sys = Sys();
+    EXPECT_EQ(&sys, &fake);
+    ASSERT_TRUE(sys.ListDrives().has_value());
+    EXPECT_EQ(sys.ListDrives()->at(0).root, "/c/");
+    EXPECT_EQ(sys.ExecutablePath(), "/opt/Kanafix");
+    EXPECT_EQ(sys.NextRandom(), 7);
+    EXPECT_EQ(sys.NextRandom(), 254);
+    EXPECT_EQ(sys.NextRandom(), 254);
+    EXPECT_EQ(sys.TempFolder(), "/fake/tmp/");
+    EXPECT_EQ(sys.CurrentTime(), 42);
+    sys.RequestRestart();
+    EXPECT_EQ(fake.restartRequests, 1);
+    // Files stay real.
+    EXPECT_TRUE(sys.FileExists("/"));
+}
+
+}  // namespace
+}  // namespace kanafix::platform
