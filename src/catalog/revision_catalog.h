@@ -14,6 +14,7 @@ namespace kanafix::catalog {
 constexpr size_t kCatalogPathSize = 260;   // revisionPath, targetFileName, fontName
 constexpr size_t kFoundPathSize = 1024;    // FoundFont::path
 constexpr char kFilePrefix[] = "N-QRZ";    // the first four bytes are compared
+constexpr size_t kPrefixBytes = 4;
 
 // One revision file.
 struct RevisionEntry {
@@ -32,9 +33,26 @@ struct FoundFont {
 // (text, context) -> nonzero to stop the search.
 using SearchCallback = int (*)(const char* text, void* context);
 
+// True when the first four bytes of `name` are those of the prefix (exact
+// bytes, so the case must match).
+bool HasFilePrefix(const char* name, size_t length);
+
+// Sub-folders whose walk ended without a stop, over every search this
+// process has run. Starts at 0 and is never reset; every third one is
+// reported through the search callback.
+uint32_t CompletedFolderCount();
+
 class RevisionCatalog {
+    // Only Instance and InstanceForHost make catalogues.
+    struct ConstructionKey {
+        explicit ConstructionKey() = default;
+    };
+
 public:
+    RevisionCatalog(ConstructionKey, std::string hostFolder);
     virtual ~RevisionCatalog();
+    RevisionCatalog(const RevisionCatalog&) = delete;
+    RevisionCatalog& operator=(const RevisionCatalog&) = delete;
 
     // The one catalogue; the first call builds it from the `host` folder.
     static RevisionCatalog& Instance();
@@ -44,20 +62,34 @@ public:
     // executable (the command-line tool's --host). Replaces any catalogue.
     static RevisionCatalog& InstanceForHost(const std::string& hostFolder);
 
+    // Appends one entry per revision file of the host folder whose header is
+    // valid, in listing order. Always 1.
     int LoadRevisionFiles();
 
     size_t EntryCount() const;
+    // Throws std::out_of_range for an index outside 0 .. count - 1.
     const RevisionEntry& EntryAt(size_t index) const;
     size_t FoundFontCount() const;
+    // Throws std::out_of_range for an index outside 0 .. count - 1.
     const FoundFont& FoundFontAt(size_t index) const;
     // The first entry whose targetFileName equals the file name of `path`,
     // or null when none does.
     const RevisionEntry* FindEntryForFont(const std::string& path) const;
 
+    // Reports every drive, then walks every fixed drive; see font_search.cpp.
     void SearchInstalledFonts(SearchCallback callback, void* context);
+    // 1 when every drive was reported; 0 when the drive list is unavailable
+    // or the callback asked to stop.
     int ListDrives(SearchCallback callback, void* context);
+    // 1 when every fixed drive was walked, 0 on a stop.
     int SearchFixedDrives(SearchCallback callback, void* context);
+    // Walks `folder` (ending with '/') without leaving its file system.
+    // 1 when walked to the end (or not listable), 0 on a stop.
     int SearchFolder(const std::string& folder, SearchCallback callback, void* context);
+
+    // The host folder the entries came from, ending with '/' (empty when the
+    // executable's folder is unknown).
+    const std::string& HostFolder() const { return hostFolder_; }
 
     // The drive roots as the system listed them, and the positions in that
     // list of the fixed drives (the value is the drive type).
@@ -67,7 +99,13 @@ public:
     std::vector<std::unique_ptr<RevisionEntry>> entries;
 
 private:
-    explicit RevisionCatalog(std::string hostFolder);
+    // The walk below SearchFolder: `folder` is a path buffer ending with '/'
+    // that the walk extends and restores; `device` is the file system walked.
+    int WalkFolder(std::string& folder, uint64_t device, SearchCallback callback, void* context);
+    // Tests a file whose name passed the prefix test against the entries and
+    // records it when one accepts it.
+    void TestCandidate(const std::string& path);
+
     std::string hostFolder_;
 };
 

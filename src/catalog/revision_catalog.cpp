@@ -1,0 +1,153 @@
+#include "catalog/revision_catalog.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/platform.h"
+#include "revise/revision_file.h"
+
+namespace kanafix::catalog {
+namespace {
+
+std::unique_ptr<RevisionCatalog> g_catalog;
+
+// The folder `host` beside the running executable, ending with '/'; empty
+// when the executable's path is unknown.
+std::string HostFolderBesideExecutable() {
+    const std::string executable = platform::Sys().ExecutablePath();
+    const size_t slash = executable.rfind('/');
+    if (slash == std::string::npos) {
+        return {};
+    }
+    return executable.substr(0, slash + 1) + "host/";
+}
+
+std::string WithTrailingSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
+
+// The installed font a revision file revises: its name without the last dot
+// and what follows, plus ".otf".
+std::string TargetFileName(const std::string& revisionName) {
+    const size_t dot = revisionName.rfind('.');
+    return revisionName.substr(0, dot) + ".otf";
+}
+
+// Copies `text` with its terminating zero into a field of `size` bytes.
+// Callers have checked that it fits.
+template <size_t size>
+void CopyField(char (&field)[size], const std::string& text) {
+    std::memcpy(field, text.c_str(), text.size() + 1);
+}
+
+}  // namespace
+
+bool HasFilePrefix(const char* name, size_t length) {
+    return length >= kPrefixBytes && std::memcmp(name, kFilePrefix, kPrefixBytes) == 0;
+}
+
+RevisionCatalog::RevisionCatalog(ConstructionKey, std::string hostFolder)
+    : hostFolder_(std::move(hostFolder)) {}
+
+RevisionCatalog::~RevisionCatalog() = default;
+
+RevisionCatalog& RevisionCatalog::Instance() {
+    if (!g_catalog) {
+        g_catalog = std::make_unique<RevisionCatalog>(ConstructionKey(), HostFolderBesideExecutable());
+        g_catalog->LoadRevisionFiles();
+    }
+    return *g_catalog;
+}
+
+RevisionCatalog& RevisionCatalog::InstanceForHost(const std::string& hostFolder) {
+    g_catalog.reset();
+    g_catalog = std::make_unique<RevisionCatalog>(ConstructionKey(), WithTrailingSlash(hostFolder));
+    g_catalog->LoadRevisionFiles();
+    return *g_catalog;
+}
+
+void RevisionCatalog::Release() {
+    g_catalog.reset();
+}
+
+int RevisionCatalog::LoadRevisionFiles() {
+    if (hostFolder_.empty()) {
+        return 1;
+    }
+    std::unique_ptr<platform::FolderListing> listing = platform::Sys().ListFolder(hostFolder_);
+    if (!listing) {
+        return 1;
+    }
+    platform::FolderEntry item;
+    while (listing->Next(item)) {
+        // Folders, and anything that is neither a file nor a link to one
+        // (devices, pipes), are never revision files.
+        if (item.type == platform::EntryType::Folder || item.type == platform::EntryType::Other) {
+            continue;
+        }
+        if (!HasFilePrefix(item.name.data(), item.name.size())) {
+            continue;
+        }
+        const std::string path = hostFolder_ + item.name;
+        const std::string target = TargetFileName(item.name);
+        // A path cut to fit its field would name another file.
+        if (path.size() >= kCatalogPathSize || target.size() >= kCatalogPathSize) {
+            continue;
+        }
+        char fontName[revise::kFontNameSize + 1] = {};
+        uint32_t versionLimit = 0;
+        {
+            revise::RevisionFile probe;
+            if (!probe.ProbeHeader(path, fontName, versionLimit)) {
+                continue;
+            }
+        }
+        auto entry = std::make_unique<RevisionEntry>();
+        CopyField(entry->revisionPath, path);
+        CopyField(entry->targetFileName, target);
+        std::memcpy(entry->fontName, fontName, sizeof fontName);
+        entry->versionLimit = versionLimit;
+        entries.push_back(std::move(entry));
+    }
+    return 1;
+}
+
+size_t RevisionCatalog::EntryCount() const {
+    return entries.size();
+}
+
+const RevisionEntry& RevisionCatalog::EntryAt(size_t index) const {
+    if (index >= entries.size()) {
+        throw std::out_of_range("RevisionCatalog::EntryAt: index " + std::to_string(index) +
+                                " of " + std::to_string(entries.size()));
+    }
+    return *entries[index];
+}
+
+size_t RevisionCatalog::FoundFontCount() const {
+    return foundFonts.size();
+}
+
+const FoundFont& RevisionCatalog::FoundFontAt(size_t index) const {
+    if (index >= foundFonts.size()) {
+        throw std::out_of_range("RevisionCatalog::FoundFontAt: index " + std::to_string(index) +
+                                " of " + std::to_string(foundFonts.size()));
+    }
+    return *foundFonts[index];
+}
+
+const RevisionEntry* RevisionCatalog::FindEntryForFont(const std::string& path) const {
+    const size_t slash = path.rfind('/');
+    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (const auto& entry : entries) {
+        if (fileName == entry->targetFileName) {
+            return entry.get();
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace kanafix::catalog

@@ -1,0 +1,154 @@
+// Shared pieces of the catalogue and search tests: revision files and fonts
+// in temporary folders, a recording search callback, and a platform whose
+// drive list, reads and listings a test can watch or bend.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "catalog/revision_catalog.h"
+#include "platform/platform.h"
+#include "support/fake_platform.h"
+#include "support/font_builder.h"
+#include "support/temp_dir.h"
+
+namespace kanafix::testing {
+
+// A revision file with the given header fields (no tables needed: the
+// catalogue reads only the header).
+inline Bytes RevisionHeader(const std::string& fontName = "Torivane",
+                            uint32_t versionLimit = 0x00010000) {
+    RevisionSpec spec;
+    spec.fontName = fontName;
+    spec.versionLimit = versionLimit;
+    return BuildRevisionFile(spec);
+}
+
+// A font the sample revision accepts, or one with other fields.
+inline Bytes EligibleFont(const std::string& fifthText = "Torivane", uint32_t fontRevision = 0x00010000) {
+    SampleFontOptions options;
+    options.fifthText = fifthText;
+    options.fontRevision = fontRevision;
+    return SampleFont(options);
+}
+
+// Every text the search sends, in order; answers "stop" for the texts that
+// `stopAt` accepts.
+struct Recorder {
+    std::vector<std::string> texts;
+    std::function<bool(const std::string&)> stopAt;
+
+    static int Callback(const char* text, void* context) {
+        auto* self = static_cast<Recorder*>(context);
+        self->texts.emplace_back(text);
+        return self->stopAt && self->stopAt(self->texts.back()) ? 1 : 0;
+    }
+};
+
+inline std::string DriveText(const std::string& root) {
+    return root + "ドライブを検索しました。";
+}
+
+inline std::string FolderText(const std::string& folder) {
+    return folder + "を検索しています。";
+}
+
+// Paths of the found fonts, in order.
+inline std::vector<std::string> FoundPaths(const catalog::RevisionCatalog& catalog) {
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < catalog.FoundFontCount(); ++i) {
+        paths.emplace_back(catalog.FoundFontAt(i).path);
+    }
+    return paths;
+}
+
+// The names of `folder` in the order the system lists them.
+inline std::vector<std::string> ListingOrder(const std::string& folder) {
+    std::vector<std::string> names;
+    auto listing = platform::Sys().ListFolder(folder);
+    platform::FolderEntry entry;
+    while (listing && listing->Next(entry)) {
+        if (entry.name != "." && entry.name != "..") {
+            names.push_back(entry.name);
+        }
+    }
+    return names;
+}
+
+// A FakePlatform that also records every whole-file read, can refuse to
+// list chosen folders and can place chosen folders on another device.
+class WatchingPlatform : public FakePlatform {
+public:
+    std::vector<std::string> reads;                 // paths read, in order
+    std::set<std::string> unlistable;               // folders (with '/') that cannot be listed
+    std::set<std::string> otherDevice;              // folders (with '/') on another file system
+    bool drivesUnavailable = false;
+
+    platform::FileStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>& out,
+                                       uint64_t maxSize) override {
+        reads.push_back(path);
+        return FakePlatform::ReadWholeFile(path, out, maxSize);
+    }
+
+    std::optional<std::vector<platform::Drive>> ListDrives() override {
+        if (drivesUnavailable) {
+            return std::nullopt;
+        }
+        return FakePlatform::ListDrives();
+    }
+
+    std::unique_ptr<platform::FolderListing> ListFolder(const std::string& folder) override {
+        const std::string key = WithSlash(folder);
+        if (unlistable.count(key) != 0) {
+            return nullptr;
+        }
+        auto listing = FakePlatform::ListFolder(folder);
+        if (!listing || otherDevice.empty()) {
+            return listing;
+        }
+        return std::make_unique<BentListing>(std::move(listing), key, otherDevice);
+    }
+
+    std::optional<uint64_t> FolderDevice(const std::string& folder) override {
+        auto device = FakePlatform::FolderDevice(folder);
+        if (device && otherDevice.count(WithSlash(folder)) != 0) {
+            return *device + 1;
+        }
+        return device;
+    }
+
+private:
+    static std::string WithSlash(std::string folder) {
+        if (folder.empty() || folder.back() != '/') {
+            folder += '/';
+        }
+        return folder;
+    }
+
+    // Reports the folders named in `moved` as lying on another device.
+    class BentListing : public platform::FolderListing {
+    public:
+        BentListing(std::unique_ptr<platform::FolderListing> inner, std::string folder,
+                    const std::set<std::string>& moved)
+            : inner_(std::move(inner)), folder_(std::move(folder)), moved_(moved) {}
+        bool Next(platform::FolderEntry& entry) override {
+            if (!inner_->Next(entry)) {
+                return false;
+            }
+            if (entry.type == platform::EntryType::Folder && moved_.count(folder_ + entry.name + "/") != 0) {
+                entry.device += 1;
+            }
+            return true;
+        }
+
+    private:
+        std::unique_ptr<platform::FolderListing> inner_;
+        std::string folder_;
+        const std::set<std::string>& moved_;
+    };
+};
+
+}  // namespace kanafix::testing

@@ -1,0 +1,318 @@
+// The search across the drives: the order of the texts, which drives and
+// folders are walked, which files are opened and which are recorded.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "catalog/catalog_fixture.h"
+
+namespace kanafix::testing {
+namespace {
+
+using catalog::CompletedFolderCount;
+using catalog::RevisionCatalog;
+using platform::DriveType;
+namespace fs = std::filesystem;
+
+class FontSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        temp.Write("host/N-QRZabc.bin", RevisionHeader("Torivane", 0x00010000));
+        scoped = std::make_unique<platform::ScopedPlatform>(fake);
+    }
+    void TearDown() override {
+        scoped.reset();
+        RevisionCatalog::Release();
+    }
+
+    // The catalogue of the host folder; the reads that built it are not
+    // counted as reads of the search.
+    RevisionCatalog& Catalog() {
+        RevisionCatalog& catalog = RevisionCatalog::InstanceForHost(temp.Join("host"));
+        fake.reads.clear();
+        return catalog;
+    }
+
+    // A folder of the temporary tree, made on demand, ending with '/'.
+    std::string Folder(const std::string& relative) { return temp.MakeFolder(relative); }
+    std::string Font(const std::string& relative, const Bytes& bytes = EligibleFont()) {
+        return temp.Write(relative, bytes);
+    }
+
+    // Brings the process-wide completed-folder counter to a multiple of 3 by
+    // walking a chain of just enough folders.
+    void AlignCounterToThree() {
+        const uint32_t missing = (3 - CompletedFolderCount() % 3) % 3;
+        std::string chain = "align" + std::to_string(alignRuns++);
+        const std::string root = Folder(chain);
+        for (uint32_t i = 0; i < missing; ++i) {
+            chain += "/c";
+        }
+        Folder(chain);
+        Recorder ignored;
+        RevisionCatalog::InstanceForHost(temp.Join("host")).SearchFolder(root, Recorder::Callback, &ignored);
+        ASSERT_EQ(CompletedFolderCount() % 3, 0u);
+    }
+
+    TempDir temp;
+    WatchingPlatform fake;
+    std::unique_ptr<platform::ScopedPlatform> scoped;
+    int alignRuns = 0;
+};
+
+TEST_F(FontSearchTest, EveryDriveIsReportedFirstThenOnlyFixedDrivesAreWalkedInListOrder) {
+    const std::string a = Folder("a"), c = Folder("c"), d = Folder("d"), e = Folder("e");
+    for (const char* drive : {"a", "c", "d", "e"}) {
+        Font(std::string(drive) + "/N-QRZabc.otf");
+    }
+    fake.drives = std::vector<platform::Drive>{
+        {a, DriveType::Removable}, {c, DriveType::Fixed}, {d, DriveType::CdRom}, {e, DriveType::Fixed}};
+
+    RevisionCatalog& catalog = Catalog();
+    Recorder recorder;
+    catalog.SearchInstalledFonts(Recorder::Callback, &recorder);
+
+    ASSERT_GE(recorder.texts.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(recorder.texts.begin(), recorder.texts.begin() + 4),
+              (std::vector<std::string>{DriveText(a), DriveText(c), DriveText(d), DriveText(e)}));
+    EXPECT_EQ(FoundPaths(catalog), (std::vector<std::string>{c + "N-QRZabc.otf", e + "N-QRZabc.otf"}));
+    EXPECT_EQ(catalog.driveStrings, (std::vector<std::string>{a, c, d, e}));
+    EXPECT_EQ(catalog.fixedDrives, (std::map<size_t, int>{{1, 3}, {3, 3}}));
+    EXPECT_EQ(catalog.FoundFontAt(0).skip, 0u);
+}
+
+TEST_F(FontSearchTest, NoFixedDriveReportsTheDrivesAndWalksNothing) {
+    const std::string a = Folder("a");
+    Font("a/N-QRZabc.otf");
+    fake.drives = std::vector<platform::Drive>{{a, DriveType::Remote}, {Folder("r"), DriveType::RamDisk}};
+    RevisionCatalog& catalog = Catalog();
+    const uint32_t before = CompletedFolderCount();
+    Recorder recorder;
+    catalog.SearchInstalledFonts(Recorder::Callback, &recorder);
+    EXPECT_EQ(recorder.texts.size(), 2u);
+    EXPECT_EQ(CompletedFolderCount(), before);
+    EXPECT_TRUE(fake.reads.empty());
+    EXPECT_EQ(catalog.FoundFontCount(), 0u);
+}
+
+TEST_F(FontSearchTest, AnUnavailableDriveListEndsTheSearchSilently) {
+    Font("c/N-QRZabc.otf");
+    fake.drivesUnavailable = true;
+    RevisionCatalog& catalog = Catalog();
+    Recorder recorder;
+    EXPECT_EQ(catalog.ListDrives(Recorder::Callback, &recorder), 0);
+    catalog.SearchInstalledFonts(Recorder::Callback, &recorder);
+    EXPECT_TRUE(recorder.texts.empty());
+    EXPECT_EQ(catalog.FoundFontCount(), 0u);
+}
+
+TEST_F(FontSearchTest, FolderTextsFollowEveryThirdCompletedFolderInPostOrderAcrossDrives) {
+    AlignCounterToThree();
+    // First fixed drive: two sub-folders, none deeper: no text, count + 2.
+    const std::string c = Folder("c");
+    Folder("c/one");
+    Folder("c/two");
+    // Second fixed drive: a chain; its first completed folder (the deepest)
+    // makes the third, then every third after it.
+    const std::string e = Folder("e");
+    Folder("e/x/y/z/w/v");
+    fake.drives = std::vector<platform::Drive>{{c, DriveType::Fixed}, {e, DriveType::Fixed}};
+    const uint32_t before = CompletedFolderCount();
+
+    RevisionCatalog& catalog = Catalog();
+    Recorder recorder;
+    catalog.SearchInstalledFonts(Recorder::Callback, &recorder);
+
+    EXPECT_EQ(recorder.texts, (std::vector<std::string>{DriveText(c), DriveText(e),
+                                                        FolderText(e + "x/y/z/w/v/"),
+                                                        FolderText(e + "x/y/")}));
+    EXPECT_EQ(CompletedFolderCount(), before + 7);
+}
+
+TEST_F(FontSearchTest, AStopDuringTheDriveTextsWalksNothing) {
+    const std::string c = Folder("c"), e = Folder("e");
+    Font("c/N-QRZabc.otf");
+    fake.drives = std::vector<platform::Drive>{{c, DriveType::Fixed}, {e, DriveType::Fixed}};
+    RevisionCatalog& catalog = Catalog();
+    const uint32_t before = CompletedFolderCount();
+    Recorder recorder;
+    recorder.stopAt = [&](const std::string& text) { return text == DriveText(c); };
+    catalog.SearchInstalledFonts(Recorder::Callback, &recorder);
+
+    EXPECT_EQ(recorder.texts, std::vector<std::string>{DriveText(c)});
+    EXPECT_EQ(catalog.FoundFontCount(), 0u);
+    EXPECT_TRUE(fake.reads.empty());
+    EXPECT_EQ(CompletedFolderCount(), before);
+}
+
+TEST_F(FontSearchTest, AStopDuringTheWalkEndsEverythingAndKeepsWhatWasFound) {
+    AlignCounterToThree();
+    const std::string c = Folder("c"), e = Folder("e");
+    const std::string deep = Font("c/x/y/z/N-QRZabc.otf");
+    Font("e/N-QRZabc.otf");
+    fake.drives = std::vector<platform::Drive>{{c, DriveType::Fixed}, {e, DriveType::Fixed}};
+    RevisionCatalog& catalog = Catalog();
+    const uint32_t before = CompletedFolderCount();
+    Recorder recorder;
+    recorder.stopAt = [&](const std::string& text) { return text == FolderText(c + "x/"); };
+    EXPECT_EQ(catalog.ListDrives(Recorder::Callback, &recorder), 1);
+    EXPECT_EQ(catalog.SearchFixedDrives(Recorder::Callback, &recorder), 0);
+
+    // z, y, x completed; the text for x asked to stop: nothing after it.
+    EXPECT_EQ(recorder.texts.back(), FolderText(c + "x/"));
+    EXPECT_EQ(recorder.texts.size(), 3u);
+    EXPECT_EQ(FoundPaths(catalog), std::vector<std::string>{deep});
+    EXPECT_EQ(CompletedFolderCount(), before + 3);
+}
+
+TEST_F(FontSearchTest, OnlyFilesWhoseNamesMatchAnEntryAreOpened) {
+    const std::string c = Folder("c");
+    const std::string plain = Font("c/N-QRZabc.otf");
+    const std::string nested = Font("c/N-QRZN-QRZabc.otf");  // its path ends with the target name
+    Font("c/N-QRZother.otf");                                // prefix, no entry
+    Font("c/N-QRZabc.OTF");                                  // case differs
+    Font("c/n-qrzabc.otf");
+    Font("c/xN-QRZabc.otf");                                 // ends with the target, no prefix
+    Font("c/abc.otf");
+    const std::string inFolder = Font("c/N-QRZabc.otf.d/N-QRZabc.otf");
+    fs::create_directory(temp.Join("c/N-QRZabc.otf2"));
+    ASSERT_EQ(::mkfifo(temp.Join("c/fifo.otf").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(temp.Join("c/N-QRZfifo").c_str(), 0600), 0);
+    fake.drives = std::vector<platform::Drive>{{c, DriveType::Fixed}};
+
+    RevisionCatalog& catalog = Catalog();
+    Recorder recorder;
+    catalog.SearchInstalledFonts(Recorder::Callback, &recorder);
+
+    std::vector<std::string> reads = fake.reads;
+    std::sort(reads.begin(), reads.end());
+    std::vector<std::string> expected = {plain, nested, inFolder};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(reads, expected);
+    std::vector<std::string> found = FoundPaths(catalog);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, expected);
+}
+
+TEST_F(FontSearchTest, TheSameFontInTwoFoldersIsFoundTwiceInWalkOrder) {
+    const std::string c = Folder("c");
+    const std::string upper = Font("c/a/N-QRZabc.otf");
+    const std::string lower = Font("c/a/b/N-QRZabc.otf");
+    fake.drives = std::vector<platform::Drive>{{c, DriveType::Fixed}};
+    RevisionCatalog& catalog = Catalog();
+    Recorder recorder;
+    catalog.SearchInstalledFonts(Recorder::Callback, &recorder);
+
+    const std::vector<std::string> order = ListingOrder(c + "a/");
+    const bool folderFirst = order.front() == "b";
+    const std::vector<std::string> walkOrder =
+        folderFirst ? std::vector<std::string>{lower, upper} : std::vector<std::string>{upper, lower};
+    EXPECT_EQ(FoundPaths(catalog), walkOrder);
+}
+
+TEST_F(FontSearchTest, AFileIsAddedOnceByTheFirstOfSeveralEntriesWithItsName) {
+    // Three entries with the same target name; the font passes two of them.
+    temp.Write("host/N-QRZabc.dat", RevisionHeader("Other"));
+    temp.Write("host/N-QRZabc.old", RevisionHeader("Torivane", 0x00020000));
+    const std::string c = Folder("c");
+    const std::string font = Font("c/N-QRZabc.otf");
+    fake.drives = std::vector<platform::Drive>{{c, DriveType::Fixed}};
+    RevisionCatalog& catalog = Catalog();
+    ASSERT_EQ(catalog.EntryCount(), 3u);
+    Recorder recorder;
+    catalog.SearchInstalledFonts(Recorder::Callback, &recorder);
+
+    EXPECT_EQ(FoundPaths(catalog), std::vector<std::string>{font});
+    // Tried in catalogue order up to the first entry that accepts it.
+    size_t firstAccepting = 0;
+    while (std::string(catalog.EntryAt(firstAccepting).fontName) != "Torivane") {
+        ++firstAccepting;
+    }
+    EXPECT_EQ(fake.reads.size(), firstAccepting + 1);
+}
+
+TEST_F(FontSearchTest, SymbolicLinksAreNeitherFollowedNorTested) {
+    const std::string c = Folder("c");
+    const std::string outside = Folder("outside");
+    const std::string real = Font("outside/N-QRZabc.otf");
+    fs::create_directory_symlink(outside, temp.Join("c/linked"));
+    fs::create_directory_symlink(c, temp.Join("c/loop"));
+    fs::create_symlink(real, temp.Join("c/N-QRZabc.otf"));
+    fake.drives = std::vector<platform::Drive>{{c, DriveType::Fixed}};
+    RevisionCatalog& catalog = Catalog();
+    const uint32_t before = CompletedFolderCount();
+    Recorder recorder;
+    catalog.SearchInstalledFonts(Recorder::Callback, &recorder);
+
+    EXPECT_EQ(catalog.FoundFontCount(), 0u);
+    EXPECT_TRUE(fake.reads.empty());
+    EXPECT_EQ(CompletedFolderCount(), before);
+}
+
+TEST_F(FontSearchTest, FoldersOnOtherFileSystemsAreLeftAlone) {
+    const std::string c = Folder("c");
+    const std::string mounted = Folder("c/mnt");
+    Font("c/mnt/N-QRZabc.otf");
+    const std::string kept = Font("c/kept/N-QRZabc.otf");
+    fake.otherDevice = {mounted};
+    fake.drives = std::vector<platform::Drive>{{c, DriveType::Fixed}};
+    RevisionCatalog& catalog = Catalog();
+    const uint32_t before = CompletedFolderCount();
+    Recorder recorder;
+    catalog.SearchInstalledFonts(Recorder::Callback, &recorder);
+
+    EXPECT_EQ(FoundPaths(catalog), std::vector<std::string>{kept});
+    EXPECT_EQ(CompletedFolderCount(), before + 1);  // kept/ only
+
+    // Walked as a drive of its own, the mounted folder is searched.
+    fake.drives = std::vector<platform::Drive>{{mounted, DriveType::Fixed}};
+    catalog.SearchInstalledFonts(Recorder::Callback, &recorder);
+    EXPECT_EQ(FoundPaths(catalog), (std::vector<std::string>{kept, mounted + "N-QRZabc.otf"}));
+}
+
+TEST_F(FontSearchTest, AFolderThatCannotBeListedCountsAsWalked) {
+    const std::string c = Folder("c");
+    const std::string locked = Folder("c/locked");
+    Font("c/locked/N-QRZabc.otf");
+    Folder("c/locked/below");
+    fake.unlistable = {locked};
+    fake.drives = std::vector<platform::Drive>{{c, DriveType::Fixed}, {temp.Join("missing/"), DriveType::Fixed}};
+    RevisionCatalog& catalog = Catalog();
+    const uint32_t before = CompletedFolderCount();
+    Recorder recorder;
+    catalog.SearchInstalledFonts(Recorder::Callback, &recorder);
+
+    EXPECT_EQ(catalog.FoundFontCount(), 0u);
+    EXPECT_EQ(CompletedFolderCount(), before + 1);
+    EXPECT_EQ(catalog.SearchFolder(temp.Join("missing/"), Recorder::Callback, &recorder), 1);
+}
+
+TEST_F(FontSearchTest, FoundPathsThatDoNotFitTheRecordAreSkippedUnopened) {
+    // Nest folders until a font named N-QRZabc.otf fills exactly 1023 bytes
+    // (kept) and a sibling folder one byte longer gives 1024 (skipped).
+    const std::string c = Folder("c");
+    const std::string name = "N-QRZabc.otf";
+    std::string nested = "c";
+    while (temp.Join(nested).size() + 1 + 100 + 1 + name.size() + 10 < catalog::kFoundPathSize - 1) {
+        nested += "/" + std::string(100, 'n');
+    }
+    const size_t base = temp.Join(nested).size() + 1;  // with the '/'
+    const size_t last = catalog::kFoundPathSize - 1 - base - 1 - name.size();
+    const std::string fits = Font(nested + "/" + std::string(last, 'f') + "/" + name);
+    const std::string tooLong = Font(nested + "/" + std::string(last + 1, 'g') + "/" + name);
+    ASSERT_EQ(fits.size(), catalog::kFoundPathSize - 1);
+    ASSERT_EQ(tooLong.size(), catalog::kFoundPathSize);
+    fake.drives = std::vector<platform::Drive>{{c, DriveType::Fixed}};
+    RevisionCatalog& catalog = Catalog();
+    Recorder recorder;
+    catalog.SearchInstalledFonts(Recorder::Callback, &recorder);
+
+    EXPECT_EQ(FoundPaths(catalog), std::vector<std::string>{fits});
+    EXPECT_EQ(fake.reads, std::vector<std::string>{fits});
+}
+
+}  // namespace
+}  // namespace kanafix::testing
