@@ -133,7 +133,9 @@ public:
 
     // ---- Process ---------------------------------------------------------
     // Claims `name` for this process until it ends; false when another
-    // process holds it. The test-and-claim is atomic.
+    // process (or an earlier claim of this one) holds it. The test-and-claim
+    // is atomic. When no claim can be made at all, the answer is true: the
+    // program goes on without one.
     virtual bool ClaimSingleInstance(const std::string& name) = 0;
     // Standard input (0) / output (1) / error (2) is a terminal.
     virtual bool IsTerminal(int stream) = 0;
