@@ -1,0 +1,231 @@
+// kanafix-tool inspect FONT [--json]
+//
+// Reports what the system reads from an installed font: the offset table,
+// every directory entry with a check of its stored checksum, the head
+// table's fontRevision, the fifth name record's text and whether both
+// record 13 (serial number) strings are present. A file the system cannot
+// use gets one line of explanation and exit code 1.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "otf/byte_order.h"
+#include "otf/head_table.h"
+#include "otf/name_table.h"
+#include "otf/sfnt_header.h"
+#include "otf/table_record.h"
+#include "platform/platform.h"
+#include "tool/commands.h"
+#include "tool/text_format.h"
+
+namespace kanafix::tool {
+namespace {
+
+constexpr char kUsage[] = "usage: kanafix-tool inspect FONT [--json]\n";
+
+struct TableReport {
+    std::string tag;  // the 4 stored bytes
+    uint32_t checkSum = 0;
+    uint32_t offset = 0;
+    uint32_t length = 0;
+    uint32_t computedCheckSum = 0;
+};
+
+struct FontReport {
+    otf::SfntHeader header;
+    std::vector<TableReport> tables;
+    uint32_t fontRevision = 0;
+    size_t nameRecordCount = 0;
+    bool hasFifthText = false;
+    std::string fifthText;
+    bool serialsPresent = false;
+};
+
+std::span<const uint8_t> AsBytes(const std::string& text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// The checksum of the table's padded extent as the file holds it; padding
+// missing at the end of the file counts as zero. The head table is summed
+// with its checkSumAdjustment taken as zero, as a font's directory stores it.
+uint32_t ComputedCheckSum(const otf::TableRecord& table) {
+    const uint32_t whole = table.availableLength / 4 * 4;
+    uint32_t sum = otf::WholeWordSum(table.data, whole);
+    if (whole < table.availableLength) {
+        uint8_t last[4] = {};
+        std::copy(table.data + whole, table.data + table.availableLength, last);
+        sum += otf::ReadU32(last);
+    }
+    if (otf::TagTextEquals(table.tagText, "head") && table.length >= otf::kCheckSumAdjustmentOffset + 4) {
+        sum -= otf::ReadU32(table.data + otf::kCheckSumAdjustmentOffset);
+    }
+    return sum;
+}
+
+// Fills `report` from the font image; on failure returns why the font
+// cannot be used.
+std::string InspectImage(std::span<const uint8_t> image, FontReport& report) {
+    if (!report.header.Parse(image)) {
+        return "not an OpenType font with CFF outlines (no 'OTTO' signature)";
+    }
+    std::span<const uint8_t> headEntry;
+    std::span<const uint8_t> nameEntry;
+    const uint16_t count = report.header.numTables;
+    if (count > 0 && otf::DirectoryEntryAt(image, count - 1u).empty()) {
+        return "the table directory runs past the end of the file";
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const std::span<const uint8_t> entry = otf::DirectoryEntryAt(image, i);
+        otf::TableRecord table;
+        if (!table.Init(otf::kKindInstalledTable, entry, image)) {
+            return "table '" + PrintableText({table.tag, 4}) + "' runs past the end of the file";
+        }
+        report.tables.push_back({std::string(table.tagText, 4), table.checkSum, table.offset,
+                                 table.length, ComputedCheckSum(table)});
+        if (headEntry.empty() && otf::TagTextEquals(table.tagText, "head")) {
+            headEntry = entry;
+        }
+        if (nameEntry.empty() && otf::TagTextEquals(table.tagText, "name")) {
+            nameEntry = entry;
+        }
+    }
+
+    if (headEntry.empty()) {
+        return "no head table";
+    }
+    otf::HeadTableRecord head;
+    if (!head.Init(otf::kKindHeadTableRecord, headEntry, image) || !head.Load(image)) {
+        return "the head table is shorter than 54 bytes";
+    }
+    report.fontRevision = head.head.fontRevision;
+
+    if (nameEntry.empty()) {
+        return "no name table";
+    }
+    otf::NameTableRecord name;
+    if (!name.Init(otf::kKindNameTableRecord, nameEntry, image) || !name.Load(image)) {
+        return "the name table's records or strings run past the table";
+    }
+    report.nameRecordCount = name.nameTable.records.size();
+    char fifth[otf::kFifthTextLimit + 1] = {};
+    report.hasFifthText = name.GetFifthRecordText(fifth);
+    if (report.hasFifthText) {
+        report.fifthText = fifth;
+    }
+    auto mac = std::make_unique<uint8_t[]>(otf::kSerialSize);
+    auto win = std::make_unique<uint8_t[]>(otf::kSerialSize);
+    report.serialsPresent = name.GetSerialNumberTexts(mac.get(), win.get());
+    return {};
+}
+
+std::string FifthTextLine(const FontReport& report) {
+    if (report.hasFifthText) {
+        return PrintableText(AsBytes(report.fifthText));
+    }
+    if (report.nameRecordCount < 5) {
+        return "(none: the name table has " + std::to_string(report.nameRecordCount) + " records)";
+    }
+    return "(none: the text is empty or 256 bytes or longer)";
+}
+
+void PrintText(const FontReport& report) {
+    const otf::SfntHeader& h = report.header;
+    std::printf("sfntVersion        %s ('OTTO')\n", Hex32(h.sfntVersion).c_str());
+    std::printf("numTables          %u\n", h.numTables);
+    std::printf("searchRange        %u\n", h.searchRange);
+    std::printf("entrySelector      %u\n", h.entrySelector);
+    std::printf("rangeShift         %u\n", h.rangeShift);
+    std::printf("\n%-8s  %-10s  %10s  %10s  %s\n", "tag", "checksum", "offset", "length", "stored checksum");
+    for (const TableReport& t : report.tables) {
+        const std::string tag = "'" + PrintableText(AsBytes(t.tag)) + "'";
+        const std::string verdict = t.checkSum == t.computedCheckSum
+                                        ? "matches"
+                                        : "does not match (computed " + Hex32(t.computedCheckSum) + ")";
+        std::printf("%-8s  %s  %10u  %10u  %s\n", tag.c_str(), Hex32(t.checkSum).c_str(), t.offset,
+                    t.length, verdict.c_str());
+    }
+    std::printf("\nhead fontRevision  %s\n", FixedWithHex(report.fontRevision).c_str());
+    std::printf("fifth name record  %s\n", FifthTextLine(report).c_str());
+    std::printf("record 13 strings  %s\n", report.serialsPresent ? "both present" : "not both present");
+}
+
+void PrintJson(const std::string& path, const FontReport& report) {
+    const otf::SfntHeader& h = report.header;
+    std::printf("{\n  \"file\": %s,\n", JsonString(path).c_str());
+    std::printf("  \"sfntVersion\": %u,\n  \"numTables\": %u,\n  \"searchRange\": %u,\n"
+                "  \"entrySelector\": %u,\n  \"rangeShift\": %u,\n",
+                h.sfntVersion, h.numTables, h.searchRange, h.entrySelector, h.rangeShift);
+    std::printf("  \"tables\": [");
+    for (size_t i = 0; i < report.tables.size(); ++i) {
+        const TableReport& t = report.tables[i];
+        std::printf("%s\n    {\"tag\": %s, \"checkSum\": %u, \"offset\": %u, \"length\": %u, "
+                    "\"computedCheckSum\": %u, \"checkSumMatches\": %s}",
+                    i == 0 ? "" : ",", JsonString(AsBytes(t.tag)).c_str(), t.checkSum, t.offset,
+                    t.length, t.computedCheckSum, t.checkSum == t.computedCheckSum ? "true" : "false");
+    }
+    std::printf("%s],\n", report.tables.empty() ? "" : "\n  ");
+    std::printf("  \"fontRevision\": {\"raw\": %u, \"hex\": \"%s\", \"value\": %s},\n",
+                report.fontRevision, Hex32(report.fontRevision).c_str(),
+                FixedDecimal(report.fontRevision).c_str());
+    std::printf("  \"fifthNameRecord\": %s,\n",
+                report.hasFifthText ? JsonString(report.fifthText).c_str() : "null");
+    std::printf("  \"serialNumbersPresent\": %s\n}\n", report.serialsPresent ? "true" : "false");
+}
+
+const char* ReadFailure(platform::FileStatus status) {
+    return status == platform::FileStatus::TooLarge ? "too large to be a font"
+                                                    : "cannot be read";
+}
+
+}  // namespace
+
+int RunInspect(const Arguments& args) {
+    std::vector<std::string> paths;
+    bool json = false;
+    bool optionsEnded = false;
+    for (const std::string& arg : args) {
+        if (optionsEnded || arg.empty() || arg[0] != '-') {
+            paths.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--json") {
+            json = true;
+        } else {
+            std::fprintf(stderr, "kanafix-tool: inspect: unknown option '%s'\n%s", arg.c_str(), kUsage);
+            return 2;
+        }
+    }
+    if (paths.size() != 1) {
+        std::fprintf(stderr, "%s", kUsage);
+        return 2;
+    }
+    const std::string& path = paths[0];
+
+    std::vector<uint8_t> image;
+    const platform::FileStatus status = platform::Sys().ReadWholeFile(path, image, 0x7FFFFFFF);
+    if (status != platform::FileStatus::Ok) {
+        std::fprintf(stderr, "kanafix-tool: inspect: '%s': %s\n", path.c_str(), ReadFailure(status));
+        return 1;
+    }
+    FontReport report;
+    const std::string failure = InspectImage(image, report);
+    if (!failure.empty()) {
+        std::fprintf(stderr, "kanafix-tool: inspect: '%s': %s\n", path.c_str(),
+                     failure.c_str());
+        return 1;
+    }
+    if (json) {
+        PrintJson(path, report);
+    } else {
+        PrintText(report);
+    }
+    if (std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "kanafix-tool: inspect: cannot write the report\n");
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace kanafix::tool

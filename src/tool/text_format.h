@@ -1,0 +1,28 @@
+// Text forms shared by the kanafix-tool reports: 16.16 fixed-point numbers,
+// byte strings made safe for a terminal, and JSON string literals.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace kanafix::tool {
+
+// The shortest decimal that reads back as the same 16.16 value, with at
+// least one decimal: 0x00028000 -> "2.5", 0x00010000 -> "1.0".
+std::string FixedDecimal(uint32_t value);
+// "0x00028000 (2.5)".
+std::string FixedWithHex(uint32_t value);
+// "0x%08X".
+std::string Hex32(uint32_t value);
+
+// The bytes as they are, except control bytes and backslashes, which are
+// written as \xNN.
+std::string PrintableText(std::span<const uint8_t> bytes);
+
+// A JSON string literal with its quotes. Valid UTF-8 is kept; every byte that
+// is not part of valid UTF-8 becomes U+FFFD.
+std::string JsonString(std::span<const uint8_t> bytes);
+std::string JsonString(const std::string& text);
+
+}  // namespace kanafix::tool

@@ -1,0 +1,245 @@
+// Runs the built kanafix-tool on fonts and revision files written by the
+// test builders.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/font_builder.h"
+#include "support/temp_dir.h"
+
+namespace kanafix::tool {
+namespace {
+
+using testing::Bytes;
+
+struct ToolResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+std::string AsText(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+ToolResult RunTool(const testing::TempDir& dir, const std::vector<std::string>& args) {
+    std::string command = Quoted(KANAFIX_TOOL_PATH);
+    for (const std::string& arg : args) {
+        command += " " + Quoted(arg);
+    }
+    const std::string out = dir.Join("tool.out");
+    const std::string err = dir.Join("tool.err");
+    command += " >" + Quoted(out) + " 2>" + Quoted(err);
+    const int status = std::system(command.c_str());
+    ToolResult result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = AsText(testing::ReadFileBytes(out));
+    result.err = AsText(testing::ReadFileBytes(err));
+    return result;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+size_t Lines(const std::string& text) {
+    size_t count = 0;
+    for (char c : text) {
+        count += c == '\n';
+    }
+    return count;
+}
+
+TEST(InspectTest, ReportsTheOffsetTableDirectoryRevisionFifthTextAndSerials) {
+    testing::TempDir dir;
+    const Bytes font = testing::SampleFont({.fontRevision = 0x00028000, .fifthText = "Torivane Std"});
+    const std::string path = dir.Write("N-QRZ-font.otf", font);
+    const ToolResult result = RunTool(dir, {"inspect", path});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(result.err.empty());
+    EXPECT_TRUE(Contains(result.out, "sfntVersion        0x4F54544F ('OTTO')")) << result.out;
+    EXPECT_TRUE(Contains(result.out, "numTables          9"));
+    for (const testing::DirectoryEntry& entry : testing::ReadDirectory(font)) {
+        char line[128];
+        std::snprintf(line, sizeof line, "'%s'    0x%08X  %10u  %10u  matches", entry.tag.c_str(),
+                      entry.checkSum, entry.offset, entry.length);
+        EXPECT_TRUE(Contains(result.out, line)) << line << "\n" << result.out;
+    }
+    EXPECT_TRUE(Contains(result.out, "head fontRevision  0x00028000 (2.5)"));
+    EXPECT_TRUE(Contains(result.out, "fifth name record  Torivane Std"));
+    EXPECT_TRUE(Contains(result.out, "record 13 strings  both present"));
+}
+
+TEST(InspectTest, FlagsAStoredChecksumThatDoesNotMatchAndMissingPieces) {
+    testing::TempDir dir;
+    testing::FontSpec spec = testing::SampleFontSpec();
+    spec.tables[7].bytes = testing::MakeNameTable({{1, 0, 0, 1, testing::Text("Torivane")}});
+    Bytes font = testing::BuildFont(spec);
+    testing::SetU32(font, 12 + 16 * 2 + 4, 0x12345678);  // cmap's stored checksum
+    const ToolResult result = RunTool(dir, {"inspect", dir.Write("font.otf", font)});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(Contains(result.out, "0x12345678")) << result.out;
+    EXPECT_TRUE(Contains(result.out, "does not match (computed 0x")) << result.out;
+    EXPECT_EQ(Occurrences(result.out, "does not match"), 1u) << "exactly one table is flagged";
+    EXPECT_EQ(Occurrences(result.out, "  matches\n"), 8u);
+    EXPECT_TRUE(Contains(result.out, "fifth name record  (none: the name table has 1 records)"));
+    EXPECT_TRUE(Contains(result.out, "record 13 strings  not both present"));
+}
+
+TEST(InspectTest, JsonReportEscapesStrings) {
+    testing::TempDir dir;
+    const Bytes font = testing::SampleFont({.fontRevision = 0x00010000, .fifthText = "Tori\"vane\\ \x01 \xE3\x81\x82"});
+    const ToolResult result = RunTool(dir, {"inspect", "--json", dir.Write("font.otf", font)});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(Contains(result.out, "\"fifthNameRecord\": \"Tori\\\"vane\\\\ \\u0001 \xE3\x81\x82\"")) << result.out;
+    EXPECT_TRUE(Contains(result.out, "\"fontRevision\": {\"raw\": 65536, \"hex\": \"0x00010000\", \"value\": 1.0}"));
+    EXPECT_TRUE(Contains(result.out, "\"serialNumbersPresent\": true"));
+    EXPECT_TRUE(Contains(result.out, "\"numTables\": 9,"));
+    EXPECT_TRUE(Contains(result.out, "{\"tag\": \"CFF \", \"checkSum\": "));
+    EXPECT_FALSE(Contains(result.out, "\"checkSumMatches\": false"));
+    EXPECT_EQ(result.out.front(), '{');
+    EXPECT_EQ(result.out.substr(result.out.size() - 2), "}\n");
+
+    // A JSON parser accepts the report.
+    const std::string json = dir.Write("report.json", result.out);
+    const std::string check = "/usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); "
+                              "sys.exit(0 if d[\"fifthNameRecord\"].startswith(\"Tori\\\"vane\") and "
+                              "len(d[\"tables\"]) == 9 else 3)' " + Quoted(json);
+    EXPECT_EQ(std::system(check.c_str()), 0);
+}
+
+TEST(InspectTest, UnusableFilesGetOneLineAndExitCodeOne) {
+    testing::TempDir dir;
+    const Bytes good = testing::SampleFont();
+    Bytes trueType = good;
+    testing::SetU32(trueType, 0, 0x00010000);
+    Bytes tablePastEnd = good;
+    testing::SetU32(tablePastEnd, 12 + 16 * 8 + 12, 0x10000);  // post's length
+    Bytes brokenName = good;
+    const testing::DirectoryEntry name = testing::ReadDirectory(good)[7];
+    testing::SetU16(brokenName, name.offset + 2, 200);  // name record count
+    testing::FontSpec noHead = testing::SampleFontSpec();
+    noHead.tables.erase(noHead.tables.begin() + 3);
+
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"TrueType font", dir.Write("tt.ttf", trueType), "not an OpenType font with CFF outlines"},
+        {"directory cut short", dir.Write("cut.otf", Bytes(good.begin(), good.begin() + 12 + 16 * 4)),
+         "the table directory runs past the end of the file"},
+        {"table past the end", dir.Write("past.otf", tablePastEnd), "table 'post' runs past the end of the file"},
+        {"name table records past the table", dir.Write("name.otf", brokenName),
+         "the name table's records or strings run past the table"},
+        {"no head table", dir.Write("nohead.otf", testing::BuildFont(noHead)), "no head table"},
+        {"empty file", dir.Write("empty.otf", Bytes{}), "not an OpenType font"},
+        {"missing file", dir.Join("absent.otf"), "cannot be read"},
+    };
+    for (const Case& c : cases) {
+        const ToolResult result = RunTool(dir, {"inspect", c.path});
+        EXPECT_EQ(result.exitCode, 1) << c.what;
+        EXPECT_TRUE(result.out.empty()) << c.what;
+        EXPECT_EQ(Lines(result.err), 1u) << c.what << ": " << result.err;
+        EXPECT_TRUE(Contains(result.err, "kanafix-tool: inspect: '" + c.path + "': " + c.message))
+            << c.what << ": " << result.err;
+    }
+}
+
+TEST(InspectTest, BadArgumentsShowUsage) {
+    testing::TempDir dir;
+    const std::string font = dir.Write("font.otf", testing::SampleFont());
+    const std::vector<std::vector<std::string>> cases = {
+        {"inspect"}, {"inspect", font, font}, {"inspect", "--xml", font}};
+    for (const auto& args : cases) {
+        const ToolResult result = RunTool(dir, args);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(Contains(result.err, "usage: kanafix-tool inspect FONT [--json]")) << result.err;
+    }
+}
+
+TEST(ProbeTest, ReportsNameAndVersionLimit) {
+    testing::TempDir dir;
+    const Bytes oldFont = testing::SampleFont();
+    const Bytes newFont = testing::SampleFont({.contentSeed = 3});
+    const Bytes revision = testing::BuildRevisionFile(
+        testing::RevisionBetween(oldFont, newFont, "Torivane Std", 0x00028000));
+    const ToolResult result = RunTool(dir, {"probe", dir.Write("N-QRZ-1.krv", revision)});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "font name      Torivane Std\n"
+                          "version limit  0x00028000 (2.5)\n"
+                          "tables         9\n"
+                          "new font size  " + std::to_string(newFont.size()) + " bytes\n");
+}
+
+TEST(ProbeTest, FixedPointLimitsReadBackExactly) {
+    testing::TempDir dir;
+    const std::pair<uint32_t, const char*> cases[] = {
+        {0x00010000, "0x00010000 (1.0)"},
+        {0x00010041, "0x00010041 (1.00099)"},
+        {0x0001199A, "0x0001199A (1.1)"},
+        {0x0000FFFF, "0x0000FFFF (0.99998)"},
+        {0xFFFF8000, "0xFFFF8000 (65535.5)"},
+    };
+    for (const auto& [limit, expected] : cases) {
+        testing::RevisionSpec spec;
+        spec.versionLimit = limit;
+        const ToolResult result = RunTool(dir, {"probe", dir.Write("r.krv", testing::BuildRevisionFile(spec))});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_TRUE(Contains(result.out, std::string("version limit  ") + expected)) << result.out;
+    }
+}
+
+TEST(ProbeTest, RefusedFilesGetOneLineAndExitCodeOne) {
+    testing::TempDir dir;
+    testing::RevisionSpec wrongMagic;
+    wrongMagic.magic = "KRVY";
+    testing::RevisionSpec tooManyTables;
+    tooManyTables.tableCount = 4;
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"wrong magic", dir.Write("magic.krv", testing::BuildRevisionFile(wrongMagic)),
+         "not a revision file (it does not start with \"KRVX\")"},
+        {"short file", dir.Write("short.krv", Bytes{'K', 'R', 'V', 'X', 0}),
+         "not a revision file (shorter than the 53-byte header)"},
+        {"records past the end", dir.Write("records.krv", testing::BuildRevisionFile(tooManyTables)),
+         "its table records or patch blocks run past the end of the file"},
+        {"missing file", dir.Join("absent.krv"), "cannot be read"},
+    };
+    for (const Case& c : cases) {
+        const ToolResult result = RunTool(dir, {"probe", c.path});
+        EXPECT_EQ(result.exitCode, 1) << c.what;
+        EXPECT_TRUE(result.out.empty()) << c.what;
+        EXPECT_EQ(Lines(result.err), 1u) << c.what << ": " << result.err;
+        EXPECT_TRUE(Contains(result.err, "kanafix-tool: probe: '" + c.path + "': " + c.message))
+            << c.what << ": " << result.err;
+    }
+}
+
+}  // namespace
+}  // namespace kanafix::tool
