@@ -46,9 +46,12 @@ RevisionStatus FontReviser::ReviseFont(const std::string& path, ProgressCallback
             if (progress.StepFloating(100, kStepCopying)) {
                 status = kStatusStopped;
             }
-            if (platform::Sys().SetFileTimes(path, RevisedFontTime()) != platform::FileStatus::Ok) {
-                status = kStatusNotInstalled;
-            } else if (VerifyWrittenFont(path, writtenSum) == 0) {
+            // The read-back comes before the file times: reading the file
+            // afterwards would move its access time off the fixed time.
+            const bool verified = VerifyWrittenFont(path, writtenSum) == 1;
+            const bool timesSet =
+                platform::Sys().SetFileTimes(path, RevisedFontTime()) == platform::FileStatus::Ok;
+            if (!verified || !timesSet) {
                 status = kStatusNotInstalled;
             }
         }

@@ -1,0 +1,268 @@
+// The assembly of the revised font into the temporary file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "engine_fixture.h"
+#include "revise/font_reviser.h"
+
+namespace kanafix::revise {
+namespace {
+
+using testing::Bytes;
+using testing::ProgressLog;
+using testing::RevisionRecord;
+using testing::RevisionSpec;
+
+// The standard pair's revision as a spec, to be edited by the cases.
+RevisionSpec StandardSpec(const testing::FontPair& pair) {
+    return testing::RevisionBetween(pair.installed, pair.vendorRevised);
+}
+
+RevisionRecord* RecordFor(RevisionSpec& spec, const std::string& tag) {
+    for (RevisionRecord& record : spec.records) {
+        if (record.tag == tag) {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+class AssembleTest : public testing::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        temporary = TemporaryFile::At(tempFolder + "revised");
+    }
+
+    // Loads the installed font and assembles it with `revision`.
+    RevisionStatus Assemble(const Bytes& revision, ProgressLog* log = nullptr,
+                            const Bytes* installed = nullptr) {
+        Install(installed != nullptr ? *installed : pair.installed, revision);
+        EXPECT_EQ(reviser.LoadInstalledFont(fontPath, nullptr, nullptr, 1, 0), kStatusOk);
+        EXPECT_EQ(reviser.ReadInstalledSerials(), 1);
+        entry = catalog::RevisionCatalog::Instance().FindEntryForFont(fontPath);
+        EXPECT_NE(entry, nullptr);
+        return reviser.AssembleRevisedFont(fontPath, entry, temporary, ProgressLog::Callback,
+                                           log != nullptr ? log : &quiet, 1, 0);
+    }
+    RevisionStatus Assemble(const RevisionSpec& spec, ProgressLog* log = nullptr) {
+        return Assemble(testing::BuildRevisionFile(spec), log);
+    }
+
+    Bytes Written() const { return testing::ReadFileBytes(temporary.path); }
+
+    FontReviser reviser;
+    TemporaryFile temporary;
+    const catalog::RevisionEntry* entry = nullptr;
+    ProgressLog quiet;
+};
+
+TEST_F(AssembleTest, WritesTheRevisedFontAndItsWordSum) {
+    ProgressLog log;
+    ASSERT_EQ(Assemble(pair.revision, &log), kStatusOk);
+    EXPECT_TRUE(temporary.created);
+    EXPECT_EQ(Written(), pair.expected);
+    EXPECT_EQ(reviser.writtenSum, testing::FileSum(pair.expected));
+    EXPECT_TRUE(reviser.newImage.empty());
+    EXPECT_EQ(reviser.newImageSize, pair.expected.size());
+    ASSERT_NE(reviser.revisionFile, nullptr);  // kept until reset
+    EXPECT_EQ(log.Currents(), (std::vector<int>{40, 55, 65, 75, 90}));
+    EXPECT_EQ(log.reports[0].line2, "N-QRZabcのファイルをオープンしています。");
+    EXPECT_EQ(log.reports[1].line2, "N-QRZabcのファイルを読み込んでいます。");
+    EXPECT_EQ(log.reports[4].line2, "N-QRZabcのファイルを作成しています。");
+    EXPECT_EQ(::access(temporary.path.c_str(), R_OK), 0);
+    EXPECT_EQ(std::filesystem::status(temporary.path).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+// Tables placed where the revision file says, with gaps; the directory order
+// is the revision's (reversed here); every byte outside the tables is zero.
+TEST_F(AssembleTest, PlacesTablesAtTheGivenSlotsAndOffsets) {
+    const auto directory = testing::ReadDirectory(pair.installed);
+    RevisionSpec spec;
+    uint32_t offset = 200;
+    for (size_t i = 0; i < directory.size(); ++i) {
+        RevisionRecord record;
+        record.tag = directory[i].tag;
+        record.directorySlot = static_cast<uint8_t>(directory.size() - 1 - i);
+        record.newLength = directory[i].length;
+        record.newOffset = offset;
+        spec.records.push_back(record);
+        offset += (directory[i].length + 3) / 4 * 4 + 36;
+    }
+    spec.newFontLength = offset + 1001;
+    ASSERT_EQ(Assemble(spec), kStatusOk);
+    const Bytes out = Written();
+    ASSERT_EQ(out.size(), spec.newFontLength);
+
+    std::vector<bool> covered(out.size(), false);
+    for (size_t i = 0; i < 12 + 16 * directory.size(); ++i) {
+        covered[i] = true;
+    }
+    const auto placed = testing::ReadDirectory(out);
+    for (size_t i = 0; i < directory.size(); ++i) {
+        const auto& entry = placed[directory.size() - 1 - i];
+        EXPECT_EQ(entry.tag, directory[i].tag);
+        EXPECT_EQ(entry.offset, spec.records[i].newOffset);
+        EXPECT_EQ(entry.length, directory[i].length);
+        Bytes bytes = testing::TableBytes(out, entry.tag);
+        if (entry.tag == "head") {
+            testing::SetU32(bytes, 8, 0);  // taken with checkSumAdjustment at zero
+        }
+        EXPECT_EQ(entry.checkSum, testing::Checksum(bytes.data(), bytes.size())) << entry.tag;
+        if (entry.tag != "head" && entry.tag != "name") {
+            EXPECT_EQ(bytes, testing::TableBytes(pair.installed, entry.tag));
+        }
+        for (size_t k = 0; k < entry.length; ++k) {
+            covered[entry.offset + k] = true;
+        }
+    }
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (!covered[i]) {
+            ASSERT_EQ(out[i], 0) << "byte " << i;
+        }
+    }
+    EXPECT_EQ(testing::GetU16(out, 4), directory.size());
+    EXPECT_EQ(Bytes(out.begin(), out.begin() + 12), Bytes(pair.installed.begin(), pair.installed.begin() + 12));
+    EXPECT_EQ(testing::FileSum(out), 0xB1B0AFBAu);
+}
+
+TEST_F(AssembleTest, WrittenSumLeavesOutTheFinalPartialWord) {
+    RevisionSpec spec = StandardSpec(pair);
+    spec.newFontLength = static_cast<uint32_t>(pair.expected.size()) + 2;
+    ASSERT_EQ(Assemble(spec), kStatusOk);
+    const Bytes out = Written();
+    ASSERT_EQ(out.size(), pair.expected.size() + 2);
+    uint32_t whole = 0;
+    for (size_t i = 0; i + 4 <= out.size(); i += 4) {
+        whole += testing::GetU32(out, i);
+    }
+    EXPECT_EQ(reviser.writtenSum, whole);
+}
+
+TEST_F(AssembleTest, RevisionThatDoesNotFitTheFontGives1) {
+    struct Case {
+        const char* what;
+        std::function<void(RevisionSpec&)> edit;
+    };
+    const Case cases[] = {
+        {"a table the font lacks", [](RevisionSpec& s) { RecordFor(s, "post")->tag = "GPOS"; }},
+        {"fewer records than tables", [](RevisionSpec& s) { s.records.pop_back(); }},
+        {"more records than tables",
+         [](RevisionSpec& s) {
+             s.records.push_back(s.records.back());
+             s.records.back().directorySlot = 9;
+         }},
+        {"a slot without a record", [](RevisionSpec& s) { s.records[2].directorySlot = 40; }},
+        {"two records for one table", [](RevisionSpec& s) { s.records[2].tag = s.records[1].tag; }},
+        {"font length below the directory", [](RevisionSpec& s) { s.newFontLength = 12 + 16 * 9 - 1; }},
+        {"a table past the font length",
+         [](RevisionSpec& s) { RecordFor(s, "post")->newOffset = s.newFontLength - 2; }},
+        {"an unchanged table past the font length",
+         [](RevisionSpec& s) {
+             RevisionRecord& r = *RecordFor(s, "CFF ");
+             r.hasPatch = false;
+             r.inserts.clear();
+             r.newLength = 1;
+             r.newOffset = s.newFontLength - 4;  // its installed length is what counts
+         }},
+        {"a copy from outside the installed table",
+         [](RevisionSpec& s) { RecordFor(s, "post")->copies.push_back({0, 5000, 0}); }},
+        {"an insert past the new table",
+         [](RevisionSpec& s) { RecordFor(s, "post")->inserts.push_back({1000, {1, 2}}); }},
+    };
+    for (const Case& c : cases) {
+        RevisionSpec spec = StandardSpec(pair);
+        c.edit(spec);
+        temporary = TemporaryFile::At(tempFolder + "revised");
+        EXPECT_EQ(Assemble(spec), kStatusFontUnusable) << c.what;
+        EXPECT_FALSE(temporary.created) << c.what;
+        EXPECT_TRUE(TempFiles().empty()) << c.what;
+        EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.installed) << c.what;
+    }
+}
+
+TEST_F(AssembleTest, UnreadableRevisionFileGives7) {
+    const Bytes cut(pair.revision.begin(), pair.revision.begin() + 70);
+    EXPECT_EQ(Assemble(cut), kStatusRevisionUnreadable);
+    EXPECT_TRUE(TempFiles().empty());
+
+    Install();
+    ASSERT_EQ(reviser.LoadInstalledFont(fontPath, nullptr, nullptr, 1, 0), kStatusOk);
+    catalog::RevisionEntry missing;
+    std::snprintf(missing.revisionPath, sizeof missing.revisionPath, "%s", dir.Join("host/gone.bin").c_str());
+    EXPECT_EQ(reviser.AssembleRevisedFont(fontPath, &missing, temporary, nullptr, nullptr, 1, 0),
+              kStatusRevisionUnreadable);
+    EXPECT_EQ(reviser.AssembleRevisedFont(fontPath, nullptr, temporary, nullptr, nullptr, 1, 0),
+              kStatusFontUnusable);
+    EXPECT_TRUE(TempFiles().empty());
+}
+
+TEST_F(AssembleTest, StopsBeforeTheFileUpTo75) {
+    for (int step : {40, 55, 65, 75}) {
+        ProgressLog log;
+        log.stopAt = step;
+        EXPECT_EQ(Assemble(pair.revision, &log), kStatusStopped) << step;
+        EXPECT_EQ(log.reports.back().current, step);
+        EXPECT_TRUE(reviser.newImage.empty());
+        EXPECT_TRUE(TempFiles().empty()) << step;
+        if (step == 40) {
+            EXPECT_EQ(reviser.revisionFile, nullptr) << "the revision file is not read after a stop at 40";
+        }
+    }
+}
+
+TEST_F(AssembleTest, StopAt90StillWritesTheWholeFile) {
+    ProgressLog log;
+    log.stopAt = 90;
+    EXPECT_EQ(Assemble(pair.revision, &log), kStatusStopped);
+    EXPECT_TRUE(temporary.created);
+    EXPECT_EQ(Written(), pair.expected);
+}
+
+TEST_F(AssembleTest, PlantedFileOrLinkAtTheNameIsNeitherFollowedNorOverwritten) {
+    fake.randomValues = {5, 6, 7};
+    temporary = TemporaryFile::Make();
+    const std::string first = tempFolder + "12911616005";
+    ASSERT_EQ(temporary.path, first);
+    const std::string victim = dir.Write("victim", std::string("keep me"));
+    std::filesystem::create_symlink(victim, first);
+    const std::string second = tempFolder + "12911616006";
+    dir.Write("tmp/12911616006", std::string("planted"));
+
+    ASSERT_EQ(Assemble(pair.revision), kStatusOk);
+    EXPECT_EQ(temporary.path, tempFolder + "12911616007");
+    EXPECT_EQ(Written(), pair.expected);
+    EXPECT_TRUE(std::filesystem::is_symlink(first));
+    EXPECT_EQ(testing::ReadFileBytes(victim), testing::Text("keep me"));
+    EXPECT_EQ(testing::ReadFileBytes(second), testing::Text("planted"));
+}
+
+TEST_F(AssembleTest, GivesUpAfterABoundedNumberOfNamesWith2) {
+    fake.randomValues = {5};  // every draw gives the same name
+    temporary = TemporaryFile::Make();
+    dir.Write("tmp/12911616005", std::string("planted"));
+    EXPECT_EQ(Assemble(pair.revision), kStatusNotInstalled);
+    EXPECT_FALSE(temporary.created);
+    EXPECT_EQ(fake.randomDrawn, static_cast<size_t>(kTemporaryNameTries));
+    EXPECT_EQ(TempFiles(), (std::vector<std::string>{"12911616005"}));
+    EXPECT_EQ(testing::ReadFileBytes(tempFolder + "12911616005"), testing::Text("planted"));
+}
+
+TEST_F(AssembleTest, TemporaryFolderThatCannotTakeTheFileGives2) {
+    temporary = TemporaryFile::At(dir.Join("no-such-folder/revised"));
+    EXPECT_EQ(Assemble(pair.revision), kStatusNotInstalled);
+    EXPECT_FALSE(temporary.created);
+    EXPECT_EQ(reviser.writtenSum, 0u);
+}
+
+TEST(TemporaryFileNameTest, FolderThenTimeThenRandomModulo255) {
+    EXPECT_EQ(TemporaryFileName("/tmp/", 1291161600, 254), "/tmp/1291161600254");
+    EXPECT_EQ(TemporaryFileName("/tmp/", 1291161600, 7), "/tmp/12911616007");
+    EXPECT_EQ(TemporaryFileName("/tmp/", 1291161600, 255 + 9), "/tmp/12911616009");
+}
+
+}  // namespace
+}  // namespace kanafix::revise

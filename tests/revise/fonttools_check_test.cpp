@@ -1,0 +1,104 @@
+// The revised font as an independent reader (fontTools) sees it: every
+// checksum verifies and the record 13 strings are the installed font's.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+#include "engine_fixture.h"
+#include "revise/font_reviser.h"
+
+namespace kanafix::revise {
+namespace {
+
+using testing::Bytes;
+
+constexpr char kPython[] = "/usr/bin/python3";
+constexpr int kSkipped = 77;
+
+std::string ScriptPath() {
+    const char* source = std::getenv("KANAFIX_SOURCE_DIR");
+    return std::string(source != nullptr ? source : ".") + "/tests/revise/check_revised_font.py";
+}
+
+// Runs the checker; its output goes into `output`.
+int RunChecker(const std::string& revised, const std::string& installed, std::string& output) {
+    const std::string command =
+        std::string(kPython) + " '" + ScriptPath() + "' '" + revised + "' '" + installed + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return -1;
+    }
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        output += buffer;
+    }
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class FontToolsCheckTest : public testing::EngineTest {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(kPython)) {
+            GTEST_SKIP() << kPython << " is missing (scripts/install-deps.sh installs it)";
+        }
+        EngineTest::SetUp();
+    }
+
+    void ExpectAccepted(const Bytes& installed, const Bytes& revision) {
+        const std::string installedCopy = dir.Write("installed-copy.otf", installed);
+        Install(installed, revision);
+        FontReviser reviser;
+        ASSERT_EQ(reviser.ReviseFont(fontPath, nullptr, nullptr, 1, 0), kStatusOk);
+        std::string output;
+        const int result = RunChecker(fontPath, installedCopy, output);
+        if (result == kSkipped) {
+            GTEST_SKIP() << output;
+        }
+        EXPECT_EQ(result, 0) << output;
+    }
+};
+
+TEST_F(FontToolsCheckTest, RevisedFontVerifies) {
+    ExpectAccepted(pair.installed, pair.revision);
+}
+
+// The revision gives the tables another directory order and another file
+// order than the installed font, with the name and head tables growing.
+TEST_F(FontToolsCheckTest, ReorderedAndGrownTablesVerify) {
+    testing::SampleFontOptions options = testing::RevisedOptions("SN-77777");
+    options.tags = {"name", "head", "post", "maxp", "hmtx", "hhea", "cmap", "OS/2", "CFF "};
+    testing::FontSpec spec = testing::SampleFontSpec(options);
+    spec.fileOrder = {8, 7, 6, 5, 4, 3, 2, 1, 0};
+    for (testing::Table& table : spec.tables) {
+        if (table.tag == "name") {
+            auto records = testing::StandardNameRecords("Torivane", "SN-77777-EXTENDED");
+            records.push_back({3, 1, 0x411, 13, testing::Utf16BE("SN-JA")});
+            table.bytes = testing::MakeNameTable(records);
+        }
+    }
+    const Bytes vendorRevised = testing::BuildFont(spec);
+    ExpectAccepted(pair.installed,
+                   testing::BuildRevisionFile(testing::RevisionBetween(pair.installed, vendorRevised)));
+}
+
+// The checker itself must catch a damaged font.
+TEST_F(FontToolsCheckTest, CheckerRejectsABrokenChecksum) {
+    Bytes damaged = pair.expected;
+    damaged[testing::ReadDirectory(damaged)[0].offset] ^= 0xFF;  // first table's first byte
+    const std::string damagedPath = dir.Write("damaged.otf", damaged);
+    const std::string installedPath = dir.Write("installed.otf", pair.installed);
+    std::string output;
+    const int result = RunChecker(damagedPath, installedPath, output);
+    if (result == kSkipped) {
+        GTEST_SKIP() << output;
+    }
+    EXPECT_EQ(result, 1) << output;
+}
+
+}  // namespace
+}  // namespace kanafix::revise

@@ -1,0 +1,164 @@
+// The worker itself and the loading of the installed font.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine_fixture.h"
+#include "revise/font_reviser.h"
+
+namespace kanafix::revise {
+namespace {
+
+using testing::Bytes;
+using testing::ProgressLog;
+
+TEST(FontReviserTest, StartsEmptyAndResetKeepsTheSerials) {
+    FontReviser reviser;
+    EXPECT_EQ(reviser.kind, otf::kKindFontReviser);
+    EXPECT_EQ(reviser.installedSize, 0);
+    EXPECT_TRUE(reviser.installedImage.empty());
+    EXPECT_TRUE(reviser.newImage.empty());
+    EXPECT_EQ(reviser.sfntHeader.flavour, -1);
+    EXPECT_TRUE(reviser.installedTables.empty());
+    EXPECT_EQ(reviser.revisionFile, nullptr);
+    EXPECT_EQ(reviser.writtenSum, 0u);
+    EXPECT_EQ(std::count(reviser.macSerial, reviser.macSerial + otf::kSerialSize, 0),
+              static_cast<long>(otf::kSerialSize));
+
+    std::memcpy(reviser.macSerial, "SN", 2);
+    reviser.installedImage = testing::SampleFont();
+    reviser.revisionFile = std::make_unique<RevisionFile>();
+    reviser.Reset();
+    reviser.Reset();
+    EXPECT_TRUE(reviser.installedImage.empty());
+    EXPECT_EQ(reviser.revisionFile, nullptr);
+    EXPECT_EQ(std::memcmp(reviser.macSerial, "SN", 2), 0);
+}
+
+class LoadInstalledFontTest : public testing::EngineTest {
+protected:
+    RevisionStatus Load(const Bytes& font, ProgressLog* log = nullptr) {
+        fontPath = dir.Write("fonts/N-QRZabc.otf", font);
+        return reviser.LoadInstalledFont(fontPath, ProgressLog::Callback, log, 1, 0);
+    }
+
+    FontReviser reviser;
+};
+
+TEST_F(LoadInstalledFontTest, LoadsEveryTableInDirectoryOrder) {
+    ProgressLog log;
+    ASSERT_EQ(Load(pair.installed, &log), kStatusOk);
+    EXPECT_EQ(reviser.installedSize, static_cast<int32_t>(pair.installed.size()));
+    EXPECT_EQ(reviser.installedImage, pair.installed);
+    EXPECT_EQ(reviser.sfntHeader.flavour, 2);
+    const auto directory = testing::ReadDirectory(pair.installed);
+    ASSERT_EQ(reviser.installedTables.size(), directory.size());
+    for (size_t i = 0; i < directory.size(); ++i) {
+        const otf::TableRecord& table = *reviser.installedTables[i];
+        EXPECT_EQ(table.kind, otf::kKindInstalledTable);
+        EXPECT_EQ(std::string(table.tagText), directory[i].tag);
+        EXPECT_EQ(table.offset, directory[i].offset);
+        EXPECT_EQ(table.directorySlot, static_cast<int32_t>(i));
+    }
+    EXPECT_EQ(reviser.FindTable("head"), reviser.installedTables[3].get());
+    EXPECT_EQ(reviser.FindTable("GPOS"), nullptr);
+    EXPECT_EQ(reviser.FindTable("hea"), nullptr);
+
+    ASSERT_EQ(log.Currents(), (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(log.reports[0].line1, fontPath + "の改訂をしています。");
+    EXPECT_EQ(log.reports[0].line2, "N-QRZabcのファイルをオープンしています。");
+    EXPECT_EQ(log.reports[1].line2, "N-QRZabcのファイルを読み込んでいます。");
+    EXPECT_EQ(log.reports[2].line2, "タグデータを読み込みました。");
+    EXPECT_EQ(log.reports[2].overall, 30);
+}
+
+TEST_F(LoadInstalledFontTest, ReportsOnlyWithAContext) {
+    ProgressLog::withoutContext.clear();
+    ASSERT_EQ(Load(pair.installed), kStatusOk);
+    EXPECT_TRUE(ProgressLog::withoutContext.empty());
+    EXPECT_EQ(reviser.installedTables.size(), 9u);
+}
+
+TEST_F(LoadInstalledFontTest, MissingOrEmptyFileIsUnusableWithoutReports) {
+    ProgressLog log;
+    EXPECT_EQ(Load(Bytes{}, &log), kStatusFontUnusable);
+    EXPECT_TRUE(log.reports.empty());
+    EXPECT_EQ(reviser.LoadInstalledFont(dir.Join("fonts/none.otf"), ProgressLog::Callback, &log, 1, 0),
+              kStatusFontUnusable);
+    EXPECT_TRUE(log.reports.empty());
+    // A folder is no font file.
+    EXPECT_EQ(reviser.LoadInstalledFont(dir.Join("fonts"), ProgressLog::Callback, &log, 1, 0),
+              kStatusFontUnusable);
+}
+
+TEST_F(LoadInstalledFontTest, TrueTypeFontIsUnusableAfterReportsAt10And30) {
+    testing::FontSpec spec = testing::SampleFontSpec();
+    spec.sfntVersion = 0x00010000;
+    ProgressLog log;
+    EXPECT_EQ(Load(testing::BuildFont(spec), &log), kStatusFontUnusable);
+    EXPECT_EQ(log.Currents(), (std::vector<int>{10, 30}));
+
+    // A stop at 30 wins over the unusable font.
+    ProgressLog stop;
+    stop.stopAt = 30;
+    EXPECT_EQ(Load(testing::BuildFont(spec), &stop), kStatusStopped);
+}
+
+TEST_F(LoadInstalledFontTest, RefusesTagsOutsideTheKnownOnes) {
+    struct Case {
+        const char* what;
+        std::string tag;
+    };
+    const Case cases[] = {
+        {"digital signature table", "DSIG"},
+        {"tag with a zero byte", std::string("cma\0", 4)},
+        {"known tag in another case", "CMAP"},
+    };
+    for (const Case& c : cases) {
+        testing::SampleFontOptions options;
+        options.tags.push_back(c.tag);
+        EXPECT_EQ(Load(testing::SampleFont(options)), kStatusFontUnusable) << c.what;
+    }
+    // All fifteen known tags load.
+    testing::SampleFontOptions all;
+    all.tags.assign(std::begin(KnownTableTags), std::end(KnownTableTags));
+    EXPECT_EQ(Load(testing::SampleFont(all)), kStatusOk);
+    EXPECT_EQ(reviser.installedTables.size(), 15u);
+}
+
+TEST_F(LoadInstalledFontTest, RefusesDirectoryAndTablesPastTheFile) {
+    Bytes shortDirectory = pair.installed;
+    testing::SetU16(shortDirectory, 4, 400);  // 400 entries do not fit the file
+    EXPECT_EQ(Load(shortDirectory), kStatusFontUnusable);
+
+    Bytes longTable = pair.installed;
+    testing::SetU32(longTable, 12 + 16 * 2 + 12, static_cast<uint32_t>(pair.installed.size()));
+    EXPECT_EQ(Load(longTable), kStatusFontUnusable);
+
+    Bytes farTable = pair.installed;
+    testing::SetU32(farTable, 12 + 16 * 2 + 8, 0xFFFFFFF0u);
+    EXPECT_EQ(Load(farTable), kStatusFontUnusable);
+}
+
+TEST_F(LoadInstalledFontTest, StopsAtEachLoadingStep) {
+    for (int step : {10, 20, 30}) {
+        ProgressLog log;
+        log.stopAt = step;
+        EXPECT_EQ(Load(pair.installed, &log), kStatusStopped) << step;
+        EXPECT_EQ(log.reports.back().current, step);
+        if (step == 10) {
+            EXPECT_EQ(reviser.sfntHeader.flavour, -1) << "the offset table is not read after a stop at 10";
+        }
+    }
+}
+
+TEST_F(LoadInstalledFontTest, LoadingAgainStartsAfresh) {
+    ASSERT_EQ(Load(pair.installed), kStatusOk);
+    testing::SampleFontOptions fewer;
+    fewer.tags = {"CFF ", "head", "name"};
+    ASSERT_EQ(Load(testing::SampleFont(fewer)), kStatusOk);
+    EXPECT_EQ(reviser.installedTables.size(), 3u);
+}
+
+}  // namespace
+}  // namespace kanafix::revise
