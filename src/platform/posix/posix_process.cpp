@@ -21,12 +21,14 @@ void OnInterrupt(int) {
     g_interruptRequested = 1;
 }
 
-// The socket name after the leading zero byte. Names too long for a socket
-// address keep their beginning and get a hash of the whole name, so distinct
-// long names stay distinct.
+// The socket name after the leading zero byte. It carries the effective user
+// id: the abstract namespace is shared by every user of the machine, and
+// another user holding the name must not keep this user's copy from running.
+// Names too long for a socket address keep their beginning and get a hash of
+// the whole name, so distinct long names stay distinct.
 std::string InstanceSocketName(const std::string& name) {
     constexpr std::size_t kMaxLength = sizeof(sockaddr_un::sun_path) - 1;
-    std::string full = kInstancePrefix + name;
+    std::string full = kInstancePrefix + std::to_string(geteuid()) + ":" + name;
     if (full.size() <= kMaxLength) {
         return full;
     }
