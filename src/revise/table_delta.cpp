@@ -1,10 +1,11 @@
 // Matching works on blocks: every kBlock-aligned block of the old table is
-// entered in a hash index; a rolling hash over the new table looks up every
-// position, and a hit is verified and then extended backwards and forwards
-// byte by byte. Every common run of at least 2 * kBlock - 1 bytes contains a
-// whole aligned old block and is therefore found; extending the hit recovers
-// the run's exact ends. Each new position is hashed once and a copy is never
-// scanned again, so the time is linear in the size of the tables.
+// entered in a hash index; the new table is looked up position by position,
+// and a hit is verified and then extended backwards and forwards byte by
+// byte. Every common run of at least 2 * kBlock - 1 bytes contains a whole
+// aligned old block and is therefore found; extending the hit recovers the
+// run's exact ends. A copy is never scanned again, so only the new bytes
+// outside copies are looked up one by one, and the time is linear in the
+// size of the tables.
 #include "revise/table_delta.h"
 
 #include <algorithm>
@@ -20,24 +21,29 @@ constexpr size_t kBlock = 16;
 // the header of the second insert when the copy splits an insert in two.
 constexpr size_t kMinCopyBesideNoInsert = kCopyCost + 1;
 constexpr size_t kMinCopyInsideInsert = kCopyCost + kInsertHeaderCost + 1;
-constexpr uint64_t kHashBase = 0x100000001B3ULL;
 constexpr uint32_t kEmptySlot = std::numeric_limits<uint32_t>::max();
+// Blocks whose index slots are fetched ahead while the index is filled.
+constexpr size_t kPrefetchDistance = 16;
 
+// A hash of the kBlock bytes at p: two 8-byte words, multiplied and mixed.
+// Any byte order gives a usable hash, as long as one host computes it.
 uint64_t BlockHash(const uint8_t* p) {
-    uint64_t h = 0;
-    for (size_t i = 0; i < kBlock; ++i) {
-        h = h * kHashBase + p[i];
-    }
+    static_assert(kBlock == 16);
+    uint64_t a = 0;
+    uint64_t b = 0;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + 8, 8);
+    uint64_t h = (a * 0x9E3779B97F4A7C15ULL) ^ (b * 0xC2B2AE3D27D4EB4FULL);
+    h ^= h >> 29;
     return h;
 }
 
-// kHashBase^(kBlock - 1): the weight of the byte that leaves the window.
-uint64_t OutgoingWeight() {
-    uint64_t w = 1;
-    for (size_t i = 1; i < kBlock; ++i) {
-        w *= kHashBase;
-    }
-    return w;
+inline void Prefetch(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address, 1);
+#else
+    (void)address;
+#endif
 }
 
 // Number of equal bytes at the start of a and b, at most `limit`.
@@ -72,23 +78,29 @@ public:
             --shift_;
         }
         slots_.assign(slots, kEmptySlot);
-        // The first block with a given hash keeps its slot: for repeated
-        // content any occurrence serves equally well.
+        // The slots are spread over a large table: compute the hashes first,
+        // then fill the slots with each one fetched a few blocks ahead. The
+        // first block with a given hash keeps its slot: for repeated content
+        // any occurrence serves equally well.
+        std::vector<uint32_t> slotOfBlock(blocks);
         for (size_t b = 0; b < blocks; ++b) {
-            const size_t position = b * kBlock;
-            uint32_t& slot = slots_[SlotOf(BlockHash(table.data() + position))];
+            slotOfBlock[b] = static_cast<uint32_t>(SlotOf(BlockHash(table.data() + b * kBlock)));
+        }
+        for (size_t b = 0; b < blocks; ++b) {
+            if (b + kPrefetchDistance < blocks) {
+                Prefetch(&slots_[slotOfBlock[b + kPrefetchDistance]]);
+            }
+            uint32_t& slot = slots_[slotOfBlock[b]];
             if (slot == kEmptySlot) {
-                slot = static_cast<uint32_t>(position);
+                slot = static_cast<uint32_t>(b * kBlock);
             }
         }
     }
 
-    uint32_t Find(uint64_t hash) const { return slots_[SlotOf(hash)]; }
+    uint32_t Find(const uint8_t* block) const { return slots_[SlotOf(BlockHash(block))]; }
 
 private:
-    size_t SlotOf(uint64_t hash) const {
-        return static_cast<size_t>((hash * 0x9E3779B97F4A7C15ULL) >> shift_);
-    }
+    size_t SlotOf(uint64_t hash) const { return static_cast<size_t>(hash >> shift_); }
 
     std::vector<uint32_t> slots_;
     int shift_ = 54;
@@ -148,14 +160,12 @@ TableDelta FindTableDelta(std::span<const uint8_t> oldTable, std::span<const uin
 
     if (oldSize >= kBlock && newSize >= kBlock) {
         const BlockIndex index(oldTable);
-        const uint64_t outgoing = OutgoingWeight();
         const uint8_t* oldBytes = oldTable.data();
         const uint8_t* newBytes = newTable.data();
 
         size_t n = 0;
-        uint64_t hash = BlockHash(newBytes);
         while (n + kBlock <= newSize) {
-            const uint32_t p = index.Find(hash);
+            const uint32_t p = index.Find(newBytes + n);
             if (p != kEmptySlot && std::memcmp(oldBytes + p, newBytes + n, kBlock) == 0) {
                 size_t back = 0;
                 while (back < n - uncovered && back < p &&
@@ -175,14 +185,8 @@ TableDelta FindTableDelta(std::span<const uint8_t> oldTable, std::span<const uin
                                             static_cast<uint32_t>(target)});
                     n += forward;
                     uncovered = n;
-                    if (n + kBlock <= newSize) {
-                        hash = BlockHash(newBytes + n);
-                    }
                     continue;
                 }
-            }
-            if (n + kBlock < newSize) {
-                hash = (hash - outgoing * newBytes[n]) * kHashBase + newBytes[n + kBlock];
             }
             ++n;
         }
