@@ -43,7 +43,8 @@ public:
 
     // Sets the record up from a 16-byte directory entry of `image`. False when
     // the table (offset + length) does not lie inside the image, or its
-    // length is 2^31 - 4 or more; the record is then unusable.
+    // length is 2^31 - 3 or more (it cannot be padded); the record is then
+    // unusable.
     bool Init(int32_t kind, std::span<const uint8_t> entry, std::span<const uint8_t> image);
 
     // Rebuilds the table from its revision record (defined with the revision
