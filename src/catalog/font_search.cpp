@@ -16,7 +16,11 @@ namespace {
 uint32_t g_completedFolders = 0;
 
 // Sends one text, built from a format with a single %s, to the callback.
+// Without a callback nothing is reported and nothing asks to stop.
 int Report(SearchCallback callback, void* context, const char* format, const std::string& argument) {
+    if (callback == nullptr) {
+        return 0;
+    }
     const int size = std::snprintf(nullptr, 0, format, argument.c_str());
     if (size < 0) {
         return 0;

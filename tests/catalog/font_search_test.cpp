@@ -82,6 +82,11 @@ TEST_F(FontSearchTest, EveryDriveIsReportedFirstThenOnlyFixedDrivesAreWalkedInLi
     EXPECT_EQ(catalog.driveStrings, (std::vector<std::string>{a, c, d, e}));
     EXPECT_EQ(catalog.fixedDrives, (std::map<size_t, int>{{1, 3}, {3, 3}}));
     EXPECT_EQ(catalog.FoundFontAt(0).skip, 0u);
+
+    // Without a callback the search runs the same way, silently.
+    catalog.foundFonts.clear();
+    catalog.SearchInstalledFonts(nullptr, nullptr);
+    EXPECT_EQ(FoundPaths(catalog), (std::vector<std::string>{c + "N-QRZabc.otf", e + "N-QRZabc.otf"}));
 }
 
 TEST_F(FontSearchTest, NoFixedDriveReportsTheDrivesAndWalksNothing) {
