@@ -1,0 +1,39 @@
+// Makes the revision file that turns an installed font (OLD) into its
+// revised form (NEW), and proves it: before handing the file out, the
+// engine's own code applies it to OLD in memory, and the result must be NEW
+// byte for byte, except where the engine itself writes (the record 13
+// strings, which keep the installed copy's serial, the name and head
+// checksums and checkSumAdjustment).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kanafix::revise {
+
+struct BuildOptions {
+    // Default: the text of OLD's fifth name record.
+    std::optional<std::string> fontName;
+    // Default: OLD's head fontRevision.
+    std::optional<uint32_t> versionLimit;
+    // How the two fonts are called in messages (usually their paths).
+    std::string oldLabel = "old font";
+    std::string newLabel = "new font";
+};
+
+struct BuildResult {
+    std::vector<uint8_t> revision;  // the revision file
+    std::string fontName;
+    uint32_t versionLimit = 0;
+    int tableCount = 0;
+    int patchedTables = 0;
+};
+
+// True with `result` filled, or false with a message naming the problem in
+// `error` (and no revision bytes).
+bool BuildRevision(const std::vector<uint8_t>& oldFont, const std::vector<uint8_t>& newFont,
+                   const BuildOptions& options, BuildResult& result, std::string& error);
+
+}  // namespace kanafix::revise
