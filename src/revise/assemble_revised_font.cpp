@@ -2,6 +2,7 @@
 // the tables are placed in a zero-filled image of the size the revision file
 // gives, the record 13 strings and the checksums are written, and the image
 // goes to the temporary file.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -9,6 +10,7 @@
 #include "otf/byte_order.h"
 #include "otf/sfnt_header.h"
 #include "revise/font_reviser.h"
+#include "revise/padded_sum.h"
 #include "revise/progress_report.h"
 
 namespace kanafix::revise {
@@ -16,6 +18,28 @@ namespace {
 
 // Larger revised fonts could not be read back by the verification.
 constexpr uint32_t kLargestRevisedFont = INT32_MAX;
+
+// A table without a patch block is carried over unchanged. It gets the new
+// directory entry that rebuilding would give it (its installed length, the
+// checksum of its padded extent), but no copy of its bytes: its new bytes
+// are its installed bytes (`data`), so newBytes stays empty and the image
+// is filled straight from the installed font.
+void CarryUnchangedTable(otf::TableRecord& table, const RevisionTableRecord& revision) {
+    std::vector<uint8_t>().swap(table.newBytes);
+    table.directorySlot = revision.directorySlot;
+    table.offsetRank = revision.offsetRank;
+    table.paddedLength = otf::RoundUp4(static_cast<int32_t>(table.length));
+    std::memcpy(table.newTag, table.tag, sizeof table.newTag);
+    table.newLength = table.length;
+    table.newOffset = revision.newOffset;
+    table.newCheckSum = PaddedChecksum(table.data, table.availableLength, table.length);
+}
+
+// The new bytes of a rebuilt table: its own, or its installed ones when it
+// was carried over unchanged.
+const uint8_t* NewTableBytes(const otf::TableRecord& table, bool carried) {
+    return carried ? table.data : table.newBytes.data();
+}
 
 }  // namespace
 
@@ -37,7 +61,9 @@ RevisionStatus FontReviser::AssembleRevisedFont(const std::string& path,
     if (written != platform::FileStatus::Ok) {
         status = kStatusNotInstalled;
     } else {
-        writtenSum += otf::WholeWordSum(newImage.data(), newImage.size());
+        // The sum of the whole words written: the image's word sum without
+        // its final partial word.
+        writtenSum += imageWordSum - FinalPartialWord(newImage.data(), newImage.size());
     }
     std::vector<uint8_t>().swap(newImage);
     return status;
@@ -85,25 +111,33 @@ RevisionStatus FontReviser::BuildRevisedImage(const std::string& path, ProgressC
 
     // Every slot gets its table; each installed table is rebuilt once.
     std::vector<bool> rebuilt(installedTables.size(), false);
+    std::vector<bool> carried(installedTables.size(), false);
     for (uint32_t slot = 0; slot < tableCount; ++slot) {
         const RevisionTableRecord* record = revisionFile->FindBySlot(static_cast<int>(slot));
         if (record == nullptr) {
             return kStatusFontUnusable;
         }
-        otf::TableRecord* table = FindTable(record->tagText);
-        if (table == nullptr || !table->ApplyRevision(*record)) {
+        otf::TableRecord* found = FindTable(record->tagText);
+        if (found == nullptr) {
             return kStatusFontUnusable;
         }
-        for (size_t i = 0; i < installedTables.size(); ++i) {
-            if (installedTables[i].get() == table) {
-                rebuilt[i] = true;
-            }
+        otf::TableRecord& table = *found;
+        const auto index = static_cast<size_t>(
+            std::find_if(installedTables.begin(), installedTables.end(),
+                         [&](const auto& t) { return t.get() == found; }) -
+            installedTables.begin());
+        carried[index] = record->hasPatch == 0 && table.data != nullptr;
+        if (carried[index]) {
+            CarryUnchangedTable(table, *record);
+        } else if (!table.ApplyRevision(*record)) {
+            return kStatusFontUnusable;
         }
+        rebuilt[index] = true;
     }
     for (size_t i = 0; i < installedTables.size(); ++i) {
         const otf::TableRecord& table = *installedTables[i];
         // Two records naming one table leave another without its own.
-        if (!rebuilt[i] || table.newBytes.size() < table.newLength ||
+        if (!rebuilt[i] || (!carried[i] && table.newBytes.size() < table.newLength) ||
             uint64_t{table.newOffset} + table.newLength > newSize) {
             return kStatusFontUnusable;
         }
@@ -122,15 +156,16 @@ RevisionStatus FontReviser::BuildRevisedImage(const std::string& path, ProgressC
     otf::WriteU16(image + 6, sfntHeader.searchRange);
     otf::WriteU16(image + 8, sfntHeader.entrySelector);
     otf::WriteU16(image + 10, sfntHeader.rangeShift);
-    for (const auto& table : installedTables) {
+    for (size_t i = 0; i < installedTables.size(); ++i) {
+        const otf::TableRecord& table = *installedTables[i];
         uint8_t* entry = image + otf::kOffsetTableSize +
-                         size_t{otf::kDirectoryEntrySize} * static_cast<uint32_t>(table->directorySlot);
-        std::memcpy(entry, table->newTag, 4);
-        otf::WriteU32(entry + 4, table->newCheckSum);
-        otf::WriteU32(entry + 8, table->newOffset);
-        otf::WriteU32(entry + 12, table->newLength);
-        if (table->newLength > 0) {
-            std::memcpy(image + table->newOffset, table->newBytes.data(), table->newLength);
+                         size_t{otf::kDirectoryEntrySize} * static_cast<uint32_t>(table.directorySlot);
+        std::memcpy(entry, table.newTag, 4);
+        otf::WriteU32(entry + 4, table.newCheckSum);
+        otf::WriteU32(entry + 8, table.newOffset);
+        otf::WriteU32(entry + 12, table.newLength);
+        if (table.newLength > 0) {
+            std::memcpy(image + table.newOffset, NewTableBytes(table, carried[i]), table.newLength);
         }
     }
 

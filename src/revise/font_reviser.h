@@ -41,6 +41,9 @@ public:
     std::vector<std::unique_ptr<otf::TableRecord>> installedTables;
     std::unique_ptr<RevisionFile> revisionFile;
     uint32_t writtenSum = 0;
+    // The word sum of newImage (a final partial word padded with zeros) as
+    // AdjustChecksum left it.
+    uint32_t imageWordSum = 0;
 
     // Releases the images, the table records and the revision file.
     void Reset();

@@ -15,6 +15,15 @@ platform::FileTime RevisedFontTime() {
     return platform::Sys().LocalTimeToFileTime(2010, 12, 1, 0, 0, 0);
 }
 
+// Reads the file at `path` into `buffer` and compares its word sum.
+int VerifyInto(const std::string& path, uint32_t expected, std::vector<uint8_t>& buffer) {
+    if (platform::Sys().ReadWholeFile(path, buffer, INT32_MAX) != platform::FileStatus::Ok ||
+        buffer.empty()) {
+        return 0;
+    }
+    return otf::WholeWordSum(buffer.data(), buffer.size()) == expected ? 1 : 0;
+}
+
 }  // namespace
 
 RevisionStatus FontReviser::ReviseFont(const std::string& path, ProgressCallback callback,
@@ -48,7 +57,11 @@ RevisionStatus FontReviser::ReviseFont(const std::string& path, ProgressCallback
             }
             // The read-back comes before the file times: reading the file
             // afterwards would move its access time off the fixed time.
-            const bool verified = VerifyWrittenFont(path, writtenSum) == 1;
+            // The installed image is done with: its buffer takes the read-back
+            // instead of a fresh one of the same size.
+            installedTables.clear();
+            std::vector<uint8_t> buffer = std::move(installedImage);
+            const bool verified = VerifyInto(path, writtenSum, buffer) == 1;
             const bool timesSet =
                 platform::Sys().SetFileTimes(path, RevisedFontTime()) == platform::FileStatus::Ok;
             if (!verified || !timesSet) {
@@ -69,11 +82,7 @@ void FontReviser::ReleaseInstalledFont() {
 
 int FontReviser::VerifyWrittenFont(const std::string& path, uint32_t expected) {
     std::vector<uint8_t> bytes;
-    if (platform::Sys().ReadWholeFile(path, bytes, INT32_MAX) != platform::FileStatus::Ok ||
-        bytes.empty()) {
-        return 0;
-    }
-    return otf::WholeWordSum(bytes.data(), bytes.size()) == expected ? 1 : 0;
+    return VerifyInto(path, expected, bytes);
 }
 
 }  // namespace kanafix::revise

@@ -10,6 +10,7 @@
 #include "otf/name_table.h"
 #include "otf/sfnt_header.h"
 #include "revise/font_reviser.h"
+#include "revise/padded_sum.h"
 #include "revise/progress_report.h"
 
 namespace kanafix::revise {
@@ -51,27 +52,13 @@ bool FindImageTable(const std::vector<uint8_t>& image, uint16_t numTables, const
 // The OpenType checksum of a table of the image: its length raised to a
 // multiple of 4, padding missing at the end of the image read as zero.
 uint32_t ImageTableChecksum(const std::vector<uint8_t>& image, const ImageTable& table) {
-    const uint32_t whole = table.length / 4 * 4;
-    uint32_t sum = otf::WholeWordSum(image.data() + table.offset, whole);
-    if (whole < table.length) {
-        uint8_t last[4] = {};
-        const size_t available = std::min<size_t>(4, image.size() - table.offset - whole);
-        std::memcpy(last, image.data() + table.offset + whole, available);
-        sum += otf::ReadU32(last);
-    }
-    return sum;
+    return PaddedChecksum(image.data() + table.offset, image.size() - table.offset, table.length);
 }
 
-// The word sum of the whole image, a final partial word padded with zeros.
-uint32_t ImageSum(const std::vector<uint8_t>& image) {
-    const size_t whole = image.size() / 4 * 4;
-    uint32_t sum = otf::WholeWordSum(image.data(), whole);
-    if (whole < image.size()) {
-        uint8_t last[4] = {};
-        std::memcpy(last, image.data() + whole, image.size() - whole);
-        sum += otf::ReadU32(last);
-    }
-    return sum;
+// The word sum of the image, from byte `from` (a multiple of 4) for `count`
+// bytes, a final partial word padded with zeros.
+uint32_t ImageSum(const std::vector<uint8_t>& image, size_t from, size_t count) {
+    return PaddedChecksum(image.data() + from, image.size() - from, count);
 }
 
 // One name record 13 of the revised name table: where its string lies in the image.
@@ -194,15 +181,25 @@ RevisionStatus FontReviser::AdjustChecksum(const std::string& path, const otf::S
         otf::WriteU32(adjustment, 0);
         otf::WriteU32(newImage.data() + head.entryPosition + 4, ImageTableChecksum(newImage, head));
     }
-    const uint32_t value = otf::kChecksumMagic - ImageSum(newImage);
-    RevisionStatus status = found ? kStatusOk : kStatusNoHeadTable;
+    const uint32_t sum = ImageSum(newImage, 0, newImage.size());
+    const uint32_t value = otf::kChecksumMagic - sum;
+    const RevisionStatus status = found ? kStatusOk : kStatusNoHeadTable;
+    imageWordSum = sum;
 
     const ProgressReporter progress(path, callback, context, fontCount, fontIndex);
     if (progress.Step(75, kStepChecksum)) {
         return kStatusStopped;
     }
     if (found) {
+        // The sum of the finished image follows from the words the
+        // adjustment lands in (two when the head table is not 4-aligned),
+        // without another pass over the image.
+        const size_t position = head.offset + otf::kCheckSumAdjustmentOffset;
+        const size_t first = position / 4 * 4;
+        const size_t span = std::min<size_t>((position + 4 + 3) / 4 * 4, newImage.size()) - first;
+        const uint32_t before = ImageSum(newImage, first, span);
         otf::WriteU32(adjustment, value);
+        imageWordSum = sum - before + ImageSum(newImage, first, span);
     }
     return status;
 }

@@ -21,7 +21,13 @@ constexpr int kSkipped = 77;
 
 std::string ScriptPath() {
     const char* source = std::getenv("KANAFIX_SOURCE_DIR");
-    return std::string(source != nullptr ? source : ".") + "/tests/revise/check_revised_font.py";
+    std::string root = source != nullptr && *source != '\0' ? source : "";
+#ifdef KANAFIX_SOURCE_DIR_DEFAULT
+    if (root.empty()) {
+        root = KANAFIX_SOURCE_DIR_DEFAULT;
+    }
+#endif
+    return root + "/tests/revise/check_revised_font.py";
 }
 
 // Runs the checker; its output goes into `output`.
