@@ -1,0 +1,188 @@
+// kanafix-tool apply: one font, one revision file, the result in OUT.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "revise/engine_fixture.h"
+#include "support/fake_platform.h"
+#include "support/font_builder.h"
+#include "support/temp_dir.h"
+#include "tool/commands.h"
+
+namespace kanafix::tool {
+namespace {
+
+using testing::Bytes;
+
+struct ApplyResult {
+    int exitCode = -1;
+    std::string err;
+};
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+class ApplyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pair = testing::StandardPair();
+        fontPath = dir.Write("fonts/N-QRZabc.otf", pair.installed);
+        revisionPath = dir.Write("host/N-QRZabc.bin", pair.revision);
+        outPath = dir.Join("out/revised.otf");
+        dir.MakeFolder("out");
+        tempFolder = dir.MakeFolder("tmp");
+    }
+
+    // Runs the tool with the test's own temporary folder.
+    ApplyResult Run(const std::vector<std::string>& args) {
+        std::string command = "TMPDIR=" + Quoted(tempFolder) + " " + Quoted(KANAFIX_TOOL_PATH) + " apply";
+        for (const std::string& arg : args) {
+            command += " " + Quoted(arg);
+        }
+        const std::string err = dir.Join("tool.err");
+        command += " >/dev/null 2>" + Quoted(err);
+        const int status = std::system(command.c_str());
+        ApplyResult result;
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const Bytes text = testing::ReadFileBytes(err);
+        result.err.assign(text.begin(), text.end());
+        return result;
+    }
+
+    bool TempFolderEmpty() const { return std::filesystem::is_empty(tempFolder); }
+
+    static size_t Lines(const std::string& text) {
+        return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    }
+
+    testing::TempDir dir;
+    testing::FontPair pair;
+    std::string fontPath;
+    std::string revisionPath;
+    std::string outPath;
+    std::string tempFolder;
+};
+
+TEST_F(ApplyTest, WritesTheRevisedFontToOutAndLeavesTheFontAlone) {
+    const ApplyResult result = Run({fontPath, revisionPath, "-o", outPath});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(testing::ReadFileBytes(outPath), pair.expected);
+    EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.installed);
+    EXPECT_EQ(Lines(result.err), 1u) << result.err;
+    EXPECT_NE(result.err.find("revised font written"), std::string::npos) << result.err;
+    EXPECT_TRUE(TempFolderEmpty());
+}
+
+TEST_F(ApplyTest, ProgressShowsEveryReportWithBothLines) {
+    const ApplyResult result = Run({fontPath, revisionPath, "-o", outPath, "--progress"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    for (const char* line : {" 10%  ", " 20%  ", " 30%  ", " 40%  ", " 55%  ", " 65%  ", " 75%  ", " 90%  "}) {
+        EXPECT_NE(result.err.find(line), std::string::npos) << line << "\n" << result.err;
+    }
+    EXPECT_NE(result.err.find(fontPath + "の改訂をしています。  N-QRZabcのファイルを作成しています。"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(Lines(result.err), 9u) << result.err;  // eight reports and the closing line
+}
+
+TEST_F(ApplyTest, ExitCodeIsTheStatusAndOutIsNotWritten) {
+    Bytes trueType = pair.installed;
+    testing::SetU32(trueType, 0, 0x00010000);
+    const std::string trueTypePath = dir.Write("fonts/truetype.otf", trueType);
+    testing::RevisionSpec misfit = testing::RevisionBetween(pair.installed, pair.vendorRevised);
+    misfit.records.pop_back();
+    const std::string misfitPath = dir.Write("host/misfit.bin", testing::BuildRevisionFile(misfit));
+    const std::string cutPath =
+        dir.Write("host/cut.bin", Bytes(pair.revision.begin(), pair.revision.begin() + 70));
+
+    struct Case {
+        const char* what;
+        std::string font;
+        std::string revision;
+        int status;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"TrueType font", trueTypePath, revisionPath, 1, "cannot be used"},
+        {"revision for another table set", fontPath, misfitPath, 1, "does not fit"},
+        {"missing font", dir.Join("fonts/none.otf"), revisionPath, 1, "cannot be used"},
+        {"cut revision file", fontPath, cutPath, 7, "revision file cannot be read"},
+        {"missing revision file", fontPath, dir.Join("host/none.bin"), 7, "revision file cannot be read"},
+    };
+    for (const Case& c : cases) {
+        const ApplyResult result = Run({c.font, c.revision, "-o", outPath});
+        EXPECT_EQ(result.exitCode, c.status) << c.what << "\n" << result.err;
+        EXPECT_NE(result.err.find(c.words), std::string::npos) << c.what << "\n" << result.err;
+        EXPECT_EQ(Lines(result.err), 1u) << c.what << "\n" << result.err;
+        EXPECT_FALSE(std::filesystem::exists(outPath)) << c.what;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Join("out")),
+                                std::filesystem::directory_iterator()),
+                  0)
+            << c.what << ": nothing is left beside OUT";
+    }
+    EXPECT_TRUE(TempFolderEmpty());
+}
+
+TEST_F(ApplyTest, OutThroughALinkOrInAMissingFolderGives2) {
+    const std::string victim = dir.Write("victim.otf", std::string("keep me"));
+    std::filesystem::create_symlink(victim, outPath);
+    ApplyResult result = Run({fontPath, revisionPath, "-o", outPath});
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_EQ(testing::ReadFileBytes(victim), testing::Text("keep me"));
+    EXPECT_TRUE(std::filesystem::is_symlink(outPath));
+
+    result = Run({fontPath, revisionPath, "-o", dir.Join("nowhere/revised.otf")});
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_NE(result.err.find("could not be written"), std::string::npos) << result.err;
+}
+
+TEST_F(ApplyTest, RefusesOutThatIsAnInputAndBadArguments) {
+    ApplyResult result = Run({fontPath, revisionPath, "-o", fontPath});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.installed);
+    result = Run({fontPath, revisionPath, "-o", dir.Join("fonts/../fonts/N-QRZabc.otf")});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.installed);
+
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {fontPath, revisionPath},
+             {fontPath, "-o", outPath},
+             {fontPath, revisionPath, "-o"},
+             {fontPath, revisionPath, "-o", outPath, "--fast"},
+         }) {
+        result = Run(args);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_NE(result.err.find("usage"), std::string::npos) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(outPath));
+    }
+}
+
+// Ctrl-C is a stop request: the engine stops at its next report, status 6,
+// and OUT is not written.
+class InterruptedPlatform : public testing::FakePlatform {
+public:
+    void CatchInterrupt() override {}
+    bool InterruptRequested() override { return true; }
+};
+
+TEST_F(ApplyTest, InterruptStopsWith6AndWritesNothing) {
+    InterruptedPlatform interrupted;
+    platform::ScopedPlatform scoped(interrupted);
+    EXPECT_EQ(RunApply({fontPath, revisionPath, "-o", outPath}), 6);
+    EXPECT_FALSE(std::filesystem::exists(outPath));
+    EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.installed);
+}
+
+}  // namespace
+}  // namespace kanafix::tool
