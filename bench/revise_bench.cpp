@@ -1,0 +1,240 @@
+// Revising a large font end to end through FontReviser::ReviseFont, beside a
+// plain read/write copy of the same file. After the runs the program prints
+// the ratio of the two times (goal: at most 3 plain copies) and the peak heap
+// memory that one revision takes (goal: under 5 times the font's size),
+// measured by counting every allocation.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "catalog/revision_catalog.h"
+#include "platform/platform.h"
+#include "revise/font_reviser.h"
+#include "support/fake_platform.h"
+#include "support/font_builder.h"
+#include "support/temp_dir.h"
+
+// ---- Allocation counting ---------------------------------------------------
+namespace {
+
+std::atomic<size_t> g_heapNow{0};
+std::atomic<size_t> g_heapPeak{0};
+
+// Each block carries its size in a header of 16 bytes (keeps the alignment).
+constexpr size_t kHeader = 16;
+
+void* CountedAlloc(size_t size) {
+    void* block = std::malloc(size + kHeader);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    *static_cast<size_t*>(block) = size;
+    const size_t now = g_heapNow.fetch_add(size) + size;
+    size_t peak = g_heapPeak.load();
+    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
+    }
+    return static_cast<char*>(block) + kHeader;
+}
+
+void CountedFree(void* pointer) {
+    if (pointer == nullptr) {
+        return;
+    }
+    void* block = static_cast<char*>(pointer) - kHeader;
+    g_heapNow.fetch_sub(*static_cast<size_t*>(block));
+    std::free(block);
+}
+
+}  // namespace
+
+void* operator new(size_t size) { return CountedAlloc(size); }
+void* operator new[](size_t size) { return CountedAlloc(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return CountedAlloc(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* pointer) noexcept { CountedFree(pointer); }
+void operator delete[](void* pointer) noexcept { CountedFree(pointer); }
+void operator delete(void* pointer, size_t) noexcept { CountedFree(pointer); }
+void operator delete[](void* pointer, size_t) noexcept { CountedFree(pointer); }
+void operator delete(void* pointer, const std::nothrow_t&) noexcept { CountedFree(pointer); }
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept { CountedFree(pointer); }
+
+// ---- The large font --------------------------------------------------------
+namespace {
+
+using kanafix::testing::Bytes;
+
+constexpr size_t kCffSize = 12u << 20;   // unchanged
+constexpr size_t kGposSize = 4u << 20;   // patched in the middle
+
+Bytes Filler(size_t size, uint32_t seed) {
+    Bytes bytes(size);
+    uint32_t state = seed;
+    for (uint8_t& byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<uint8_t>(state >> 24);
+    }
+    return bytes;
+}
+
+kanafix::testing::FontSpec LargeFontSpec(uint32_t fontRevision, const std::string& serial,
+                                         bool editedGpos) {
+    kanafix::testing::FontSpec spec;
+    uint32_t seed = 1;
+    for (const char* tag : kanafix::revise::KnownTableTags) {
+        const std::string name = tag;
+        Bytes bytes;
+        if (name == "head") {
+            bytes = kanafix::testing::MakeHeadTable(fontRevision);
+        } else if (name == "name") {
+            bytes = kanafix::testing::MakeNameTable(
+                kanafix::testing::StandardNameRecords("Torivane", serial));
+        } else if (name == "CFF ") {
+            bytes = Filler(kCffSize, seed);
+        } else if (name == "GPOS") {
+            bytes = Filler(kGposSize, seed);
+            if (editedGpos) {
+                for (size_t i = 0; i < 64; ++i) {
+                    bytes[kGposSize / 2 + i] ^= 0xA5;
+                }
+            }
+        } else {
+            bytes = Filler(1000 + 97 * seed, seed);
+        }
+        spec.tables.push_back({name, bytes});
+        ++seed;
+    }
+    return spec;
+}
+
+struct BenchFiles {
+    kanafix::testing::TempDir dir;
+    kanafix::testing::FakePlatform platform;
+    Bytes installed;
+    std::string fontPath;
+    std::string copyPath;
+};
+
+BenchFiles* g_files = nullptr;
+
+void PrepareFiles(BenchFiles& files) {
+    files.installed = kanafix::testing::BuildFont(LargeFontSpec(0x00010000, "SN-00001", false));
+    const Bytes vendor = kanafix::testing::BuildFont(LargeFontSpec(0x00020000, "SN-77777", true));
+    kanafix::testing::RevisionSpec spec = kanafix::testing::RevisionBetween(files.installed, vendor);
+    // The GPOS patch as a vendor's tool makes it: two copies around a small insert.
+    for (kanafix::testing::RevisionRecord& record : spec.records) {
+        if (record.tag == "GPOS") {
+            const auto middle = static_cast<uint32_t>(kGposSize / 2);
+            const Bytes table = kanafix::testing::TableBytes(vendor, "GPOS");
+            record.inserts = {{middle, Bytes(table.begin() + middle, table.begin() + middle + 64)}};
+            record.copies = {{0, middle, 0},
+                             {middle + 64, static_cast<uint32_t>(kGposSize) - middle - 64, middle + 64}};
+        }
+    }
+    files.fontPath = files.dir.Write("fonts/N-QRZbench.otf", files.installed);
+    files.copyPath = files.dir.Join("fonts/plain-copy.otf");
+    files.dir.Write("host/N-QRZbench.bin", kanafix::testing::BuildRevisionFile(spec));
+    files.platform.tempFolder = files.dir.MakeFolder("tmp");
+    kanafix::catalog::RevisionCatalog::InstanceForHost(files.dir.Join("host"));
+}
+
+double g_peakRatio = 0;
+
+void BM_ReviseFont(benchmark::State& state) {
+    kanafix::platform::ScopedPlatform scoped(g_files->platform);
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_files->dir.Write("fonts/N-QRZbench.otf", g_files->installed);
+        const size_t before = g_heapNow.load();
+        g_heapPeak.store(before);
+        state.ResumeTiming();
+
+        kanafix::revise::FontReviser reviser;
+        const int status = reviser.ReviseFont(g_files->fontPath, nullptr, nullptr, 1, 0);
+
+        state.PauseTiming();
+        if (status != 0) {
+            state.SkipWithError("ReviseFont did not succeed");
+            break;
+        }
+        const double ratio = static_cast<double>(g_heapPeak.load() - before) /
+                             static_cast<double>(g_files->installed.size());
+        g_peakRatio = std::max(g_peakRatio, ratio);
+        state.ResumeTiming();
+    }
+    state.counters["peak_heap_x_font"] = g_peakRatio;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_files->installed.size()));
+}
+
+void BM_PlainCopy(benchmark::State& state) {
+    std::vector<char> buffer(1 << 20);
+    for (auto _ : state) {
+        FILE* in = std::fopen(g_files->fontPath.c_str(), "rb");
+        FILE* out = std::fopen(g_files->copyPath.c_str(), "wb");
+        if (in == nullptr || out == nullptr) {
+            state.SkipWithError("cannot open the files");
+            break;
+        }
+        size_t read = 0;
+        while ((read = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) {
+            std::fwrite(buffer.data(), 1, read, out);
+        }
+        std::fclose(in);
+        std::fclose(out);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_files->installed.size()));
+}
+
+BENCHMARK(BM_ReviseFont)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Keeps the mean real time of each benchmark for the closing figures.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> realTime;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (!run.error_occurred) {
+                realTime[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    BenchFiles files;
+    PrepareFiles(files);
+    g_files = &files;
+
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\nfont size: %zu bytes, 15 tables\n", files.installed.size());
+    const auto revise = reporter.realTime.find("BM_ReviseFont");
+    const auto copy = reporter.realTime.find("BM_PlainCopy");
+    if (revise != reporter.realTime.end() && copy != reporter.realTime.end() && copy->second > 0) {
+        std::printf("ReviseFont / plain copy: %.2f (goal: at most 3)\n", revise->second / copy->second);
+    }
+    if (g_peakRatio > 0) {
+        std::printf("peak heap of one ReviseFont: %.2f x the font size (goal: under 5)\n", g_peakRatio);
+    }
+    kanafix::catalog::RevisionCatalog::Release();
+    return 0;
+}
