@@ -1,0 +1,122 @@
+// Renders every dialog of the wizard, filled as the user sees it, to PNG
+// files: kanafix_screenshots [folder] (default: ./screenshots).
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/about_dialog.h"
+#include "app/message_dialogs.h"
+#include "app/res/string_table.h"
+#include "app/progress_dialog.h"
+#include "app/res/resource.h"
+#include "app/res/resources.h"
+#include "app/search_dialog.h"
+#include "app/start_dialog.h"
+#include "catalog/revision_catalog.h"
+#include "ui/message_pump.h"
+#include "ui/modal_script.h"
+#include "ui/window_system.h"
+
+namespace kanafix::app {
+namespace {
+
+constexpr char kSampleFont[] = "/usr/share/fonts/opentype/torivane/N-QRZ-Torivane-Regular.otf";
+
+class Shooter {
+public:
+    explicit Shooter(std::string folder) : folder_(std::move(folder)) {}
+
+    void Save(ui::Dialog& dialog, const std::string& name) {
+        const std::string path = folder_ + "/" + name + ".png";
+        if (dialog.Window() && dialog.Window()->SaveImage(path)) {
+            std::printf("%s\n", path.c_str());
+        } else {
+            std::fprintf(stderr, "could not write %s\n", path.c_str());
+            ++failures_;
+        }
+    }
+
+    // Runs a modal dialog, saving it once it is up, then presses `button`.
+    template <typename T>
+    void Modal(T& dialog, const std::string& name, int button = 1) {
+        ui::ModalScript script;
+        script.Press(dialog.TemplateId(), button, [&](ui::Dialog& shown) { Save(shown, name); });
+        dialog.DoModal();
+        if (!script.Unexpected().empty() || script.Pending() != 0) {
+            std::fprintf(stderr, "%s: the dialog did not run as planned\n", name.c_str());
+            ++failures_;
+        }
+    }
+
+    template <typename T>
+    void Message(const std::string& text, const std::string& name) {
+        T dialog;
+        dialog.SetMessage(text);
+        Modal(dialog, name);
+    }
+
+    int failures() const { return failures_; }
+
+private:
+    std::string folder_;
+    int failures_ = 0;
+};
+
+int Run(const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    ui::WindowSystemSession session;
+    if (!session.IsRunning()) {
+        std::fprintf(stderr, "no window system\n");
+        return 1;
+    }
+    ui::ScopedSleepHook noPauses([](int) {});
+    Shooter shooter(folder);
+
+    CAboutDialog about;
+    shooter.Modal(about, "100-about");
+    CStartDialog start;
+    shooter.Modal(start, "129-start");
+    catalog::RevisionCatalog::Release();
+
+    shooter.Message<CEndDialog>(FormatResourceString(IDS_INSTALLED_FONT_UNREADABLE, kSampleFont),
+                                "131-end-114-font-unreadable");
+    shooter.Message<CEndDialog>(LoadString(IDS_REVISION_STOPPED), "131-end-106-stopped");
+    shooter.Message<CEndDialog>(
+        FormatResourceString(IDS_REVISION_FILE_UNREADABLE, "N-QRZ-Torivane-Regular.bin"),
+        "131-end-113-revision-unreadable");
+    shooter.Message<CMessageDialog>(LoadString(IDS_STOP_REVISION), "132-message-102-stop-revision");
+    shooter.Message<CMessageDialog>(LoadString(IDS_STOP_SEARCH), "132-message-116-stop-search");
+    shooter.Message<COKDialog>(LoadString(IDS_SETUP_FAILED), "133-ok-109-setup-failed");
+    shooter.Message<COKDialog>(LoadString(IDS_NO_ADMINISTRATOR), "133-ok-111-no-administrator");
+    shooter.Message<COKDialog>(LoadString(IDS_NO_TARGET_FONT), "133-ok-108-no-target-font");
+    shooter.Message<CNormalEndDialog>(LoadString(IDS_REVISION_SUCCEEDED), "134-normal-end-105");
+
+    CProgressDialog progress;
+    progress.CreateModeless(nullptr);
+    progress.ShowWindow(ui::kSwShow);
+    const std::string line1 = std::string(kSampleFont) + "の改訂をしています。";
+    ReportProgress(62, 75, line1.c_str(),
+                   "N-QRZ-Torivane-Regularのファイルにチェックサムを再計算しています。", &progress);
+    ui::PumpMessages();
+    shooter.Save(progress, "130-progress");
+    progress.DestroyWindow();
+
+    CSearchDialog search;
+    search.CreateModeless(nullptr);
+    search.ShowWindow(ui::kSwShow);
+    ReportSearchProgress("/usr/share/fonts/opentype/torivane/を検索しています。", &search);
+    ui::PumpMessages();
+    shooter.Save(search, "170-search");
+    search.DestroyWindow();
+
+    return shooter.failures() == 0 ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace kanafix::app
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    return kanafix::app::Run(argc > 1 ? argv[1] : "screenshots");
+}
