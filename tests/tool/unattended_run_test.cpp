@@ -1,0 +1,277 @@
+// The unattended run over real temporary folders, with the machine's checks
+// and the interrupt faked.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "platform/platform.h"
+#include "support/fake_platform.h"
+#include "support/font_builder.h"
+#include "support/temp_dir.h"
+#include "tool/unattended_run.h"
+
+namespace kanafix::testing {
+namespace {
+
+using tool::Console;
+using tool::RunUnattended;
+using tool::UnattendedOptions;
+
+// A fake machine whose Ctrl-C arrives at the n-th time the run asks for it.
+class InterruptingPlatform : public FakePlatform {
+public:
+    int interruptAt = -1;  // -1: never
+    int asked = 0;
+    void CatchInterrupt() override {}
+    bool InterruptRequested() override {
+        ++asked;
+        return interruptAt >= 0 && asked >= interruptAt;
+    }
+};
+
+struct Installed {
+    std::string path;
+    Bytes before;
+};
+
+constexpr uint32_t kOldRevision = 0x00010000;
+constexpr uint32_t kNewRevision = 0x00020000;
+
+// A host folder with revision files, a fonts folder with installed copies,
+// a temporary folder, and the console of one run.
+class Scene {
+public:
+    Scene() {
+        platform.administrator = true;
+        platform.tempFolder = temp.MakeFolder("tmp");
+        hostFolder = temp.MakeFolder("host");
+        fontsFolder = temp.MakeFolder("fonts");
+    }
+
+    Installed AddFont(const std::string& name, const std::string& serial, bool brokenRevision = false) {
+        SampleFontOptions oldOptions;
+        oldOptions.fontRevision = kOldRevision;
+        oldOptions.serial = serial;
+        SampleFontOptions newOptions;
+        newOptions.fontRevision = kNewRevision;
+        newOptions.serial = "SERIAL-N";  // as long as the installed serials
+        newOptions.contentSeed = 7;
+        const Bytes oldFont = SampleFont(oldOptions);
+        const Bytes newFont = SampleFont(newOptions);
+        RevisionSpec revision = RevisionBetween(oldFont, newFont, "Torivane", kOldRevision);
+        if (brokenRevision) {
+            // A copy reading far past the installed table: the font does not fit.
+            for (RevisionRecord& record : revision.records) {
+                if (record.tag == "CFF ") {
+                    record.hasPatch = true;
+                    record.copies.push_back({100000, 4, 0});
+                }
+            }
+        }
+        temp.Write("host/" + name + ".krv", BuildRevisionFile(revision));
+        return {temp.Write("fonts/" + name + "/" + name + ".otf", oldFont), oldFont};
+    }
+
+    int Run(UnattendedOptions options, bool inputIsTerminal = false) {
+        options.hostFolder = hostFolder;
+        options.roots = {fontsFolder};
+        Console console{in, out, err, inputIsTerminal, false};
+        platform::ScopedPlatform scoped(platform);
+        return RunUnattended(options, console);
+    }
+
+    bool TempFolderEmpty() const {
+        return std::filesystem::is_empty(platform.tempFolder);
+    }
+
+    TempDir temp;
+    InterruptingPlatform platform;
+    std::string hostFolder;
+    std::string fontsFolder;
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+UnattendedOptions Yes() {
+    UnattendedOptions options;
+    options.assumeYes = true;
+    return options;
+}
+
+UnattendedOptions DryRun() {
+    UnattendedOptions options;
+    options.dryRun = true;
+    return options;
+}
+
+uint32_t FontRevisionOf(const Bytes& font) {
+    return GetU32(TableBytes(font, "head"), 4);
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(UnattendedRun, RevisesEveryFoundFontAndKeepsEachSerial) {
+    Scene scene;
+    const Installed a = scene.AddFont("N-QRZa", "SERIAL-A");
+    const Installed b = scene.AddFont("N-QRZb", "SERIAL-B");
+
+    EXPECT_EQ(scene.Run(Yes()), 0) << scene.err.str();
+
+    for (const Installed& font : {a, b}) {
+        const Bytes revised = ReadFileBytes(font.path);
+        EXPECT_EQ(FontRevisionOf(revised), kNewRevision) << font.path;
+        EXPECT_EQ(NameString(revised, 1, 0, 0, 13), NameString(font.before, 1, 0, 0, 13));
+        EXPECT_EQ(FileSum(revised), 0xB1B0AFBAu);
+        EXPECT_TRUE(Contains(scene.out.str(), font.path)) << "found fonts are listed";
+    }
+    EXPECT_TRUE(Contains(scene.err.str(), "Torivane の改訂が正常に終了しました。"));
+    EXPECT_TRUE(Contains(scene.err.str(), "fc-cache -f"));
+    EXPECT_EQ(scene.platform.restartRequests, 0) << "the command line never restarts";
+    EXPECT_TRUE(scene.TempFolderEmpty());
+}
+
+TEST(UnattendedRun, FailingSecondFontEndsTheRunWithItsMessage) {
+    Scene scene;
+    const Installed a = scene.AddFont("N-QRZa", "SERIAL-A");
+    const Installed b = scene.AddFont("N-QRZb", "SERIAL-B", /*brokenRevision=*/true);
+
+    EXPECT_EQ(scene.Run(Yes()), 1);
+
+    EXPECT_EQ(FontRevisionOf(ReadFileBytes(a.path)), kNewRevision) << "the first font stays revised";
+    EXPECT_EQ(ReadFileBytes(b.path), b.before) << "the failing font is untouched";
+    EXPECT_TRUE(Contains(scene.err.str(), "改訂元ファイル(" + b.path + ")の読み込みに失敗しました。"))
+        << scene.err.str();
+    EXPECT_TRUE(scene.TempFolderEmpty());
+}
+
+// Ctrl-C at every point of a run: the run ends with 0 or 6, and every font is
+// either as it was or fully revised, never half-written.
+TEST(UnattendedRun, InterruptAtAnyPointLeavesNothingHalfWritten) {
+    int askedInFullRun = 0;
+    {
+        Scene scene;
+        scene.AddFont("N-QRZa", "SERIAL-A");
+        scene.AddFont("N-QRZb", "SERIAL-B");
+        ASSERT_EQ(scene.Run(Yes()), 0);
+        askedInFullRun = scene.platform.asked;
+    }
+    ASSERT_GT(askedInFullRun, 10);
+
+    bool sawFirstDoneSecondUntouched = false;
+    for (int at = 1; at <= askedInFullRun; ++at) {
+        Scene scene;
+        const Installed a = scene.AddFont("N-QRZa", "SERIAL-A");
+        const Installed b = scene.AddFont("N-QRZb", "SERIAL-B");
+        scene.platform.interruptAt = at;
+
+        const int status = scene.Run(Yes());
+
+        ASSERT_TRUE(status == 0 || status == 6) << "interrupt at " << at << ": " << status;
+        bool revised[2] = {};
+        int index = 0;
+        for (const Installed& font : {a, b}) {
+            const Bytes now = ReadFileBytes(font.path);
+            revised[index] = now != font.before;
+            if (revised[index]) {
+                EXPECT_EQ(FontRevisionOf(now), kNewRevision) << "interrupt at " << at;
+                EXPECT_EQ(FileSum(now), 0xB1B0AFBAu) << "interrupt at " << at;
+            }
+            ++index;
+        }
+        if (status == 6) {
+            EXPECT_TRUE(Contains(scene.err.str(), "フォントの改訂を中止しました。"));
+            EXPECT_FALSE(revised[1] && !revised[0]) << "fonts are revised in order";
+            sawFirstDoneSecondUntouched |= revised[0] && !revised[1];
+        }
+        EXPECT_TRUE(scene.TempFolderEmpty()) << "interrupt at " << at;
+    }
+    EXPECT_TRUE(sawFirstDoneSecondUntouched);
+}
+
+TEST(UnattendedRun, DryRunChangesNoByteAndNoFileTime) {
+    Scene scene;
+    const Installed a = scene.AddFont("N-QRZa", "SERIAL-A");
+    const auto timeBefore = std::filesystem::last_write_time(a.path);
+
+    EXPECT_EQ(scene.Run(DryRun()), 0) << scene.err.str();
+
+    EXPECT_EQ(ReadFileBytes(a.path), a.before);
+    EXPECT_EQ(std::filesystem::last_write_time(a.path), timeBefore);
+    EXPECT_TRUE(scene.TempFolderEmpty());
+}
+
+TEST(UnattendedRun, DryRunReportsAFontThatWouldFail) {
+    Scene scene;
+    const Installed a = scene.AddFont("N-QRZa", "SERIAL-A", /*brokenRevision=*/true);
+
+    EXPECT_EQ(scene.Run(DryRun()), 1);
+    EXPECT_EQ(ReadFileBytes(a.path), a.before);
+    EXPECT_TRUE(scene.TempFolderEmpty());
+}
+
+TEST(UnattendedRun, ConfirmationDecidesWhetherAnythingChanges) {
+    struct Case {
+        bool terminal;
+        std::string answer;
+        int expected;
+    };
+    for (const Case& c : {Case{false, "y\n", tool::kExitNotConfirmed},
+                          Case{true, "n\n", tool::kExitNotConfirmed},
+                          Case{true, "", tool::kExitNotConfirmed},
+                          Case{true, "y\n", 0}}) {
+        Scene scene;
+        const Installed a = scene.AddFont("N-QRZa", "SERIAL-A");
+        scene.in.str(c.answer);
+
+        EXPECT_EQ(scene.Run(UnattendedOptions(), c.terminal), c.expected) << "terminal " << c.terminal << " answer " << c.answer;
+        EXPECT_EQ(ReadFileBytes(a.path) == a.before, c.expected != 0);
+    }
+}
+
+TEST(UnattendedRun, RefusalsShowTheWizardsMessageAndChangeNothing) {
+    struct Case {
+        const char* what;
+        void (*setUp)(FakePlatform&);
+        int expected;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"version query fails",
+         [](FakePlatform& p) { p.extendedQueryAnswers = p.basicQueryAnswers = false; },
+         tool::kExitVersionQueryFailed, "セットアップの初期化でエラーが発生しました。"},
+        {"unsupported system", [](FakePlatform& p) { p.version = {2, 5, 2, ""}; },
+         tool::kExitUnsupportedSystem, "このOSはサポートしていません。"},
+        {"no administrator rights", [](FakePlatform& p) { p.administrator = false; },
+         tool::kExitNoRights, "現在、ログオンしているユーザの権限では、改訂できません。"},
+    };
+    for (const Case& c : cases) {
+        Scene scene;
+        const Installed a = scene.AddFont("N-QRZa", "SERIAL-A");
+        c.setUp(scene.platform);
+
+        EXPECT_EQ(scene.Run(Yes()), c.expected) << c.what;
+        EXPECT_TRUE(Contains(scene.err.str(), c.message)) << c.what;
+        EXPECT_EQ(ReadFileBytes(a.path), a.before) << c.what;
+    }
+}
+
+TEST(UnattendedRun, EmptyHostFolderAndNoFoundFontAreRefusals) {
+    Scene empty;
+    EXPECT_EQ(empty.Run(Yes()), tool::kExitNoRevisionFiles);
+    EXPECT_TRUE(Contains(empty.err.str(), "改訂元のフォントが存在しません。"));
+
+    Scene nothingInstalled;
+    nothingInstalled.AddFont("N-QRZa", "SERIAL-A");
+    std::filesystem::remove_all(nothingInstalled.fontsFolder + "N-QRZa");
+    EXPECT_EQ(nothingInstalled.Run(Yes()), tool::kExitNoFontsFound);
+    EXPECT_TRUE(Contains(nothingInstalled.err.str(), "改訂対象となるフォントが存在しません。"));
+}
+
+}  // namespace
+}  // namespace kanafix::testing
