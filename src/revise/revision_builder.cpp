@@ -30,12 +30,18 @@ constexpr uint32_t kAppleTrueTypeSignature = 0x74727565;  // 'true'
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
-    char buffer[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_list again;
+    va_copy(again, args);
+    const int size = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    return buffer;
+    std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    if (size > 0) {
+        std::vsnprintf(text.data(), text.size() + 1, format, again);
+    }
+    va_end(again);
+    return text;
 }
 
 // A tag as it can be shown: printable characters as they are, others as \xNN.
@@ -445,7 +451,8 @@ bool BuildRevision(const Bytes& oldImage, const Bytes& newImage, const BuildOpti
     header.newFontLength = static_cast<uint32_t>(newImage.size());
     Bytes revision;
     if (!WriteRevisionFile(header, plans, revision)) {
-        error = "the revision file would reach 2 GiB, more than a revision file may hold";
+        error = "the revision file cannot be laid out: it would hold more than 255 tables or "
+                "reach 2 GiB";
         return false;
     }
 
