@@ -46,6 +46,7 @@ uint32_t CompletedFolderCount() {
 }
 
 void RevisionCatalog::SearchInstalledFonts(SearchCallback callback, void* context) {
+    walkedFolders_.clear();
     if (ListDrives(callback, context) != 0) {
         SearchFixedDrives(callback, context);
     }
@@ -110,6 +111,10 @@ int RevisionCatalog::WalkFolder(std::string& folder, uint64_t device, SearchCall
         platform::FolderEntry entry;
         while (listing->Next(entry)) {
             if (entry.type == platform::EntryType::Folder) {
+                if (entry.name == "." && entry.device == device && entry.inode != 0 &&
+                    !walkedFolders_.insert({entry.device, entry.inode}).second) {
+                    return 1;  // already walked under another path
+                }
                 if (entry.name == "." || entry.name == "..") {
                     continue;
                 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,10 @@ private:
     void TestCandidate(const std::string& path);
 
     std::string hostFolder_;
+    // The folders walked so far, by file system and folder number. A bind
+    // mount shows a folder a second time under another path; it is walked
+    // once, so its fonts are found (and revised) once.
+    std::set<std::pair<uint64_t, uint64_t>> walkedFolders_;
 };
 
 }  // namespace kanafix::catalog

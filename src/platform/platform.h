@@ -51,6 +51,7 @@ struct FolderEntry {
     std::string name;       // no folder part; "." and ".." are included as listed
     EntryType type = EntryType::Other;
     uint64_t device = 0;    // only for EntryType::Folder: the file system it lies on
+    uint64_t inode = 0;     // only for EntryType::Folder: the folder itself on that file system
 };
 
 // What the version query reports (the fields the version identification reads).

@@ -218,6 +218,25 @@ TEST_F(FontSearchTest, TheSameFontInTwoFoldersIsFoundTwiceInWalkOrder) {
     EXPECT_EQ(FoundPaths(catalog), walkOrder);
 }
 
+// A bind mount shows a folder of a drive a second time, as a drive of its
+// own or inside the walk: its fonts are found once, so never revised twice.
+TEST_F(FontSearchTest, AFolderShownTwiceIsWalkedOnce) {
+    const std::string c = Folder("c");
+    const std::string shared = Folder("c/shared");
+    const std::string font = Font("c/shared/N-QRZabc.otf");
+    for (const auto& drives : {std::vector<platform::Drive>{{c, DriveType::Fixed}, {shared, DriveType::Fixed}},
+                               std::vector<platform::Drive>{{shared, DriveType::Fixed}, {c, DriveType::Fixed}}}) {
+        fake.drives = drives;
+        RevisionCatalog& catalog = Catalog();
+        Recorder recorder;
+        catalog.SearchInstalledFonts(Recorder::Callback, &recorder);
+
+        EXPECT_EQ(FoundPaths(catalog), std::vector<std::string>{font}) << "first drive " << drives[0].root;
+        EXPECT_EQ(fake.reads.size(), 1u);
+        RevisionCatalog::Release();
+    }
+}
+
 TEST_F(FontSearchTest, AFileIsAddedOnceByTheFirstOfSeveralEntriesWithItsName) {
     // Three entries with the same target name; the font passes two of them.
     temp.Write("host/N-QRZabc.dat", RevisionHeader("Other"));

@@ -40,6 +40,7 @@ public:
         }
         entry.name = item->d_name;
         entry.device = 0;
+        entry.inode = 0;
         struct stat st {};
         switch (item->d_type) {
             case DT_REG:
@@ -59,6 +60,7 @@ public:
                 entry.type = TypeFromMode(st.st_mode);
                 if (entry.type == EntryType::Folder) {
                     entry.device = static_cast<uint64_t>(st.st_dev);
+                    entry.inode = static_cast<uint64_t>(st.st_ino);
                 }
                 return true;
             default:
@@ -69,6 +71,7 @@ public:
         // (a mount point). Left 0 when it cannot be read.
         if (::fstatat(::dirfd(dir_), item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
             entry.device = static_cast<uint64_t>(st.st_dev);
+            entry.inode = static_cast<uint64_t>(st.st_ino);
         }
         return true;
     }
