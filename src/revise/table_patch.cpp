@@ -56,7 +56,10 @@ bool TableRecord::ApplyRevision(const revise::RevisionTableRecord& revision) {
         if (data == nullptr && length > 0) {
             return false;
         }
-        newBytes.assign(static_cast<size_t>(std::max(revisedPadded, paddedLength)) + 1, 0);
+        // The record's own length plays no part here: sizing the buffer by
+        // it would let a revision file ask for gigabytes for a table it
+        // leaves unchanged.
+        newBytes.assign(static_cast<size_t>(paddedLength) + 1, 0);
         const size_t carried = std::min<size_t>(availableLength, static_cast<size_t>(paddedLength));
         if (carried > 0) {
             std::memcpy(newBytes.data(), data, carried);

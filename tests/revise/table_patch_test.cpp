@@ -86,7 +86,8 @@ TEST(ApplyRevisionTest, UnpatchedTableIsCarriedOverWithItsPadding) {
     Bytes expected = installed;
     expected.resize(12, 0);
     EXPECT_EQ(NewTable(record), expected);
-    EXPECT_GE(record.newBytes.size(), 41u);
+    // The buffer follows the installed table, not the record's length.
+    EXPECT_EQ(record.newBytes.size(), 13u);
     EXPECT_EQ(record.newCheckSum, testing::Checksum(expected.data(), expected.size()));
     // The installed directory entry is left as it was.
     EXPECT_EQ(record.length, 10u);
