@@ -3,6 +3,7 @@
 // gives, the record 13 strings and the checksums are written, and the image
 // goes to the temporary file.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 

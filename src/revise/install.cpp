@@ -1,6 +1,9 @@
 // The per-font entry: load, keep the record 13 strings, assemble into a
-// temporary file, replace the installed font with it, set the fixed file
-// times, verify by reading back, delete the temporary file.
+// temporary file, replace the installed font with it, verify it by reading
+// it back, give it the fixed file times, delete the temporary file.
+#include <cstdint>
+#include <vector>
+
 #include "catalog/revision_catalog.h"
 #include "otf/byte_order.h"
 #include "platform/platform.h"
@@ -55,12 +58,12 @@ RevisionStatus FontReviser::ReviseFont(const std::string& path, ProgressCallback
             if (progress.StepFloating(100, kStepCopying)) {
                 status = kStatusStopped;
             }
-            // The read-back comes before the file times: reading the file
-            // afterwards would move its access time off the fixed time.
             // The installed image is done with: its buffer takes the read-back
             // instead of a fresh one of the same size.
             installedTables.clear();
             std::vector<uint8_t> buffer = std::move(installedImage);
+            // The read-back comes before the file times: reading the file
+            // afterwards would move its access time off the fixed time.
             const bool verified = VerifyInto(path, writtenSum, buffer) == 1;
             const bool timesSet =
                 platform::Sys().SetFileTimes(path, RevisedFontTime()) == platform::FileStatus::Ok;

@@ -129,17 +129,78 @@ TEST_F(AssembleTest, PlacesTablesAtTheGivenSlotsAndOffsets) {
     EXPECT_EQ(testing::FileSum(out), 0xB1B0AFBAu);
 }
 
-TEST_F(AssembleTest, WrittenSumLeavesOutTheFinalPartialWord) {
-    RevisionSpec spec = StandardSpec(pair);
-    spec.newFontLength = static_cast<uint32_t>(pair.expected.size()) + 2;
-    ASSERT_EQ(Assemble(spec), kStatusOk);
-    const Bytes out = Written();
-    ASSERT_EQ(out.size(), pair.expected.size() + 2);
-    uint32_t whole = 0;
-    for (size_t i = 0; i + 4 <= out.size(); i += 4) {
-        whole += testing::GetU32(out, i);
+// Unchanged tables are placed straight from the installed image. Their
+// entries and bytes must be what rebuilding them would give: the checksum
+// counts non-zero padding after a table, and padding missing at the end of
+// the file as zero.
+TEST_F(AssembleTest, CarriedTablesMatchRebuiltOnes) {
+    testing::FontSpec spec = testing::SampleFontSpec(testing::InstalledOptions());
+    spec.padLastTable = false;  // "post" (13 + 7 * 8 = 69 bytes) ends the file
+    Bytes installed = testing::BuildFont(spec);
+    const auto directory = testing::ReadDirectory(installed);
+    installed[directory[2].offset + directory[2].length] = 0xEE;  // padding after "cmap" (27 bytes)
+    ASSERT_NE(directory[2].length % 4, 0u);
+    ASSERT_NE(installed.size() % 4, 0u);
+
+    RevisionSpec unchanged;
+    for (size_t i = 0; i < directory.size(); ++i) {
+        RevisionRecord record;
+        record.tag = directory[i].tag;
+        record.directorySlot = static_cast<uint8_t>(i);
+        record.newLength = directory[i].length;
+        record.newOffset = directory[i].offset;
+        unchanged.records.push_back(record);
     }
-    EXPECT_EQ(reviser.writtenSum, whole);
+    unchanged.newFontLength = static_cast<uint32_t>(installed.size()) + 3;
+    const Bytes revision = testing::BuildRevisionFile(unchanged);
+    ASSERT_EQ(Assemble(revision, nullptr, &installed), kStatusOk);
+    const Bytes out = Written();
+
+    for (size_t i = 0; i < directory.size(); ++i) {
+        const otf::TableRecord& carried = *reviser.installedTables[i];
+        otf::TableRecord rebuilt;
+        ASSERT_TRUE(rebuilt.Init(otf::kKindInstalledTable,
+                                 std::span<const uint8_t>(installed).subspan(12 + 16 * i, 16), installed));
+        ASSERT_TRUE(rebuilt.ApplyRevision(*reviser.revisionFile->FindBySlot(static_cast<int>(i))));
+        EXPECT_EQ(carried.newLength, rebuilt.newLength) << directory[i].tag;
+        EXPECT_EQ(carried.newOffset, rebuilt.newOffset) << directory[i].tag;
+        EXPECT_EQ(carried.paddedLength, rebuilt.paddedLength) << directory[i].tag;
+        if (directory[i].tag == "head") {
+            continue;  // its checkSumAdjustment is the image's own
+        }
+        // The name table gets the installed serials, which it already holds.
+        EXPECT_EQ(Bytes(out.begin() + carried.newOffset, out.begin() + carried.newOffset + carried.newLength),
+                  Bytes(rebuilt.newBytes.begin(), rebuilt.newBytes.begin() + rebuilt.newLength))
+            << directory[i].tag;
+        EXPECT_EQ(carried.newCheckSum, rebuilt.newCheckSum) << directory[i].tag;
+        EXPECT_EQ(testing::GetU32(out, 12 + 16 * i + 4), rebuilt.newCheckSum) << directory[i].tag;
+    }
+    EXPECT_EQ(out[directory[2].offset + directory[2].length], 0) << "the padding itself is not carried";
+}
+
+// writtenSum is the sum of the whole words of the file as written, also
+// when the file ends in a partial word and when the head table (and so the
+// checkSumAdjustment) is not 4-aligned.
+TEST_F(AssembleTest, WrittenSumIsTheWholeWordSumOfTheFile) {
+    const auto size = static_cast<uint32_t>(pair.expected.size());
+    std::vector<RevisionSpec> specs(2, StandardSpec(pair));
+    specs[0].newFontLength = size + 2;
+    RecordFor(specs[1], "head")->newOffset = size + 2;
+    specs[1].newFontLength = size + 2 + 54 + 1;
+    for (const RevisionSpec& spec : specs) {
+        reviser.writtenSum = 0;
+        temporary = TemporaryFile::At(tempFolder + "revised");
+        ASSERT_EQ(Assemble(spec), kStatusOk);
+        const Bytes out = Written();
+        ASSERT_EQ(out.size(), spec.newFontLength);
+        uint32_t whole = 0;
+        for (size_t i = 0; i + 4 <= out.size(); i += 4) {
+            whole += testing::GetU32(out, i);
+        }
+        EXPECT_EQ(reviser.writtenSum, whole);
+        EXPECT_EQ(reviser.VerifyWrittenFont(temporary.path, reviser.writtenSum), 1);
+        std::filesystem::remove(temporary.path);
+    }
 }
 
 TEST_F(AssembleTest, RevisionThatDoesNotFitTheFontGives1) {
