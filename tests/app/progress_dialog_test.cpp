@@ -58,6 +58,14 @@ TEST_F(ProgressDialogTest, StartsHiddenWithEmptyFieldsAndIsShownByAReport) {
     EXPECT_TRUE(progress.IsWindowVisible());
 }
 
+TEST_F(ProgressDialogTest, ShowsWhileItsOwnerIsHidden) {
+    CProgressDialog owned;
+    ASSERT_TRUE(owned.CreateModeless(&progress));
+    progress.ShowWindow(ui::kSwHide);
+    EXPECT_EQ(ReportProgress(1, 2, "", "", &owned), 0);
+    EXPECT_TRUE(owned.IsWindowVisible());
+}
+
 TEST_F(ProgressDialogTest, ReportsMoveTheBarsAndWriteFiguresAndTexts) {
     struct Case {
         int overall, current;

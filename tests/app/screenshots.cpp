@@ -13,7 +13,12 @@
 #include "app/res/resources.h"
 #include "app/search_dialog.h"
 #include "app/start_dialog.h"
+#include "app/wizard_app.h"
 #include "catalog/revision_catalog.h"
+#include "platform/platform.h"
+#include "support/fake_platform.h"
+#include "support/font_builder.h"
+#include "support/temp_dir.h"
 #include "ui/message_pump.h"
 #include "ui/modal_script.h"
 #include "ui/window_system.h"
@@ -56,12 +61,47 @@ public:
         Modal(dialog, name);
     }
 
+    void Fail() { ++failures_; }
     int failures() const { return failures_; }
 
 private:
     std::string folder_;
     int failures_ = 0;
 };
+
+// The main window as it stands after a search that found two fonts: the
+// wizard runs for real on a fake machine whose one fixed drive is a
+// temporary folder.
+void ShootMainWindow(Shooter& shooter) {
+    testing::TempDir temp;
+    testing::FakePlatform machine;
+    machine.executablePath = temp.Join("app/Kanafix");
+    machine.administrator = true;
+    machine.drives = std::vector<platform::Drive>{{temp.MakeFolder("drive"), platform::DriveType::Fixed}};
+    machine.tempFolder = temp.MakeFolder("tmp");
+    const platform::ScopedPlatform scoped(machine);
+    uint8_t seed = 1;
+    for (const char* face : {"Torivane-Regular", "Torivane-Bold"}) {
+        testing::SampleFontOptions options;
+        options.contentSeed = seed++;
+        const testing::Bytes installed = testing::SampleFont(options);
+        options.contentSeed = static_cast<uint8_t>(options.contentSeed + 100);
+        const testing::Bytes revised = testing::SampleFont(options);
+        temp.Write(std::string("drive/usr/share/fonts/opentype/torivane/N-QRZ") + face + ".otf", installed);
+        temp.Write(std::string("app/host/N-QRZ") + face + ".krv",
+                   testing::BuildRevisionFile(testing::RevisionBetween(installed, revised)));
+    }
+    ui::ModalScript script;
+    script.Press(IDD_START_DIALOG, 1);
+    script.Press(IDD_MAIN_DIALOG, 2, [&](ui::Dialog& main) { shooter.Save(main, "102-main"); });
+    script.Press(IDD_MESSAGE_DIALOG, 1);
+    CWizardApp wizard;
+    wizard.Run();
+    if (script.Shown().size() != 3 || !script.Unexpected().empty()) {
+        std::fprintf(stderr, "102-main: the wizard did not run as planned\n");
+        shooter.Fail();
+    }
+}
 
 int Run(const std::string& folder) {
     std::filesystem::create_directories(folder);
@@ -91,6 +131,8 @@ int Run(const std::string& folder) {
     shooter.Message<COKDialog>(LoadString(IDS_NO_ADMINISTRATOR), "133-ok-111-no-administrator");
     shooter.Message<COKDialog>(LoadString(IDS_NO_TARGET_FONT), "133-ok-108-no-target-font");
     shooter.Message<CNormalEndDialog>(LoadString(IDS_REVISION_SUCCEEDED), "134-normal-end-105");
+
+    ShootMainWindow(shooter);
 
     CProgressDialog progress;
     progress.CreateModeless(nullptr);
