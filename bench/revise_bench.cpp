@@ -2,8 +2,13 @@
 // plain read/write copy of the same file. After the runs the program prints
 // the ratio of the two times (goal: at most 3 plain copies) and the peak heap
 // memory that one revision takes (goal: under 5 times the font's size),
-// measured by counting every allocation.
+// measured by counting every allocation. For reference it also times the
+// plain copy flushed to disk, as the atomic replace of the installed font
+// flushes its copy.
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -196,8 +201,32 @@ void BM_PlainCopy(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_files->installed.size()));
 }
 
+void BM_PlainCopyFlushed(benchmark::State& state) {
+    std::vector<char> buffer(1 << 20);
+    for (auto _ : state) {
+        const int in = ::open(g_files->fontPath.c_str(), O_RDONLY | O_CLOEXEC);
+        const int out = ::open(g_files->copyPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (in < 0 || out < 0) {
+            state.SkipWithError("cannot open the files");
+            break;
+        }
+        ssize_t read = 0;
+        while ((read = ::read(in, buffer.data(), buffer.size())) > 0) {
+            if (::write(out, buffer.data(), static_cast<size_t>(read)) != read) {
+                state.SkipWithError("short write");
+                break;
+            }
+        }
+        ::fsync(out);
+        ::close(in);
+        ::close(out);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_files->installed.size()));
+}
+
 BENCHMARK(BM_ReviseFont)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainCopyFlushed)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Keeps the mean real time of each benchmark for the closing figures.
 class RecordingReporter : public benchmark::ConsoleReporter {
@@ -231,6 +260,10 @@ int main(int argc, char** argv) {
     const auto copy = reporter.realTime.find("BM_PlainCopy");
     if (revise != reporter.realTime.end() && copy != reporter.realTime.end() && copy->second > 0) {
         std::printf("ReviseFont / plain copy: %.2f (goal: at most 3)\n", revise->second / copy->second);
+    }
+    const auto flushed = reporter.realTime.find("BM_PlainCopyFlushed");
+    if (revise != reporter.realTime.end() && flushed != reporter.realTime.end() && flushed->second > 0) {
+        std::printf("ReviseFont / plain copy flushed to disk: %.2f\n", revise->second / flushed->second);
     }
     if (g_peakRatio > 0) {
         std::printf("peak heap of one ReviseFont: %.2f x the font size (goal: under 5)\n", g_peakRatio);
