@@ -3,6 +3,7 @@
 // answered through its window.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -225,6 +226,40 @@ TEST_F(WizardFlowTest, SuccessOffersTheRestartWhichOnlyItsRestartButtonGives) {
         std::filesystem::remove_all(temp_.Join("app/host"));
         temp_.MakeFolder("drive");
         temp_.MakeFolder("app/host");
+    }
+}
+
+TEST_F(WizardFlowTest, RevisesTheBundledSample) {
+    const char* source = std::getenv("KANAFIX_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::filesystem::path samples = std::filesystem::path(source) / "samples";
+    std::vector<std::string> installed;
+    for (const char* face : {"Regular", "Bold"}) {
+        const std::string name = std::string("N-QRZTorivane-") + face;
+        std::filesystem::copy_file(samples / "host" / (name + ".krv"), temp_.Join("app/host/" + name + ".krv"));
+        installed.push_back(temp_.Write("drive/usr/share/fonts/torivane/" + name + ".otf",
+                                        testing::ReadFileBytes((samples / "installed" / (name + ".otf")).string())));
+    }
+    ModalScript script;
+    int rows = 0;
+    script.Press(IDD_START_DIALOG, 1);
+    script.Press(IDD_MAIN_DIALOG, 1, [&](ui::Dialog& main) {
+        rows = dynamic_cast<ui::ListViewWindow*>(main.GetDlgItem(IDC_FONT_LIST))->ItemCount();
+    });
+    script.Press(IDD_NORMAL_END_DIALOG, 2);
+    EXPECT_EQ(RunWizard(script), (std::vector<int>{IDD_START_DIALOG, IDD_MAIN_DIALOG, IDD_NORMAL_END_DIALOG}));
+    EXPECT_EQ(rows, 2);
+    for (const std::string& path : installed) {
+        SCOPED_TRACE(path);
+        const std::string name = std::filesystem::path(path).filename().string();
+        const Bytes before = testing::ReadFileBytes((samples / "installed" / name).string());
+        const Bytes vendor = testing::ReadFileBytes((samples / "revised" / name).string());
+        const Bytes after = testing::ReadFileBytes(path);
+        EXPECT_EQ(after.size(), vendor.size());
+        EXPECT_EQ(testing::TableBytes(after, "CFF "), testing::TableBytes(vendor, "CFF "));
+        // The installed copy keeps its own serial.
+        EXPECT_EQ(testing::NameString(after, 1, 0, 0, 13), testing::NameString(before, 1, 0, 0, 13));
+        EXPECT_NE(testing::NameString(after, 1, 0, 0, 13), testing::NameString(vendor, 1, 0, 0, 13));
     }
 }
 
