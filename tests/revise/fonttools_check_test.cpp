@@ -19,7 +19,7 @@ using testing::Bytes;
 constexpr char kPython[] = "/usr/bin/python3";
 constexpr int kSkipped = 77;
 
-std::string ScriptPath() {
+std::string SourceDir() {
     const char* source = std::getenv("KANAFIX_SOURCE_DIR");
     std::string root = source != nullptr && *source != '\0' ? source : "";
 #ifdef KANAFIX_SOURCE_DIR_DEFAULT
@@ -27,13 +27,19 @@ std::string ScriptPath() {
         root = KANAFIX_SOURCE_DIR_DEFAULT;
     }
 #endif
-    return root + "/tests/revise/check_revised_font.py";
+    return root;
 }
 
-// Runs the checker; its output goes into `output`.
-int RunChecker(const std::string& revised, const std::string& installed, std::string& output) {
-    const std::string command =
-        std::string(kPython) + " '" + ScriptPath() + "' '" + revised + "' '" + installed + "' 2>&1";
+std::string ScriptPath() {
+    return SourceDir() + "/tests/revise/check_revised_font.py";
+}
+
+// Runs the checker; its output goes into `output`. With `full` every table
+// is decompiled too.
+int RunChecker(const std::string& revised, const std::string& installed, std::string& output,
+               bool full = false) {
+    const std::string command = std::string(kPython) + " '" + ScriptPath() + "' '" + revised + "' '" +
+                                installed + "'" + (full ? " --full" : "") + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
         return -1;
@@ -90,6 +96,34 @@ TEST_F(FontToolsCheckTest, ReorderedAndGrownTablesVerify) {
     const Bytes vendorRevised = testing::BuildFont(spec);
     ExpectAccepted(pair.installed,
                    testing::BuildRevisionFile(testing::RevisionBetween(pair.installed, vendorRevised)));
+}
+
+// The bundled sample: real fonts whose every table fontTools decompiles.
+TEST_F(FontToolsCheckTest, RevisedSampleFontsDecompileWhole) {
+    const std::filesystem::path samples = std::filesystem::path(SourceDir()) / "samples";
+    if (!std::filesystem::exists(samples / "installed")) {
+        GTEST_SKIP() << "no sample fonts in " << samples;
+    }
+    int revised = 0;
+    for (const auto& item : std::filesystem::directory_iterator(samples / "installed")) {
+        const std::string face = item.path().stem().string();
+        const Bytes installed = testing::ReadFileBytes(item.path().string());
+        const Bytes revision = testing::ReadFileBytes((samples / "host" / (face + ".krv")).string());
+        ASSERT_FALSE(revision.empty()) << face;
+        fontPath = dir.Write("fonts/" + face + ".otf", installed);
+        dir.Write("host/" + face + ".krv", revision);
+        catalog::RevisionCatalog::InstanceForHost(dir.Join("host"));
+        FontReviser reviser;
+        ASSERT_EQ(reviser.ReviseFont(fontPath, nullptr, nullptr, 1, 0), kStatusOk) << face;
+        std::string output;
+        const int result = RunChecker(fontPath, item.path().string(), output, true);
+        if (result == kSkipped) {
+            GTEST_SKIP() << output;
+        }
+        EXPECT_EQ(result, 0) << face << "\n" << output;
+        ++revised;
+    }
+    EXPECT_GT(revised, 0);
 }
 
 // The checker itself must catch a damaged font.
