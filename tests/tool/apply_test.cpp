@@ -1,7 +1,6 @@
 // kanafix-tool apply: one font, one revision file, the result in OUT.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,25 +12,13 @@
 #include "support/fake_platform.h"
 #include "support/font_builder.h"
 #include "support/temp_dir.h"
+#include "tool/tool_runner.h"
 #include "tool/commands.h"
 
 namespace kanafix::tool {
 namespace {
 
 using testing::Bytes;
-
-struct ApplyResult {
-    int exitCode = -1;
-    std::string err;
-};
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
 
 class ApplyTest : public ::testing::Test {
 protected:
@@ -45,19 +32,9 @@ protected:
     }
 
     // Runs the tool with the test's own temporary folder.
-    ApplyResult Run(const std::vector<std::string>& args) {
-        std::string command = "TMPDIR=" + Quoted(tempFolder) + " " + Quoted(KANAFIX_TOOL_PATH) + " apply";
-        for (const std::string& arg : args) {
-            command += " " + Quoted(arg);
-        }
-        const std::string err = dir.Join("tool.err");
-        command += " >/dev/null 2>" + Quoted(err);
-        const int status = std::system(command.c_str());
-        ApplyResult result;
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        const Bytes text = testing::ReadFileBytes(err);
-        result.err.assign(text.begin(), text.end());
-        return result;
+    testing::ToolResult Run(std::vector<std::string> args) {
+        args.insert(args.begin(), "apply");
+        return testing::RunTool(dir, args, {{"TMPDIR", tempFolder}});
     }
 
     bool TempFolderEmpty() const { return std::filesystem::is_empty(tempFolder); }
@@ -75,7 +52,7 @@ protected:
 };
 
 TEST_F(ApplyTest, WritesTheRevisedFontToOutAndLeavesTheFontAlone) {
-    const ApplyResult result = Run({fontPath, revisionPath, "-o", outPath});
+    const testing::ToolResult result = Run({fontPath, revisionPath, "-o", outPath});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(testing::ReadFileBytes(outPath), pair.expected);
     EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.installed);
@@ -85,7 +62,7 @@ TEST_F(ApplyTest, WritesTheRevisedFontToOutAndLeavesTheFontAlone) {
 }
 
 TEST_F(ApplyTest, ProgressShowsEveryReportWithBothLines) {
-    const ApplyResult result = Run({fontPath, revisionPath, "-o", outPath, "--progress"});
+    const testing::ToolResult result = Run({fontPath, revisionPath, "-o", outPath, "--progress"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     for (const char* line : {" 10%  ", " 20%  ", " 30%  ", " 40%  ", " 55%  ", " 65%  ", " 75%  ", " 90%  "}) {
         EXPECT_NE(result.err.find(line), std::string::npos) << line << "\n" << result.err;
@@ -121,7 +98,7 @@ TEST_F(ApplyTest, ExitCodeIsTheStatusAndOutIsNotWritten) {
         {"missing revision file", fontPath, dir.Join("host/none.bin"), 7, "revision file cannot be read"},
     };
     for (const Case& c : cases) {
-        const ApplyResult result = Run({c.font, c.revision, "-o", outPath});
+        const testing::ToolResult result = Run({c.font, c.revision, "-o", outPath});
         EXPECT_EQ(result.exitCode, c.status) << c.what << "\n" << result.err;
         EXPECT_NE(result.err.find(c.words), std::string::npos) << c.what << "\n" << result.err;
         EXPECT_EQ(Lines(result.err), 1u) << c.what << "\n" << result.err;
@@ -137,7 +114,7 @@ TEST_F(ApplyTest, ExitCodeIsTheStatusAndOutIsNotWritten) {
 TEST_F(ApplyTest, OutThroughALinkOrInAMissingFolderGives2) {
     const std::string victim = dir.Write("victim.otf", std::string("keep me"));
     std::filesystem::create_symlink(victim, outPath);
-    ApplyResult result = Run({fontPath, revisionPath, "-o", outPath});
+    testing::ToolResult result = Run({fontPath, revisionPath, "-o", outPath});
     EXPECT_EQ(result.exitCode, 2) << result.err;
     EXPECT_EQ(testing::ReadFileBytes(victim), testing::Text("keep me"));
     EXPECT_TRUE(std::filesystem::is_symlink(outPath));
@@ -148,7 +125,7 @@ TEST_F(ApplyTest, OutThroughALinkOrInAMissingFolderGives2) {
 }
 
 TEST_F(ApplyTest, RefusesOutThatIsAnInputAndBadArguments) {
-    ApplyResult result = Run({fontPath, revisionPath, "-o", fontPath});
+    testing::ToolResult result = Run({fontPath, revisionPath, "-o", fontPath});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.installed);
     result = Run({fontPath, revisionPath, "-o", dir.Join("fonts/../fonts/N-QRZabc.otf")});

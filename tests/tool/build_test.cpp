@@ -2,8 +2,6 @@
 // by the test builders.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -11,43 +9,15 @@
 #include "revise/revise_in_memory.h"
 #include "support/font_builder.h"
 #include "support/temp_dir.h"
+#include "tool/tool_runner.h"
 
 namespace kanafix::tool {
 namespace {
 
 using testing::Bytes;
-
-struct ToolResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-ToolResult RunTool(const testing::TempDir& dir, const std::vector<std::string>& args) {
-    std::string command = Quoted(KANAFIX_TOOL_PATH);
-    for (const std::string& arg : args) {
-        command += " " + Quoted(arg);
-    }
-    const std::string out = dir.Join("tool.out");
-    const std::string err = dir.Join("tool.err");
-    command += " >" + Quoted(out) + " 2>" + Quoted(err);
-    const int status = std::system(command.c_str());
-    ToolResult result;
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    const Bytes outBytes = testing::ReadFileBytes(out);
-    const Bytes errBytes = testing::ReadFileBytes(err);
-    result.out.assign(outBytes.begin(), outBytes.end());
-    result.err.assign(errBytes.begin(), errBytes.end());
-    return result;
-}
+using testing::Contains;
+using testing::RunTool;
+using testing::ToolResult;
 
 std::string SamplesFolder() {
     const char* source = std::getenv("KANAFIX_SOURCE_DIR");
@@ -61,10 +31,6 @@ std::string SamplesFolder() {
 }
 
 const char* const kFaces[] = {"N-QRZTorivane-Regular", "N-QRZTorivane-Bold"};
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // The committed revision files are what the tool makes from the committed
 // fonts, so the sample can always be made again.

@@ -2,57 +2,21 @@
 // test builders.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "support/font_builder.h"
 #include "support/temp_dir.h"
+#include "tool/tool_runner.h"
 
 namespace kanafix::tool {
 namespace {
 
 using testing::Bytes;
-
-struct ToolResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-std::string AsText(const std::vector<uint8_t>& bytes) {
-    return std::string(bytes.begin(), bytes.end());
-}
-
-ToolResult RunTool(const testing::TempDir& dir, const std::vector<std::string>& args) {
-    std::string command = Quoted(KANAFIX_TOOL_PATH);
-    for (const std::string& arg : args) {
-        command += " " + Quoted(arg);
-    }
-    const std::string out = dir.Join("tool.out");
-    const std::string err = dir.Join("tool.err");
-    command += " >" + Quoted(out) + " 2>" + Quoted(err);
-    const int status = std::system(command.c_str());
-    ToolResult result;
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = AsText(testing::ReadFileBytes(out));
-    result.err = AsText(testing::ReadFileBytes(err));
-    return result;
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using testing::Contains;
+using testing::RunTool;
+using testing::ToolResult;
 
 size_t Occurrences(const std::string& text, const std::string& part) {
     size_t count = 0;
@@ -124,7 +88,7 @@ TEST(InspectTest, JsonReportEscapesStrings) {
     const std::string json = dir.Write("report.json", result.out);
     const std::string check = "/usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); "
                               "sys.exit(0 if d[\"fifthNameRecord\"].startswith(\"Tori\\\"vane\") and "
-                              "len(d[\"tables\"]) == 9 else 3)' " + Quoted(json);
+                              "len(d[\"tables\"]) == 9 else 3)' " + testing::ShellQuoted(json);
     EXPECT_EQ(std::system(check.c_str()), 0);
 }
 

@@ -1,5 +1,4 @@
 // `kanafix-tool search`, run as a program over temporary folders.
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <string>
@@ -9,44 +8,16 @@
 
 #include "support/font_builder.h"
 #include "support/temp_dir.h"
+#include "tool/tool_runner.h"
 
 namespace kanafix::testing {
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-std::string FileText(const std::string& path) {
-    const std::vector<uint8_t> bytes = ReadFileBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 class SearchCommandTest : public ::testing::Test {
 protected:
-    ToolRun Run(const std::vector<std::string>& args) {
-        std::string command = Quoted(KANAFIX_TOOL_PATH) + " search";
-        for (const std::string& arg : args) {
-            command += " " + Quoted(arg);
-        }
-        const std::string out = output.Join("out"), err = output.Join("err");
-        command += " >" + Quoted(out) + " 2>" + Quoted(err) + " </dev/null";
-        ToolRun run;
-        const int status = std::system(command.c_str());
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = FileText(out);
-        run.err = FileText(err);
-        return run;
+    ToolResult Run(std::vector<std::string> args) {
+        args.insert(args.begin(), "search");
+        return RunTool(output, args);
     }
 
     std::string Revision(const std::string& name) {
@@ -71,12 +42,12 @@ TEST_F(SearchCommandTest, PrintsTheFoundFontsOfTheRootsInOrder) {
     tooNew.fontRevision = 0x00020000;
     temp.Write("two/sub/N-QRZabc.otf", SampleFont(tooNew));
 
-    const ToolRun run = Run({"--host", temp.Join("host"), temp.Join("two"), temp.Join("one") + "/"});
+    const ToolResult run = Run({"--host", temp.Join("host"), temp.Join("two"), temp.Join("one") + "/"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, second + "\n" + first + "\n");
     EXPECT_EQ(run.err, "");
 
-    const ToolRun progress =
+    const ToolResult progress =
         Run({"--progress", "--host", temp.Join("host"), temp.Join("two"), temp.Join("one")});
     EXPECT_EQ(progress.exitCode, 0);
     EXPECT_EQ(progress.out, run.out);
@@ -88,7 +59,7 @@ TEST_F(SearchCommandTest, PrintsTheFoundFontsOfTheRootsInOrder) {
 TEST_F(SearchCommandTest, FindingNothingIsStillASuccessfulSearch) {
     Revision("N-QRZabc.bin");
     temp.Write("empty/readme.txt", "nothing here");
-    const ToolRun run = Run({"--host", temp.Join("host"), temp.Join("empty")});
+    const ToolResult run = Run({"--host", temp.Join("host"), temp.Join("empty")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "");
 }
@@ -98,7 +69,7 @@ TEST_F(SearchCommandTest, AHostFolderWithoutRevisionFilesIsAnError) {
     temp.Write("host/N-QRZbad.bin", "not a revision file at all, too short for a header");
     temp.MakeFolder("root");
     for (const std::string& host : {temp.Join("host"), temp.Join("missing")}) {
-        const ToolRun run = Run({"--host", host, temp.Join("root")});
+        const ToolResult run = Run({"--host", host, temp.Join("root")});
         EXPECT_EQ(run.exitCode, 1) << host;
         EXPECT_NE(run.err.find("no revision file in '" + host + "/'"), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
@@ -113,7 +84,7 @@ TEST_F(SearchCommandTest, BadArgumentsAreRefusedWithUsage) {
         {"--host", temp.Join("host"), temp.Join("no-such-folder")},
     };
     for (const auto& args : cases) {
-        const ToolRun run = Run(args);
+        const ToolResult run = Run(args);
         EXPECT_EQ(run.exitCode, 2) << args.back();
         EXPECT_FALSE(run.err.empty());
         EXPECT_EQ(run.out, "");

@@ -1,0 +1,64 @@
+// Runs the built kanafix-tool as its own process, as a user would, and
+// captures its exit code and both outputs.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace kanafix::testing {
+
+struct ToolResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// `text` as one word for the shell.
+inline std::string ShellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+inline std::string FileText(const std::string& path) {
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Runs `kanafix-tool args...` with standard input from /dev/null and the
+// given environment variables set; the outputs pass through files in
+// `scratch`.
+inline ToolResult RunTool(const TempDir& scratch, const std::vector<std::string>& args,
+                          const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+    std::string command;
+    for (const auto& [name, value] : environment) {
+        command += name + "=" + ShellQuoted(value) + " ";
+    }
+    command += ShellQuoted(KANAFIX_TOOL_PATH);
+    for (const std::string& arg : args) {
+        command += " " + ShellQuoted(arg);
+    }
+    const std::string out = scratch.Join("tool.out");
+    const std::string err = scratch.Join("tool.err");
+    command += " <" + ShellQuoted("/dev/null") + " >" + ShellQuoted(out) + " 2>" + ShellQuoted(err);
+    const int status = std::system(command.c_str());
+    ToolResult result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = FileText(out);
+    result.err = FileText(err);
+    return result;
+}
+
+inline bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace kanafix::testing
