@@ -7,7 +7,7 @@ namespace {
 
 // File name with extension, without drive and folder.
 std::string FileNameOf(const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
+    const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
