@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <sys/random.h>
@@ -42,11 +44,44 @@ std::string RandomSiblingName(const std::string& folder) {
     return (folder == "/" ? std::string() : folder) + "/" + name;
 }
 
-// Writes `bytes` to a fresh sibling in `folder` and renames it over `path`.
-// With `keep`, the sibling gets that file's owner and mode before any byte is
-// written; without, it is a new file with the usual permissions (0666 less the
-// umask). On failure the sibling is removed and `path` is untouched.
-FileStatus WriteViaSibling(const std::string& path, std::span<const uint8_t> bytes,
+// Copies `size` bytes from the start of `from` to `to`: inside the kernel
+// where the file systems allow it, else through a buffer of modest size.
+bool CopyContents(int from, int to, uint64_t size) {
+    uint64_t copied = 0;
+    while (copied < size) {
+        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, size - copied, 0);
+        if (n > 0) {
+            copied += static_cast<uint64_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n == 0 || (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)) {
+            return false;  // the file shrank under us, or a real error
+        }
+        break;  // not supported here: copy the rest by hand
+    }
+    std::vector<uint8_t> buffer(std::min<uint64_t>(size - copied, uint64_t{1} << 20));
+    while (copied < size) {
+        const ssize_t n = ::pread(from, buffer.data(), std::min<uint64_t>(buffer.size(), size - copied),
+                                  static_cast<off_t>(copied));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0 || !WriteAll(to, std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)))) {
+            return false;
+        }
+        copied += static_cast<uint64_t>(n);
+    }
+    return true;
+}
+
+// Writes a fresh sibling in `path`'s folder with `fill` and renames it over
+// `path`. With `keep`, the sibling gets that file's owner and mode before any
+// byte is written; without, it is a new file with the usual permissions (0666
+// less the umask). On failure the sibling is removed and `path` is untouched.
+FileStatus WriteViaSibling(const std::string& path, const std::function<bool(int)>& fill,
                            const std::optional<struct stat>& keep) {
     const std::string folder = FolderOf(path);
     const mode_t createMode = keep ? 0600 : 0666;
@@ -77,7 +112,7 @@ FileStatus WriteViaSibling(const std::string& path, std::span<const uint8_t> byt
         // After fchown, which clears set-id bits.
         ok = ok && ::fchmod(fd.Get(), keep->st_mode & 07777) == 0;
     }
-    ok = ok && WriteAll(fd.Get(), bytes) && ::fsync(fd.Get()) == 0;
+    ok = ok && fill(fd.Get()) && ::fsync(fd.Get()) == 0;
     ok = fd.Close() && ok;
     ok = ok && ::rename(sibling.c_str(), path.c_str()) == 0;
     if (!ok) {
@@ -149,12 +184,20 @@ FileStatus PosixPlatform::ReplaceFile(const std::string& source, const std::stri
     if (::lstat(target.c_str(), &targetStat) != 0 || !S_ISREG(targetStat.st_mode)) {
         return FileStatus::OpenFailed;
     }
-    std::vector<uint8_t> bytes;
-    const FileStatus read = ReadWholeFile(source, bytes, 0x7FFFFFFF);
-    if (read != FileStatus::Ok) {
-        return read;
+    // The source is copied file to file, without passing through a buffer of
+    // its whole size.
+    struct stat sourceStat {};
+    if (::stat(source.c_str(), &sourceStat) != 0 || !S_ISREG(sourceStat.st_mode)) {
+        return FileStatus::OpenFailed;
     }
-    return WriteViaSibling(target, bytes, targetStat);
+    UniqueFd from(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!from.Valid() || ::fstat(from.Get(), &sourceStat) != 0 || !S_ISREG(sourceStat.st_mode) ||
+        sourceStat.st_size < 0) {
+        return FileStatus::OpenFailed;
+    }
+    const auto size = static_cast<uint64_t>(sourceStat.st_size);
+    return WriteViaSibling(
+        target, [&](int to) { return CopyContents(from.Get(), to, size); }, targetStat);
 }
 
 FileStatus PosixPlatform::WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
@@ -163,12 +206,12 @@ FileStatus PosixPlatform::WriteFileAtomically(const std::string& path, std::span
         if (!S_ISREG(st.st_mode)) {
             return FileStatus::OpenFailed;  // a link, a folder, a device...
         }
-        return WriteViaSibling(path, bytes, st);
+        return WriteViaSibling(path, [&](int fd) { return WriteAll(fd, bytes); }, st);
     }
     if (errno != ENOENT) {
         return FileStatus::OpenFailed;
     }
-    return WriteViaSibling(path, bytes, std::nullopt);
+    return WriteViaSibling(path, [&](int fd) { return WriteAll(fd, bytes); }, std::nullopt);
 }
 
 FileStatus PosixPlatform::SetFileTimes(const std::string& path, FileTime time) {
