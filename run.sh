@@ -27,9 +27,16 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && -x "$wizard" ]]; then
+  # The wizard searches every fixed drive, this checkout included: the
+  # sample's own installed fonts would be revised along with scratch/fonts.
+  # They are put back as they were when the wizard ends.
+  keep=$(mktemp -d)
+  cp -p samples/installed/N-QRZ*.otf "$keep/"
+  trap 'cp -p "$keep"/N-QRZ*.otf samples/installed/ && rm -rf "$keep"' EXIT
   echo "Sample fonts to revise: $fonts"
   echo "Starting the wizard; it searches every fixed drive, scratch/fonts included."
-  exec "${as_root[@]}" "$wizard"
+  "${as_root[@]}" "$wizard"
+  exit 0
 fi
 
 echo "No display: running the unattended revision on the sample instead."
