@@ -29,10 +29,11 @@ fi
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && -x "$wizard" ]]; then
   # The wizard searches every fixed drive, this checkout included: the
   # sample's own installed fonts would be revised along with scratch/fonts.
-  # They are put back as they were when the wizard ends.
+  # They are put back as they were when the wizard ends. The copy is kept in
+  # an archive, where the search cannot find it as fonts.
   keep=$(mktemp -d)
-  cp -p samples/installed/N-QRZ*.otf "$keep/"
-  trap 'cp -p "$keep"/N-QRZ*.otf samples/installed/ && rm -rf "$keep"' EXIT
+  tar -cf "$keep/installed.tar" samples/installed
+  trap 'tar -xf "$keep/installed.tar" && rm -rf "$keep"' EXIT
   echo "Sample fonts to revise: $fonts"
   echo "Starting the wizard; it searches every fixed drive, scratch/fonts included."
   "${as_root[@]}" "$wizard"
