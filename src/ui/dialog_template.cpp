@@ -49,4 +49,18 @@ int PointsToPixels(int points, int dotsPerInch) {
     return MultiplyDivide(points, dotsPerInch, 72);
 }
 
+ControlTemplate MakeControl(int id, ControlKind kind, const char* text, int x, int y, int cx, int cy,
+                            uint32_t styles) {
+    ControlTemplate control;
+    control.id = id;
+    control.kind = kind;
+    control.text = text;
+    control.x = x;
+    control.y = y;
+    control.cx = cx;
+    control.cy = cy;
+    control.styles = styles;
+    return control;
+}
+
 }  // namespace kanafix::ui

@@ -64,6 +64,11 @@ struct ControlTemplate {
     int iconId = 0;    // ControlKind::Icon only
 };
 
+// A control with its id, kind, text, position and size in dialog units and
+// styles, as a template lists it.
+ControlTemplate MakeControl(int id, ControlKind kind, const char* text, int x, int y, int cx, int cy,
+                            uint32_t styles = 0);
+
 struct DialogTemplate {
     int id = 0;
     std::string caption;

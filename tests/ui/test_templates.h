@@ -20,19 +20,7 @@ inline constexpr int kListBoxId = 605;
 inline constexpr int kListViewId = 606;
 inline constexpr int kOtherButtonId = 607;
 
-inline ui::ControlTemplate MakeControl(int id, ui::ControlKind kind, const char* text, int x, int y,
-                                       int cx, int cy, uint32_t styles = 0) {
-    ui::ControlTemplate control;
-    control.id = id;
-    control.kind = kind;
-    control.text = text;
-    control.x = x;
-    control.y = y;
-    control.cx = cx;
-    control.cy = cy;
-    control.styles = styles;
-    return control;
-}
+using ui::MakeControl;
 
 inline const ui::ResourceModule& TestResources() {
     static const ui::ResourceModule module = [] {
