@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "recording_reporter.h"
 #include "revise/revision_builder.h"
 #include "support/temp_dir.h"
 
@@ -136,21 +137,6 @@ void BM_Xdelta3(benchmark::State& state) {
 BENCHMARK(BM_BuildRevision)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Xdelta3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the mean real time of each benchmark for the closing figures.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> realTime;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (!run.error_occurred) {
-                realTime[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,7 +147,7 @@ int main(int argc, char** argv) {
     }
     g_files = &files;
 
-    RecordingReporter reporter;
+    kanafix::bench::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

@@ -20,6 +20,7 @@
 
 #include "catalog/revision_catalog.h"
 #include "platform/platform.h"
+#include "recording_reporter.h"
 #include "revise/font_reviser.h"
 #include "support/fake_platform.h"
 #include "support/font_builder.h"
@@ -228,21 +229,6 @@ BENCHMARK(BM_ReviseFont)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainCopyFlushed)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the mean real time of each benchmark for the closing figures.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> realTime;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (!run.error_occurred) {
-                realTime[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -251,7 +237,7 @@ int main(int argc, char** argv) {
     PrepareFiles(files);
     g_files = &files;
 
-    RecordingReporter reporter;
+    kanafix::bench::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
