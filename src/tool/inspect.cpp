@@ -18,6 +18,7 @@
 #include "otf/table_record.h"
 #include "platform/platform.h"
 #include "tool/commands.h"
+#include "tool/single_path_arguments.h"
 #include "tool/text_format.h"
 
 namespace kanafix::tool {
@@ -182,26 +183,12 @@ const char* ReadFailure(platform::FileStatus status) {
 }  // namespace
 
 int RunInspect(const Arguments& args) {
-    std::vector<std::string> paths;
-    bool json = false;
-    bool optionsEnded = false;
-    for (const std::string& arg : args) {
-        if (optionsEnded || arg.empty() || arg[0] != '-') {
-            paths.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg == "--json") {
-            json = true;
-        } else {
-            std::fprintf(stderr, "kanafix-tool: inspect: unknown option '%s'\n%s", arg.c_str(), kUsage);
-            return 2;
-        }
-    }
-    if (paths.size() != 1) {
-        std::fprintf(stderr, "%s", kUsage);
+    SinglePathArguments parsed;
+    if (!ParseSinglePathArguments(args, "inspect", {"--json"}, kUsage, parsed)) {
         return 2;
     }
-    const std::string& path = paths[0];
+    const std::string& path = parsed.path;
+    const bool json = parsed.flags.count("--json") != 0;
 
     std::vector<uint8_t> image;
     const platform::FileStatus status = platform::Sys().ReadWholeFile(path, image, 0x7FFFFFFF);

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "revise/revision_file.h"
 #include "tool/commands.h"
+#include "tool/single_path_arguments.h"
 #include "tool/text_format.h"
 
 namespace kanafix::tool {
@@ -44,23 +45,11 @@ const char* ProbeFailure(const std::string& path) {
 }  // namespace
 
 int RunProbe(const Arguments& args) {
-    std::vector<std::string> paths;
-    bool optionsEnded = false;
-    for (const std::string& arg : args) {
-        if (optionsEnded || arg.empty() || arg[0] != '-') {
-            paths.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else {
-            std::fprintf(stderr, "kanafix-tool: probe: unknown option '%s'\n%s", arg.c_str(), kUsage);
-            return 2;
-        }
-    }
-    if (paths.size() != 1) {
-        std::fprintf(stderr, "%s", kUsage);
+    SinglePathArguments parsed;
+    if (!ParseSinglePathArguments(args, "probe", {}, kUsage, parsed)) {
         return 2;
     }
-    const std::string& path = paths[0];
+    const std::string& path = parsed.path;
 
     char name[revise::kFontNameSize + 1] = {};
     uint32_t limit = 0;
