@@ -40,21 +40,23 @@ if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && -x "$wizard" ]]; then
   exit 0
 fi
 
+# The facts of each scratch font that the revision changes or keeps.
+show_fonts() {
+  for font in "$fonts"/*.otf; do
+    echo "$font"
+    "$tool" inspect "$font" | grep -E '^(head fontRevision|fifth name record|record 13)' | sed 's/^/    /'
+  done
+}
+
 echo "No display: running the unattended revision on the sample instead."
 echo
 echo "== Before =="
-for font in "$fonts"/*.otf; do
-  echo "$font"
-  "$tool" inspect "$font" | grep -E '^(head fontRevision|fifth name record|record 13)' | sed 's/^/    /'
-done
+show_fonts
 echo
 echo "== kanafix-tool revise --host $host --yes $fonts =="
 status=0
 "${as_root[@]}" "$tool" revise --host "$host" --yes "$fonts" || status=$?
 echo
 echo "== After =="
-for font in "$fonts"/*.otf; do
-  echo "$font"
-  "$tool" inspect "$font" | grep -E '^(head fontRevision|fifth name record|record 13)' | sed 's/^/    /'
-done
+show_fonts
 exit "$status"
