@@ -169,6 +169,7 @@ void RevisionCatalog::TestCandidate(const std::string& path) {
             auto found = std::make_unique<FoundFont>();
             std::memcpy(found->path, path.c_str(), path.size() + 1);
             found->skip = 0;
+            found->entry = entry.get();
             foundFonts.push_back(std::move(found));
             return;
         }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace kanafix::catalog {
 
 constexpr size_t kCatalogPathSize = 260;   // revisionPath, targetFileName, fontName
@@ -30,6 +32,10 @@ struct RevisionEntry {
 struct FoundFont {
     char path[kFoundPathSize] = {};
     uint32_t skip = 0;
+    // The entry whose revision file accepted the font (owned by the same
+    // catalogue), and the identity of the folder the search found it in.
+    const RevisionEntry* entry = nullptr;
+    platform::FileIdentity folder;
 };
 
 // (text, context) -> nonzero to stop the search.

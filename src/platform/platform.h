@@ -45,6 +45,17 @@ struct Drive {
     friend bool operator==(const Drive&, const Drive&) = default;
 };
 
+// Which file a path named when it was looked at: the file system (volume)
+// and the file's number on it. A later step compares it to make sure it
+// reached the same file or folder and not one swapped in since.
+struct FileIdentity {
+    uint64_t device = 0;  // file system (POSIX st_dev; Windows volume serial number)
+    uint64_t index = 0;   // file on it (POSIX st_ino; Windows file index)
+
+    bool Known() const { return device != 0 || index != 0; }
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 enum class EntryType { File, Folder, Link, Other };
 
 struct FolderEntry {
