@@ -23,6 +23,7 @@ public:
 
     const std::map<int, DialogTemplate>& Templates() const { return templates_; }
     const std::map<int, std::string>& Strings() const { return strings_; }
+    const std::map<int, IconImage>& Icons() const { return icons_; }
 
 private:
     std::map<int, DialogTemplate> templates_;

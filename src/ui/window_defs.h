@@ -18,8 +18,10 @@ inline constexpr int kSwShow = 5;
 
 // A message before it reaches its window (see Dialog::PreTranslateMessage).
 inline constexpr uint32_t kWmKeyDown = 0x0100;
+inline constexpr int kVkTab = 0x09;
 inline constexpr int kVkReturn = 0x0D;
 inline constexpr int kVkEscape = 0x1B;
+inline constexpr int kVkSpace = 0x20;
 
 struct Message {
     uint32_t message = 0;

@@ -2,8 +2,13 @@
 // icon.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "app/res/icon.h"
 #include "app/res/resource.h"
 #include "app/res/resources.h"
 
@@ -70,6 +75,70 @@ TEST(ResourcesTest, TheIconIsA32PixelImageWithTransparentCorners) {
     ASSERT_EQ(icon->argb.size(), 32u * 32u);
     EXPECT_EQ(icon->argb[0] >> 24, 0u);               // corner: transparent
     EXPECT_EQ(icon->argb[16 * 32 + 4] >> 24, 0xFFu);  // the tile: opaque
+}
+
+TEST(ResourcesTest, StaticsThatShowAPathTakeItsAmpersandsAsTheyAre) {
+    for (const int id : {IDD_END_DIALOG, IDD_NORMAL_END_DIALOG}) {
+        SCOPED_TRACE(id);
+        const ui::ControlTemplate* message = Resources().FindTemplate(id)->FindControl(IDC_MESSAGE_STATIC);
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->styles & ui::control_style::kNoPrefix);
+    }
+}
+
+uint32_t U16At(const std::vector<uint8_t>& bytes, size_t at) {
+    return bytes.at(at) | (bytes.at(at + 1) << 8);
+}
+
+uint32_t U32At(const std::vector<uint8_t>& bytes, size_t at) {
+    return U16At(bytes, at) | (U16At(bytes, at + 2) << 16);
+}
+
+TEST(ResourcesTest, TheIconFileHoldsTheDrawnIconAtThreeSizes) {
+    const std::vector<uint8_t> file = MakeProgramIconFile();
+    ASSERT_GE(file.size(), 6u);
+    EXPECT_EQ(U16At(file, 0), 0u);
+    EXPECT_EQ(U16At(file, 2), 1u);  // an icon
+    ASSERT_EQ(U16At(file, 4), 3u);
+    const int sizes[] = {16, 32, 48};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(sizes[i]);
+        const size_t entry = 6 + 16 * i;
+        const size_t side = static_cast<size_t>(sizes[i]);
+        EXPECT_EQ(file.at(entry), side);
+        EXPECT_EQ(file.at(entry + 1), side);
+        EXPECT_EQ(U16At(file, entry + 6), 32u);  // bits per pixel
+        const size_t length = U32At(file, entry + 8);
+        const size_t offset = U32At(file, entry + 12);
+        const size_t maskRow = (side + 31) / 32 * 4;
+        ASSERT_EQ(length, 40 + side * side * 4 + maskRow * side);
+        ASSERT_LE(offset + length, file.size());
+        EXPECT_EQ(U32At(file, offset + 4), side);
+        EXPECT_EQ(U32At(file, offset + 8), side * 2);  // colour and mask rows
+        // The pixels, bottom row first, are the drawing's; the mask marks
+        // the transparent corner.
+        const ui::IconImage drawn = DrawProgramIcon(sizes[i]);
+        const size_t pixels = offset + 40;
+        for (const size_t y : {size_t{0}, side / 2, side - 1}) {
+            for (const size_t x : {size_t{0}, side / 2}) {
+                EXPECT_EQ(U32At(file, pixels + ((side - 1 - y) * side + x) * 4), drawn.argb[y * side + x])
+                    << x << "," << y;
+            }
+        }
+        const size_t mask = pixels + side * side * 4;
+        EXPECT_EQ(file.at(mask + (side - 1) * maskRow) & 0x80, 0x80);       // top-left: transparent
+        const size_t middle = side / 2;  // opaque: the tile
+        EXPECT_EQ(file.at(mask + (side - 1 - middle) * maskRow + middle / 8) & (0x80 >> (middle % 8)), 0);
+    }
+}
+
+TEST(ResourcesTest, TheCommittedIconFileMatchesTheDrawing) {
+    const char* source = std::getenv("KANAFIX_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream in(std::string(source) + "/src/app/res/kanafix.ico", std::ios::binary);
+    ASSERT_TRUE(in) << "run scripts/make-icon.sh";
+    const std::vector<uint8_t> committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(committed == MakeProgramIconFile()) << "run scripts/make-icon.sh";
 }
 
 }  // namespace

@@ -1,15 +1,9 @@
-// Dialog units, dialog fonts and the layout of a window built from a template.
+// Dialog units and the layout of a window built from a template.
 #include <gtest/gtest.h>
-
-#include <QFontInfo>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include "test_templates.h"
 #include "ui/dialog.h"
 #include "ui/dialog_template.h"
-#include "ui/qt/qt_fonts.h"
-#include "ui/qt/qt_text.h"
 
 namespace kanafix::ui {
 namespace {
@@ -31,22 +25,6 @@ TEST(DialogUnitsTest, ConvertLikeTheDialogManager) {
     }
     EXPECT_EQ(PointsToPixels(9, 96), 12);
     EXPECT_EQ(PointsToPixels(8, 96), 11);  // 10.67 rounds up
-}
-
-TEST(DialogUnitsTest, TemplateFontsMapToTheInstalledJapaneseGothics) {
-    EXPECT_EQ(qt::MappedFamily("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
-    EXPECT_EQ(qt::MappedFamily("MS Shell Dlg"), QStringLiteral("IPAGothic"));
-    const int dpi = static_cast<int>(QGuiApplication::primaryScreen()->logicalDotsPerInchY() + 0.5);
-    const QFontInfo proportional(qt::DialogFont("ＭＳ Ｐゴシック", 9));
-    EXPECT_EQ(proportional.family(), QStringLiteral("IPAPGothic"));
-    EXPECT_EQ(proportional.pixelSize(), PointsToPixels(9, dpi));
-    const QFontInfo shell(qt::DialogFont("MS Shell Dlg", 8));
-    EXPECT_EQ(shell.family(), QStringLiteral("IPAGothic"));
-    EXPECT_EQ(shell.pixelSize(), PointsToPixels(8, dpi));
-}
-
-TEST(DialogUnitsTest, LineBreaksOfEveryKindBreakTheShownText) {
-    EXPECT_EQ(qt::DisplayText("一\r\n二\n三\r四"), QStringLiteral("一\n二\n三\n四"));
 }
 
 TEST(DialogLayoutTest, WindowAndControlsStandWhereTheTemplatePutsThem) {

@@ -22,6 +22,9 @@ constexpr uint32_t kButton = cs::kTabStop;
 constexpr uint32_t kReadOnlyMultiLine = cs::kReadOnly | cs::kMultiLine;
 constexpr uint32_t kReadOnlySingleLine = cs::kReadOnly;
 constexpr uint32_t kProgressBar = cs::kSmooth | cs::kBorder;
+// A static control whose text is set at run time and may name a file or font
+// path: an "&" in a path is shown as it is, not taken as a mnemonic.
+constexpr uint32_t kPathText = cs::kNoPrefix;
 
 using ui::MakeControl;
 
@@ -115,7 +118,7 @@ DialogTemplate EndDialog() {
                   {
                       MakeControl(1, ControlKind::DefaultPushButton, "了解", 225, 68, 55, 14, kButton),
                       MakeControl(IDC_MESSAGE_STATIC, ControlKind::StaticText, "スタティック", 15, 15,
-                              250, 40),
+                              250, 40, kPathText),
                   });
 }
 
@@ -147,7 +150,7 @@ DialogTemplate NormalEndDialog() {
                       MakeControl(1, ControlKind::DefaultPushButton, "再起動", 150, 65, 60, 14, kButton),
                       MakeControl(2, ControlKind::PushButton, "キャンセル", 75, 65, 50, 14, kButton),
                       MakeControl(IDC_MESSAGE_STATIC, ControlKind::StaticText, "スタティック", 10, 10,
-                              263, 45),
+                              263, 45, kPathText),
                   });
 }
 

@@ -1,10 +1,12 @@
 // Icon 128, the program's icon, drawn here: a blue tile with a white letter A
-// (a font) and an orange check mark (revised). Each pixel is the coverage of
-// 4 x 4 samples, so the edges are smooth at 32 x 32.
+// (a font) and an orange check mark (revised). The drawing is laid out on a
+// 32-unit square and scaled to the size asked for; each pixel is the coverage
+// of 4 x 4 samples, so the edges are smooth at every size.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
+#include "app/res/icon.h"
 #include "app/res/resource.h"
 #include "app/res/resources.h"
 
@@ -12,7 +14,7 @@ namespace kanafix::app {
 
 namespace {
 
-constexpr int kSize = 32;
+constexpr double kDrawingSize = 32.0;
 constexpr int kSamples = 4;
 
 struct Point {
@@ -77,18 +79,25 @@ bool SampleAt(Point p, Color& color) {
     return false;
 }
 
-ui::IconImage DrawProgramIcon() {
+}  // namespace
+
+ui::IconImage DrawProgramIcon(int size) {
     ui::IconImage icon;
-    icon.width = kSize;
-    icon.height = kSize;
-    icon.argb.resize(static_cast<size_t>(kSize) * kSize);
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
+    if (size <= 0) {
+        return icon;
+    }
+    const double scale = kDrawingSize / size;
+    icon.width = size;
+    icon.height = size;
+    icon.argb.resize(static_cast<size_t>(size) * size);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
             Color sum{0, 0, 0};
             int covered = 0;
             for (int sy = 0; sy < kSamples; ++sy) {
                 for (int sx = 0; sx < kSamples; ++sx) {
-                    const Point p{x + (sx + 0.5) / kSamples, y + (sy + 0.5) / kSamples};
+                    const Point p{(x + (sx + 0.5) / kSamples) * scale,
+                                  (y + (sy + 0.5) / kSamples) * scale};
                     Color color{};
                     if (SampleAt(p, color)) {
                         sum.r += color.r;
@@ -107,16 +116,14 @@ ui::IconImage DrawProgramIcon() {
                     static_cast<uint32_t>(std::lround(255.0 * covered / (kSamples * kSamples)));
                 pixel = (alpha << 24) | (channel(sum.r) << 16) | (channel(sum.g) << 8) | channel(sum.b);
             }
-            icon.argb[static_cast<size_t>(y) * kSize + x] = pixel;
+            icon.argb[static_cast<size_t>(y) * size + x] = pixel;
         }
     }
     return icon;
 }
 
-}  // namespace
-
 void AddIcons(ui::ResourceModule& module) {
-    module.AddIcon(IDR_MAINFRAME, DrawProgramIcon());
+    module.AddIcon(IDR_MAINFRAME, DrawProgramIcon(kProgramIconSize));
 }
 
 }  // namespace kanafix::app

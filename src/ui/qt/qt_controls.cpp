@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "ui/dialog_keys.h"
 #include "ui/qt/qt_text.h"
 
 namespace kanafix::ui::qt {
@@ -33,12 +34,14 @@ void QtButton::ShowText() {
 }
 
 QtStaticText::QtStaticText(const ControlTemplate& control, QLabel* label)
-    : QtControl(control, label), label_(label) {
+    : QtControl(control, label),
+      label_(label),
+      noPrefix_((control.styles & control_style::kNoPrefix) != 0) {
     SetText(control.text);
 }
 
 void QtStaticText::ShowText() {
-    label_->setText(DisplayText(text_));
+    label_->setText(DisplayText(ShownStaticText(text_, noPrefix_)));
 }
 
 QtIcon::QtIcon(const ControlTemplate& control, QLabel* label) : QtControl(control, label) {}

@@ -76,6 +76,7 @@ protected:
 
 private:
     QLabel* label_;
+    bool noPrefix_;  // "&" shown as it is instead of marking a mnemonic
 };
 
 class QtIcon : public QtControl<ControlWindow> {

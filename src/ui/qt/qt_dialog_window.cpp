@@ -23,6 +23,7 @@
 #include <memory>
 #include <utility>
 
+#include "ui/dialog_keys.h"
 #include "ui/qt/qt_controls.h"
 #include "ui/qt/qt_fonts.h"
 #include "ui/qt/qt_text.h"
@@ -62,9 +63,9 @@ int VirtualKeyOf(const QKeyEvent& event) {
     case Qt::Key_Escape:
         return kVkEscape;
     case Qt::Key_Space:
-        return 0x20;
+        return kVkSpace;
     case Qt::Key_Tab:
-        return 0x09;
+        return kVkTab;
     default:
         break;
     }
@@ -80,9 +81,9 @@ Qt::Key QtKeyOf(int virtualKey) {
         return Qt::Key_Return;
     case kVkEscape:
         return Qt::Key_Escape;
-    case 0x20:
+    case kVkSpace:
         return Qt::Key_Space;
-    case 0x09:
+    case kVkTab:
         return Qt::Key_Tab;
     default:
         return static_cast<Qt::Key>(virtualKey);
@@ -534,35 +535,23 @@ bool QtDialogWindow::PreTranslateKey(int virtualKey) {
 }
 
 void QtDialogWindow::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        event->accept();
-        events_->OnWindowCommand(kIdCancel);
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        event->accept();
-        // A focused push button takes Enter; otherwise the default button.
-        auto* button = qobject_cast<QPushButton*>(focusWidget());
-        if (!button) {
-            for (const ControlEntry& entry : controls_) {
-                auto* candidate = qobject_cast<QPushButton*>(entry.widget);
-                if (candidate && candidate->isDefault() && candidate->isVisible()) {
-                    button = candidate;
-                    break;
-                }
-            }
-        }
-        if (!button) {
-            events_->OnWindowCommand(kIdOk);
-        } else if (button->isEnabled()) {
-            button->click();
-        }
-        return;
-    }
-    default:
+    const int virtualKey = VirtualKeyOf(*event);
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    const int focusedButton =
+        focused && focused->isEnabled() ? FocusedControlId() : kNoControlId;
+    const DialogKeyAction action = DialogKey(virtualKey, focusedButton, DefaultButtonId(template_));
+    if (!action.handled) {
         QWidget::keyPressEvent(event);
         return;
+    }
+    event->accept();
+    if (!action.pressButton) {
+        events_->OnWindowCommand(action.command);
+        return;
+    }
+    auto* button = qobject_cast<QPushButton*>(WidgetOf(action.command));
+    if (button && button->isVisible() && button->isEnabled()) {
+        button->click();
     }
 }
 

@@ -11,8 +11,8 @@ namespace kanafix::ui::qt {
 namespace {
 
 // Faces named by the templates and their stand-ins on this system: the
-// proportional Japanese gothic for the proportional one, a Japanese-capable
-// sans for the generic dialog face.
+// proportional Japanese gothic for the proportional faces (the generic dialog
+// face is proportional too), the fixed-width one for the fixed-width face.
 struct FaceMapping {
     const char* face;
     const char* family;
@@ -20,8 +20,8 @@ struct FaceMapping {
 
 constexpr FaceMapping kFaceMappings[] = {
     {"ＭＳ Ｐゴシック", "IPAPGothic"},
-    {"MS Shell Dlg", "IPAGothic"},
-    {"MS Shell Dlg 2", "IPAGothic"},
+    {"MS Shell Dlg", "IPAPGothic"},
+    {"MS Shell Dlg 2", "IPAPGothic"},
     {"ＭＳ ゴシック", "IPAGothic"},
 };
 
