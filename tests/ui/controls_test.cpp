@@ -52,11 +52,16 @@ TEST_F(ControlsTest, ListViewInReportView) {
     EXPECT_EQ(list.GetItemText(2, 1), "");
     EXPECT_EQ(list.GetSelectedCount(), 0);
 
-    // A column inserted in front moves the texts along.
+    // A column inserted in front moves the headings along.
     EXPECT_EQ(list.InsertColumn(0, "番号", kLvcfmtLeft, 50, 0), 0);
     EXPECT_EQ(list.GetColumnHeading(1), "フォント名");
     EXPECT_EQ(list.GetColumnWidth(1), 600);
+#ifdef _WIN32
+    // The system's list view keeps an item's text with its sub-item 0.
+    EXPECT_EQ(list.GetItemText(1, 0), "/b/二.otf");
+#else
     EXPECT_EQ(list.GetItemText(1, 1), "/b/二.otf");
+#endif
 }
 
 TEST_F(ControlsTest, MultiLineEditsWrapUnlessTheyScrollSideways) {

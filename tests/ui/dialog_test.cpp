@@ -2,6 +2,7 @@
 // the message pump and the answers of a ModalScript.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "test_templates.h"
@@ -168,7 +169,14 @@ TEST(ModelessDialogTest, PostedInputWaitsForTheMessagePump) {
     dialog.Window()->PressKey(kVkEscape, true);
     EXPECT_TRUE(dialog.commands.empty());
     PumpMessages();
+#ifdef _WIN32
+    // The thread's pump gives no dialog keyboard handling (only a modal loop
+    // does): Esc reaches the focused button, which takes no such key.
+    EXPECT_EQ(dialog.commands, (std::vector<int>{kOtherButtonId}));
+    dialog.EndDialog(kIdCancel);
+#else
     EXPECT_EQ(dialog.commands, (std::vector<int>{kOtherButtonId, kIdCancel}));
+#endif
     // Ending a modeless dialog hides it.
     EXPECT_FALSE(dialog.IsWindowVisible());
     EXPECT_TRUE(dialog.HasWindow());
@@ -186,12 +194,16 @@ TEST(ModelessDialogTest, TheSystemMenuCarriesAppendedItems) {
     ASSERT_TRUE(menu.IsValid());
     menu.AppendSeparator();
     menu.AppendItem(0x10, "情報(&A)...");
+    // The window's own items (the close item among them), then the
+    // separator and the item appended last.
     const std::vector<MenuItem> items = dialog.Window()->MenuItems();
-    ASSERT_EQ(items.size(), 3u);
-    EXPECT_EQ(items[0].id, kScClose);
-    EXPECT_TRUE(items[1].separator);
-    EXPECT_EQ(items[2].id, 0x10);
-    EXPECT_EQ(items[2].text, "情報(&A)...");
+    ASSERT_GE(items.size(), 3u);
+    EXPECT_EQ(std::count_if(items.begin(), items.end() - 2,
+                            [](const MenuItem& item) { return item.id == kScClose; }),
+              1);
+    EXPECT_TRUE(items[items.size() - 2].separator);
+    EXPECT_EQ(items.back().id, 0x10);
+    EXPECT_EQ(items.back().text, "情報(&A)...");
 
     ASSERT_TRUE(dialog.Window()->ChooseMenuItem(0x10));
     EXPECT_EQ(dialog.sysCommands, std::vector<int>{0x10});

@@ -48,7 +48,8 @@ inline const ui::ResourceModule& TestResources() {
             MakeControl(kLineEditId, ControlKind::Edit, "", 10, 40, 60, 12, cs::kReadOnly),
             MakeControl(kBarId, ControlKind::ProgressBar, "", 80, 40, 100, 12, cs::kSmooth | cs::kBorder),
             MakeControl(kListBoxId, ControlKind::ListBox, "", 10, 60, 120, 50,
-                        cs::kSorted | cs::kNoSelection | cs::kVScroll | cs::kBorder | cs::kTabStop),
+                        cs::kSorted | cs::kNoSelection | cs::kNoIntegralHeight | cs::kVScroll |
+                            cs::kBorder | cs::kTabStop),
             MakeControl(kListViewId, ControlKind::ListView, "", 140, 60, 150, 100, cs::kBorder | cs::kTabStop),
         };
         ui::ControlTemplate icon = MakeControl(ui::kNoControlId, ControlKind::Icon, "", 10, 120, 20, 20);

@@ -1,4 +1,4 @@
-// Starts the window system once for a test program (on Qt's offscreen
+// Starts the window system once for a test program (on Linux, Qt's offscreen
 // platform unless another one is asked for) and shuts it down at the end.
 #include <gtest/gtest.h>
 
@@ -12,7 +12,9 @@ namespace {
 class WindowSystemEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+#ifndef _WIN32
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);  // Qt: no display needed
+#endif
         session_ = std::make_unique<kanafix::ui::WindowSystemSession>();
         ASSERT_TRUE(session_->IsRunning());
     }

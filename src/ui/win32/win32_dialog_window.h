@@ -1,0 +1,93 @@
+// A dialog window built by the Windows dialog manager from an in-memory
+// template. Modal and modeless windows alike are made with
+// CreateDialogIndirectParamW; a modal one then runs in RunModalLoop, our own
+// message loop, which gives every keyboard message first to the dialog's
+// pre-translation and then to IsDialogMessageW, while the thread's other
+// windows are disabled.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ui/backend.h"
+#include "ui/win32/win32_windows.h"
+
+namespace kanafix::ui::win32 {
+
+class Win32DialogWindow : public DialogWindow {
+public:
+    // Builds the window, hidden, owned by `owner` (may be null). Null when the
+    // dialog manager cannot make it.
+    static Win32DialogWindow* Create(const DialogTemplate& dialogTemplate,
+                                     const ResourceModule& resources, HWND owner,
+                                     WindowEvents& events);
+    Win32DialogWindow(const DialogTemplate& dialogTemplate, const ResourceModule& resources,
+                      WindowEvents& events);
+    ~Win32DialogWindow() override;
+
+    HWND Handle() const { return hwnd_; }
+
+    // ---- DialogWindow ------------------------------------------------------
+    const DialogTemplate& Template() const override { return template_; }
+    std::string Caption() const override;
+    DialogBaseUnits BaseUnits() const override;
+    ControlWindow* FindControl(int id) override;
+    std::vector<ControlWindow*> Controls() override;
+    void Show(bool show) override;
+    bool IsVisible() const override;
+    void Repaint() override;
+    void SetIcon(const IconImage& icon, bool big) override;
+    void PlaceInitially() override;
+    void FocusFirstTabStop() override;
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+    bool HasSystemMenu() const override;
+    void AppendMenuSeparator() override;
+    void AppendMenuItem(int id, const std::string& text) override;
+    std::vector<MenuItem> MenuItems() const override;
+    void RunModalLoop() override;
+    void ExitModalLoop() override;
+    void Destroy() override;
+    void Post(std::function<void()> task) override;
+    bool ClickButton(int id, bool posted) override;
+    void PressKey(int virtualKey, bool posted) override;
+    void CloseBox() override;
+    bool ChooseMenuItem(int id) override;
+    int FocusedControlId() const override;
+    bool SaveImage(const std::string& path) override;
+
+    // One message as a modal loop handles it: the pre-translation of the
+    // dialog it is for, the dialog keyboard handling, then its window.
+    static void ProcessMessage(MSG& message);
+
+private:
+    struct ControlEntry {
+        std::unique_ptr<ControlWindow> control;
+        HWND handle = nullptr;
+    };
+
+    static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static Win32DialogWindow* FromHandle(HWND hwnd);
+    INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    bool PreTranslate(MSG& message);
+    void AttachControls();
+    void PaintMinimised();
+    HICON IconFor(const IconImage* image, int iconId, bool big);
+    HWND ControlHandle(int id) const;
+
+    DialogTemplate template_;
+    const ResourceModule& resources_;
+    WindowEvents* events_;
+    HWND hwnd_ = nullptr;
+    bool adopted_ = false;  // the window owns this object from now on
+    std::vector<ControlEntry> controls_;
+    std::deque<std::function<void()>> tasks_;
+    std::vector<HICON> icons_;  // made for this window, destroyed with it
+    HICON bigIcon_ = nullptr;
+    bool exitRequested_ = false;
+    bool* destroyedFlag_ = nullptr;  // set while a modal loop runs
+};
+
+}  // namespace kanafix::ui::win32
