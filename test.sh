@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test through CTest: once in
-# the ordinary build and once under AddressSanitizer and UBSan.
+# the ordinary build, once under AddressSanitizer and UBSan, and once in the
+# Windows build under wine.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -21,3 +22,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" \
   ctest --test-dir build-asan --output-on-failure --parallel "$jobs"
+
+echo "== Windows build (build-win/) and its tests under wine =="
+scripts/test-windows.sh

@@ -28,7 +28,13 @@ constexpr size_t kLargestFont = 0x7FFFFFFF;
 constexpr uint32_t kTrueTypeSignature = 0x00010000;
 constexpr uint32_t kAppleTrueTypeSignature = 0x74727565;  // 'true'
 
+// GCC's printf archetype means the Microsoft one on mingw-w64; gnu_printf
+// is the C99 family the Windows build uses (clang knows only printf).
+#if defined(__clang__)
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+#else
+std::string Format(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
+#endif
 std::string Format(const char* format, ...) {
     va_list args;
     va_start(args, format);

@@ -2,19 +2,18 @@
 // ready ('R'), waits for one byte on standard input, claims the single
 // instance of its own executable, answers '1' (claimed) or '0' (another copy
 // holds it), and then keeps the claim until standard input closes.
-#include <unistd.h>
+#include <cstdio>
 
 #include "env/environment.h"
 
 namespace {
 
 bool WriteByte(char byte) {
-    return ::write(STDOUT_FILENO, &byte, 1) == 1;
+    return std::fputc(byte, stdout) != EOF && std::fflush(stdout) == 0;
 }
 
 bool ReadByte() {
-    char byte = 0;
-    return ::read(STDIN_FILENO, &byte, 1) == 1;
+    return std::fgetc(stdin) != EOF;
 }
 
 }  // namespace

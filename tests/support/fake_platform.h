@@ -1,4 +1,4 @@
-// A platform for tests: files and folders are real (the POSIX implementation),
+// A platform for tests: files and folders are real (the system's implementation),
 // the services that read or change the machine itself answer from the public
 // fields below. Install it for a scope with
 //
@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/posix_platform.h"
+#include "platform/system_platform.h"
 
 namespace kanafix::testing {
 
-class FakePlatform : public platform::PosixPlatform {
+class FakePlatform : public platform::SystemPlatform {
 public:
     // Drive list; nullopt uses the real mount table.
     std::optional<std::vector<platform::Drive>> drives;
@@ -57,11 +57,11 @@ public:
     std::string tempFolder;
 
     std::string ExecutablePath() override {
-        return executablePath.empty() ? PosixPlatform::ExecutablePath() : executablePath;
+        return executablePath.empty() ? platform::SystemPlatform::ExecutablePath() : executablePath;
     }
 
     std::optional<std::vector<platform::Drive>> ListDrives() override {
-        return drives ? drives : PosixPlatform::ListDrives();
+        return drives ? drives : platform::SystemPlatform::ListDrives();
     }
 
     bool QueryVersion(int structSize, platform::VersionInfo& out) override {
@@ -90,11 +90,11 @@ public:
             return randomValues[index];
         }
         ++randomDrawn;
-        return PosixPlatform::NextRandom();
+        return platform::SystemPlatform::NextRandom();
     }
 
     std::string TempFolder() override {
-        return tempFolder.empty() ? PosixPlatform::TempFolder() : tempFolder;
+        return tempFolder.empty() ? platform::SystemPlatform::TempFolder() : tempFolder;
     }
 };
 

@@ -9,8 +9,12 @@
 namespace kanafix::testing {
 
 TempDir::TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::filesystem::path root = (base != nullptr && *base != '\0') ? base : "/tmp";
+    // TMPDIR, else /tmp on Linux; the user's temporary folder on Windows.
+    std::error_code error;
+    std::filesystem::path root = std::filesystem::temp_directory_path(error);
+    if (error) {
+        throw std::runtime_error("no temporary folder");
+    }
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::filesystem::path candidate = root / ("kanafix-test-" + std::to_string(random()));

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The Windows stage of ./test.sh: builds the Windows programs and their tests
+# with mingw-w64 (build-win/) and runs the tests with CTest under wine, in a
+# wine prefix made for this run (build-win/wineprefix, without the Z: drive
+# that would show wine the host's whole file system; scripts/wine-run.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+dir=build-win
+prefix=$PWD/$dir/wineprefix
+
+# The previous run's prefix goes, its session first.
+stop_session() {
+  if [[ -d "$prefix" ]]; then
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  fi
+}
+stop_session
+rm -rf "$prefix" "$prefix.lock"
+trap stop_session EXIT
+
+mkdir -p "$dir"
+echo "-- Making the wine prefix"
+scripts/wine-run.sh "$prefix" "$PWD" "$PWD/$dir"
+scripts/build.sh "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 180

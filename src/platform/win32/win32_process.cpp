@@ -1,0 +1,66 @@
+// Process services: the single-instance mutex, consoles, Ctrl-C, sleep.
+#include <atomic>
+
+#include "platform/win32/win32_platform.h"
+#include "platform/win32/windows_api.h"
+#include "platform/win32/win32_text.h"
+
+namespace kanafix::platform {
+namespace {
+
+std::atomic<bool> g_interruptRequested{false};
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+        g_interruptRequested = true;
+        return TRUE;  // handled: the process goes on and stops where it may
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+// A named mutex: creating it is the atomic test-and-claim. Its handle is
+// kept open on purpose; the system releases the name when the process ends,
+// however it ends.
+bool Win32Platform::ClaimSingleInstance(const std::string& name) {
+    std::optional<std::wstring> wide = win32::Widen(name);
+    if (!wide) {
+        return true;  // no claim possible: go on without one
+    }
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, wide->c_str());
+    const DWORD error = ::GetLastError();
+    if (mutex == nullptr) {
+        // A mutex of that name made by another user, which this one may not
+        // open, is held all the same.
+        return error != ERROR_ACCESS_DENIED;
+    }
+    if (error == ERROR_ALREADY_EXISTS) {
+        ::CloseHandle(mutex);
+        return false;
+    }
+    return true;
+}
+
+bool Win32Platform::IsTerminal(int stream) {
+    const DWORD which = stream == 0 ? STD_INPUT_HANDLE : stream == 1 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE;
+    HANDLE handle = ::GetStdHandle(which);
+    DWORD mode = 0;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
+}
+
+void Win32Platform::CatchInterrupt() {
+    ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+
+bool Win32Platform::InterruptRequested() {
+    return g_interruptRequested;
+}
+
+void Win32Platform::SleepMs(int milliseconds) {
+    if (milliseconds > 0) {
+        ::Sleep(static_cast<DWORD>(milliseconds));
+    }
+}
+
+}  // namespace kanafix::platform
