@@ -13,6 +13,7 @@ packages=(
   # The Windows build: mingw-w64 (-posix compilers, windres) and wine to run its tests.
   g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
   wine wine64
+  zip unzip  # the Windows package (scripts/package-windows.sh)
 )
 
 missing=()

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Makes the Windows package: build-win/Kanafix-windows.zip, holding the wizard
+# Kanafix.exe, the command-line companion kanafix-tool.exe, the `host` folder
+# with the bundled sample's revision files, and a short Japanese read-me for
+# end users. Builds the two programs with mingw-w64 first (build-win/).
+#   scripts/package-windows.sh [BUILD-DIR]   (default: build-win)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+dir=${1:-build-win}
+if [[ ! -f "$dir/build.ninja" ]]; then
+  launcher=()
+  if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${launcher[@]}" >/dev/null
+fi
+cmake --build "$dir" --target Kanafix kanafix-tool --parallel "$(nproc)"
+
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+top=$stage/Kanafix
+mkdir -p "$top/host"
+install -m 0755 "$dir/src/app/Kanafix.exe" "$dir/src/tool/kanafix-tool.exe" "$top/"
+x86_64-w64-mingw32-strip "$top/Kanafix.exe" "$top/kanafix-tool.exe"
+install -m 0644 samples/host/N-QRZ* "$top/host/"
+# Windows' own editor reads the read-me best as UTF-8 with a byte-order mark
+# and CR LF line ends.
+{ printf '\xEF\xBB\xBF'; sed 's/$/\r/' packaging/windows/README_ja.txt; } > "$top/README_ja.txt"
+
+zipfile=$PWD/$dir/Kanafix-windows.zip
+rm -f "$zipfile"
+(cd "$stage" && TZ=UTC zip -q -X -r "$zipfile" Kanafix)
+echo "$zipfile"
+unzip -l "$zipfile"
