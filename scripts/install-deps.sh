@@ -14,6 +14,7 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
   wine wine64
   zip unzip  # the Windows package (scripts/package-windows.sh)
+  fonts-wine  # wine's own fonts: the caption bar's buttons of the Windows wizard
 )
 
 missing=()

@@ -26,7 +26,13 @@
 namespace kanafix::app {
 namespace {
 
-constexpr char kSampleFont[] = "/usr/share/fonts/opentype/torivane/N-QRZ-Torivane-Regular.otf";
+// Paths as the user sees them on each system.
+#ifdef _WIN32
+constexpr char kSampleFolder[] = "C:\\Windows\\Fonts\\";
+#else
+constexpr char kSampleFolder[] = "/usr/share/fonts/opentype/torivane/";
+#endif
+const std::string kSampleFont = std::string(kSampleFolder) + "N-QRZ-Torivane-Regular.otf";
 
 class Shooter {
 public:
@@ -137,7 +143,7 @@ int Run(const std::string& folder) {
     CProgressDialog progress;
     progress.CreateModeless(nullptr);
     progress.ShowWindow(ui::kSwShow);
-    const std::string line1 = std::string(kSampleFont) + "の改訂をしています。";
+    const std::string line1 = kSampleFont + "の改訂をしています。";
     ReportProgress(62, 75, line1.c_str(),
                    "N-QRZ-Torivane-Regularのファイルにチェックサムを再計算しています。", &progress);
     ui::PumpMessages();
@@ -147,7 +153,7 @@ int Run(const std::string& folder) {
     CSearchDialog search;
     search.CreateModeless(nullptr);
     search.ShowWindow(ui::kSwShow);
-    ReportSearchProgress("/usr/share/fonts/opentype/torivane/を検索しています。", &search);
+    ReportSearchProgress((std::string(kSampleFolder) + "を検索しています。").c_str(), &search);
     ui::PumpMessages();
     shooter.Save(search, "170-search");
     search.DestroyWindow();
@@ -159,6 +165,8 @@ int Run(const std::string& folder) {
 }  // namespace kanafix::app
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+#ifndef _WIN32
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);  // Qt: no display needed
+#endif
     return kanafix::app::Run(argc > 1 ? argv[1] : "screenshots");
 }

@@ -1,5 +1,8 @@
-// A dialog window, caption bar and frame included, as the system draws it
-// (PrintWindow), written to a PNG file by the Windows Imaging Component.
+// A dialog window, caption bar and frame included, as it stands on the
+// screen, written to a PNG file by the Windows Imaging Component. The pixels
+// are copied from the window's own device context once everything waiting to
+// be painted is painted: PrintWindow, which asks the window to draw itself
+// into a bitmap, leaves out the frame and the controls under wine.
 #include <objbase.h>
 #include <wincodec.h>
 
@@ -57,7 +60,12 @@ std::vector<uint8_t> WindowPixels(HWND hwnd, int& width, int& height) {
     std::vector<uint8_t> pixels;
     if (memory && bitmap && bits) {
         const HGDIOBJ previous = ::SelectObject(memory, bitmap);
-        if (::PrintWindow(hwnd, memory, 0)) {
+        const HDC window = ::GetWindowDC(hwnd);
+        const BOOL copied = window && ::BitBlt(memory, 0, 0, width, height, window, 0, 0, SRCCOPY | CAPTUREBLT);
+        if (window) {
+            ::ReleaseDC(hwnd, window);
+        }
+        if (copied) {
             ::GdiFlush();
             const auto* first = static_cast<const uint8_t*>(bits);
             pixels.assign(first, first + static_cast<size_t>(width) * height * 4);
@@ -106,8 +114,9 @@ bool WritePng(const std::wstring& path, std::vector<uint8_t>& pixels, int width,
 }  // namespace
 
 bool Win32DialogWindow::SaveImage(const std::string& path) {
-    // Everything waiting to be painted is painted first.
-    ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // On top, and everything waiting to be painted painted first.
+    ::SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     int width = 0;
     int height = 0;
     std::vector<uint8_t> pixels = WindowPixels(hwnd_, width, height);
