@@ -15,6 +15,8 @@ packages=(
   wine wine64
   zip unzip  # the Windows package (scripts/package-windows.sh)
   fonts-wine  # wine's own fonts: the caption bar's buttons of the Windows wizard
+  locales  # the Japanese locale the Windows wizard's tests run in (localedef)
+  xdotool  # real keys for the Windows wizard's end-to-end run
 )
 
 missing=()

@@ -1,9 +1,31 @@
 #!/usr/bin/env bash
 # Renders every dialog of the wizard, filled as the user sees it, to PNG files
 # in BUILD/screenshots: scripts/screenshots.sh [BUILD] (default: build).
+# With the Windows build (build-win) the dialogs are real Win32 dialogs under
+# wine, on a display of their own, in the Japanese locale.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
+if [[ "$dir" == build-win* ]]; then
+  source scripts/wine-ui-env.sh
+  prefix=$PWD/$dir/wineprefix
+  stop() {
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+    wine_ui_env_stop
+  }
+  trap stop EXIT
+  # The session starts again on the new display.
+  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  wine_ui_env "$dir"
+  scripts/wine-run.sh "$prefix" "$PWD" "$PWD/$dir"
+  if [[ ! -f "$dir/build.ninja" ]]; then
+    scripts/build.sh "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+  fi
+  cmake --build "$dir" --target kanafix_screenshots --parallel "$(nproc)"
+  ctest --test-dir "$dir" -L screenshots --output-on-failure --timeout 180
+  ls "$dir"/screenshots/*.png
+  exit 0
+fi
 if [[ ! -f "$dir/build.ninja" ]]; then
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKANAFIX_WITH_UI=ON >/dev/null
 fi

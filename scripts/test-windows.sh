@@ -9,18 +9,27 @@ cd "$(dirname "$0")/.."
 dir=build-win
 prefix=$PWD/$dir/wineprefix
 
+source scripts/wine-ui-env.sh
 # The previous run's prefix goes, its session first.
 stop_session() {
   if [[ -d "$prefix" ]]; then
     WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
   fi
+  wine_ui_env_stop
 }
 stop_session
 rm -rf "$prefix" "$prefix.lock"
 trap stop_session EXIT
 
 mkdir -p "$dir"
+# A display of our own and the Japanese locale for the wizard's windows.
+wine_ui_env "$dir"
 echo "-- Making the wine prefix"
 scripts/wine-run.sh "$prefix" "$PWD" "$PWD/$dir"
 scripts/build.sh "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 180
+
+echo "-- The Windows package, and one run of the wizard from it with real keys"
+scripts/package-windows.sh "$dir" >/dev/null
+[[ -x build/src/tool/kanafix-tool ]] || scripts/build.sh build
+scripts/wizard-e2e-windows.sh "$dir/Kanafix-windows.zip" build/src/tool/kanafix-tool "$dir/e2e"

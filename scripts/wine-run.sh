@@ -21,8 +21,10 @@ export WINEPREFIX=$prefix
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 # The system's own code page for the A functions stays the Western one here:
-# the programs must not depend on it (they call the W functions).
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# the programs must not depend on it (they call the W functions). Programs
+# with windows ask for the Japanese locale (KANAFIX_WINE_LANG, with LOCPATH
+# naming where it is compiled), as the wizard's users have it.
+export LANG=${KANAFIX_WINE_LANG:-C.UTF-8} LC_ALL=${KANAFIX_WINE_LANG:-C.UTF-8}
 
 mkdir -p "$(dirname "$prefix")"
 (
@@ -31,6 +33,16 @@ mkdir -p "$(dirname "$prefix")"
     rm -rf "$prefix"
     mkdir -p "$prefix"
     wine wineboot --init </dev/null >/dev/null 2>&1 9>&-
+    # The dialogs' fonts on the installed Japanese gothic (the proportional
+    # one, as on a Japanese system), and one wine desktop of a fixed size
+    # that draws the windows' caption bars. Read when a session starts.
+    for face in 'ＭＳ Ｐゴシック' 'MS UI Gothic'; do
+      wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d IPAPGothic /f \
+        </dev/null >/dev/null 2>&1 9>&-
+    done
+    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d kanafix /f </dev/null >/dev/null 2>&1 9>&-
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v kanafix /t REG_SZ /d 1024x768 /f \
+      </dev/null >/dev/null 2>&1 9>&-
     # The drives are read when the session starts: end this one first.
     wineserver -k 9>&- || true
     wineserver -w 9>&- || true
