@@ -43,6 +43,11 @@ mkdir -p "$(dirname "$prefix")"
     wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d kanafix /f </dev/null >/dev/null 2>&1 9>&-
     wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v kanafix /t REG_SZ /d 1024x768 /f \
       </dev/null >/dev/null 2>&1 9>&-
+    # The symbol font of the caption bars' buttons, which wine does not
+    # find in its own font folder otherwise.
+    if [[ -f /usr/share/wine/fonts/marlett.ttf ]]; then
+      cp /usr/share/wine/fonts/marlett.ttf "$prefix/drive_c/windows/Fonts/"
+    fi
     # The drives are read when the session starts: end this one first.
     wineserver -k 9>&- || true
     wineserver -w 9>&- || true

@@ -37,6 +37,9 @@ wine wineboot --init </dev/null >/dev/null 2>&1
 for face in 'ＭＳ Ｐゴシック' 'MS UI Gothic'; do
   wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d IPAPGothic /f >/dev/null 2>&1
 done
+if [[ -f /usr/share/wine/fonts/marlett.ttf ]]; then
+  cp /usr/share/wine/fonts/marlett.ttf "$prefix/drive_c/windows/Fonts/"
+fi
 wineserver -k
 wineserver -w
 rm -f "$prefix/dosdevices/z:"
