@@ -14,6 +14,10 @@ echo "== Build (build/) =="
 scripts/build.sh build
 echo "== Tests =="
 ctest --test-dir build --output-on-failure --parallel "$jobs"
+echo "== Install into a scratch DESTDIR; the Debian package =="
+scripts/check-install.sh build
+echo "== The example Ansible playbook, run on this machine =="
+scripts/check-ansible.sh build
 
 echo "== Build with AddressSanitizer and UBSan (build-asan/) =="
 scripts/build.sh build-asan -DKANAFIX_SANITIZE=ON -DKANAFIX_WITH_BENCH=OFF

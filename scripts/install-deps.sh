@@ -17,6 +17,8 @@ packages=(
   fonts-wine  # wine's own fonts: the caption bar's buttons of the Windows wizard
   locales  # the Japanese locale the Windows wizard's tests run in (localedef)
   xdotool  # real keys for the Windows wizard's end-to-end run
+  ansible-core  # runs the example playbook in contrib/ansible in ./test.sh
+  lintian       # checks the Debian package in ./test.sh
 )
 
 missing=()

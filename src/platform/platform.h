@@ -157,7 +157,35 @@ public:
     virtual bool InterruptRequested() = 0;
     // Sleeps for the given milliseconds.
     virtual void SleepMs(int milliseconds) = 0;
+    // Columns of the terminal on standard output (1) or error (2) now; 0 when
+    // it is not a terminal or its size is unknown.
+    virtual int TerminalColumns(int stream) {
+        (void)stream;
+        return 0;
+    }
+
+    // ---- Copies kept beside the system's own files --------------------------
+    // Makes `destination` an exact copy of the regular file `source`: its
+    // bytes, mode, owner and access and modification times, written to a
+    // sibling, flushed and renamed into place, so `destination` is either as
+    // it was or the whole copy. Neither path may end in a symbolic link. With
+    // `createFolders`, missing folders of `destination` are made (mode 0700);
+    // without, `destination` must already exist as a regular file. On failure
+    // `error` holds the system's error number (0 when none applies).
+    virtual FileStatus CopyFileExactly(const std::string& source, const std::string& destination,
+                                       bool createFolders, int& error) {
+        (void)source;
+        (void)destination;
+        (void)createFolders;
+        error = 0;
+        return FileStatus::OpenFailed;
+    }
 };
+
+// The system's path separator ('/' on POSIX systems, '\\' on Windows).
+char PathSeparator();
+// `folder` and `relative` joined with one separator between them.
+std::string JoinPath(const std::string& folder, const std::string& relative);
 
 // The platform in force: the system's own unless a test installed another.
 Platform& Sys();

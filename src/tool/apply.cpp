@@ -1,4 +1,4 @@
-// kanafix-tool apply FONT REVISION -o OUT [--progress]
+// kanafix-tool apply [-o OUT] [--progress] FONT REVISION
 //
 // Runs the engine's loading, record 13 read and assembly of one font with one
 // revision file and writes the revised font to OUT, atomically, without
@@ -15,12 +15,11 @@
 #include "platform/platform.h"
 #include "revise/font_reviser.h"
 #include "tool/commands.h"
+#include "tool/progress_printer.h"
+#include "tool/text_format.h"
 
 namespace kanafix::tool {
 namespace {
-
-constexpr char kUsage[] = "usage: kanafix-tool apply FONT REVISION -o OUT [--progress]\n";
-constexpr int kUsageError = 2;
 
 struct ApplyOptions {
     std::vector<std::string> paths;  // FONT and REVISION
@@ -28,53 +27,28 @@ struct ApplyOptions {
     bool progress = false;
 };
 
-bool ParseOptions(const Arguments& args, ApplyOptions& options) {
-    bool optionsEnded = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsEnded || arg.empty() || arg[0] != '-') {
-            options.paths.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg == "--progress") {
-            options.progress = true;
-        } else if (arg == "-o" || arg == "--output") {
-            if (i + 1 >= args.size() || args[i + 1].empty()) {
-                std::fprintf(stderr, "kanafix-tool: apply: %s needs a file name\n%s", arg.c_str(), kUsage);
-                return false;
-            }
-            options.out = args[++i];
-        } else {
-            std::fprintf(stderr, "kanafix-tool: apply: unknown option '%s'\n%s", arg.c_str(), kUsage);
-            return false;
-        }
-    }
-    if (options.paths.size() != 2 || options.out.empty()) {
-        std::fprintf(stderr, "%s", kUsage);
-        return false;
-    }
-    return true;
-}
-
 // The outcome of a status in plain words.
-const char* StatusText(revise::RevisionStatus status) {
+const char* StatusText(const Console& console, revise::RevisionStatus status) {
     switch (status) {
         case revise::kStatusOk:
-            return "revised font written";
+            return console.Text("revised font written", "改訂したフォントを書きました");
         case revise::kStatusFontUnusable:
-            return "the font cannot be used or does not fit the revision file";
+            return console.Text("the font cannot be used or does not fit the revision file",
+                                "フォントが使えないか、改訂ファイルに合いません");
         case revise::kStatusNotInstalled:
-            return "the revised font could not be written";
+            return console.Text("the revised font could not be written", "改訂したフォントを書けませんでした");
         case revise::kStatusStopped:
-            return "stopped on request";
+            return console.Text("stopped on request", "要求により中止しました");
         case revise::kStatusRevisionUnreadable:
-            return "the revision file cannot be read";
+            return console.Text("the revision file cannot be read", "改訂ファイルを読み込めません");
         case revise::kStatusNoNameTable:
-            return "the revised font has no usable name table";
+            return console.Text("the revised font has no usable name table",
+                                "改訂後のフォントに使える name テーブルがありません");
         case revise::kStatusNoHeadTable:
-            return "the revised font has no usable head table";
+            return console.Text("the revised font has no usable head table",
+                                "改訂後のフォントに使える head テーブルがありません");
         default:
-            return "failed";
+            return console.Text("failed", "失敗しました");
     }
 }
 
@@ -82,7 +56,7 @@ const char* StatusText(revise::RevisionStatus status) {
 int OnProgress(int overallPercent, int currentPercent, const char* line1, const char* line2,
                void* context) {
     if (context != nullptr) {
-        std::fprintf(stderr, "%3d%% %3d%%  %s  %s\n", overallPercent, currentPercent, line1, line2);
+        static_cast<ProgressPrinter*>(context)->Report(overallPercent, currentPercent, line1, line2);
     }
     return platform::Sys().InterruptRequested() ? 1 : 0;
 }
@@ -93,10 +67,10 @@ bool SameFile(const std::string& a, const std::string& b) {
     return std::filesystem::equivalent(a, b, error) && !error;
 }
 
-revise::RevisionStatus Apply(const ApplyOptions& options) {
+revise::RevisionStatus Apply(const ApplyOptions& options, ProgressPrinter* printer) {
     const std::string& font = options.paths[0];
     const std::string& revision = options.paths[1];
-    void* context = options.progress ? const_cast<ApplyOptions*>(&options) : nullptr;
+    void* context = printer;
 
     revise::FontReviser reviser;
     revise::RevisionStatus status = reviser.LoadInstalledFont(font, OnProgress, context, 1, 0);
@@ -117,26 +91,36 @@ revise::RevisionStatus Apply(const ApplyOptions& options) {
 
 }  // namespace
 
-int RunApply(const Arguments& args) {
+int RunApply(const ParsedArguments& args, Console& console) {
+    const CommandSpec& command = CommandNamed("apply");
     ApplyOptions options;
-    if (!ParseOptions(args, options)) {
-        return kUsageError;
+    options.paths = args.operands;
+    options.out = args.Value("output").value_or("");
+    options.progress = args.Has("progress");
+    if (options.paths.size() != 2 || options.out.empty()) {
+        return UsageError(command, console,
+                          console.Text("give the font, the revision file and -o OUT",
+                                       "フォント、改訂ファイル、-o OUT を指定してください"));
     }
+    const std::string shownOut = PrintableText(options.out);
     for (const std::string& input : options.paths) {
         if (SameFile(input, options.out)) {
-            std::fprintf(stderr, "kanafix-tool: apply: OUT '%s' is one of the input files\n",
-                         options.out.c_str());
-            return kUsageError;
+            return UsageError(command, console,
+                              "'" + shownOut + "': " +
+                                  console.Text("OUT is one of the input files", "OUT が入力ファイルの 1 つです"));
         }
     }
     platform::Sys().CatchInterrupt();
 
-    const revise::RevisionStatus status = Apply(options);
+    ProgressPrinter printer(console);
+    const revise::RevisionStatus status = Apply(options, options.progress ? &printer : nullptr);
+    printer.Finish();
     if (status == revise::kStatusOk) {
-        std::fprintf(stderr, "kanafix-tool: apply: %s to '%s'\n", StatusText(status), options.out.c_str());
+        PrintError(console, command.name, std::string(StatusText(console, status)) + ": '" + shownOut + "'");
     } else {
-        std::fprintf(stderr, "kanafix-tool: apply: %s (status %d); '%s' not written\n",
-                     StatusText(status), status, options.out.c_str());
+        PrintError(console, command.name,
+                   Format("%s (status %d); '%s' ", StatusText(console, status), status, shownOut.c_str()) +
+                       console.Text("not written", "は書いていません"));
     }
     return status;
 }

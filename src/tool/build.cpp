@@ -1,24 +1,28 @@
-// kanafix-tool build OLD NEW -o REVISION [--name TEXT] [--limit X.Y|0xHEX]
+// kanafix-tool build -o REVISION [--name TEXT] [--limit X.Y|0xHEX] OLD NEW
 //
 // Makes the revision file that turns the installed font OLD into the revised
 // font NEW. The file is written only once the engine's own code has turned
 // OLD into NEW with it; any problem gives one message and exit code 1, and
-// no file.
+// no file. A warning says when the catalogue would not pick the file up for
+// OLD: its name must start with the prefix, and its name with the last
+// extension replaced by ".otf" must be OLD's file name.
 #include <cinttypes>
 #include <cstdio>
+#include <filesystem>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "catalog/revision_catalog.h"
 #include "platform/platform.h"
 #include "revise/revision_builder.h"
 #include "tool/commands.h"
+#include "tool/file_problem.h"
+#include "tool/text_format.h"
 
 namespace kanafix::tool {
 namespace {
-
-constexpr char kUsage[] =
-    "usage: kanafix-tool build OLD NEW -o REVISION [--name TEXT] [--limit X.Y|0xHEX]\n";
 
 struct BuildArguments {
     std::vector<std::string> fonts;
@@ -74,71 +78,42 @@ std::optional<uint32_t> ParseLimit(const std::string& text) {
     return static_cast<uint32_t>(value);
 }
 
-// False (after a message) for an unknown option, a missing value or a
-// missing font.
-bool ParseArguments(const Arguments& args, BuildArguments& parsed) {
-    bool optionsEnded = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (optionsEnded || arg.empty() || arg[0] != '-') {
-            parsed.fonts.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg == "-o") {
-            if (!hasValue || args[i + 1].empty()) {
-                std::fprintf(stderr, "kanafix-tool: build: -o needs the revision file's path\n%s",
-                             kUsage);
-                return false;
-            }
-            parsed.output = args[++i];
-        } else if (arg == "--name") {
-            if (!hasValue) {
-                std::fprintf(stderr, "kanafix-tool: build: --name needs a text\n%s", kUsage);
-                return false;
-            }
-            parsed.name = args[++i];
-        } else if (arg == "--limit") {
-            parsed.limit = hasValue ? ParseLimit(args[i + 1]) : std::nullopt;
-            if (!parsed.limit) {
-                std::fprintf(stderr,
-                             "kanafix-tool: build: --limit needs a version such as 2.5 or "
-                             "0x00028000%s%s%s\n%s",
-                             hasValue ? ", not '" : "", hasValue ? args[i + 1].c_str() : "",
-                             hasValue ? "'" : "", kUsage);
-                return false;
-            }
-            ++i;
-        } else {
-            std::fprintf(stderr, "kanafix-tool: build: unknown option '%s'\n%s", arg.c_str(),
-                         kUsage);
-            return false;
-        }
-    }
-    if (parsed.fonts.size() != 2 || parsed.output.empty()) {
-        std::fprintf(stderr, "kanafix-tool: build: give the old font, the new font and -o REVISION\n%s",
-                     kUsage);
-        return false;
-    }
-    return true;
+std::string FileNameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
 }
 
-const char* ReadProblem(platform::FileStatus status) {
-    switch (status) {
-        case platform::FileStatus::TooLarge:
-            return "it is 2 GiB or larger";
-        case platform::FileStatus::ReadFailed:
-            return "reading it failed";
-        default:
-            return "it cannot be opened as a regular file";
+// Why the catalogue would not take `revisionPath` as the revision file of
+// the font `oldPath`; empty when it would.
+std::string NamingProblem(const Console& console, const std::string& revisionPath,
+                          const std::string& oldPath) {
+    const std::string name = FileNameOf(revisionPath);
+    if (!catalog::HasFilePrefix(name.data(), name.size())) {
+        return Format(console.Text("the catalogue takes only revision files whose names start with "
+                                   "\"%s\"",
+                                   "カタログは名前が \"%s\" で始まる改訂ファイルだけを読みます"),
+                      catalog::kFilePrefix);
     }
+    const size_t dot = name.rfind('.');
+    const std::string target = name.substr(0, dot) + ".otf";
+    if (target != FileNameOf(oldPath)) {
+        return Format(console.Text("it would revise fonts named '%s', not '%s' (the font's name is "
+                                   "the revision file's with its last extension replaced by .otf)",
+                                   "これは '%s' という名前のフォントを改訂します ('%s' ではありません。"
+                                   "フォントの名前は改訂ファイルの名前の最後の拡張子を .otf にしたものです)"),
+                      PrintableText(target).c_str(), PrintableText(FileNameOf(oldPath)).c_str());
+    }
+    return {};
 }
 
-bool ReadFont(const std::string& path, std::vector<uint8_t>& bytes) {
+bool ReadFont(Console& console, const std::string& path, std::vector<uint8_t>& bytes) {
     const platform::FileStatus status = platform::Sys().ReadWholeFile(path, bytes);
     if (status != platform::FileStatus::Ok) {
-        std::fprintf(stderr, "kanafix-tool: build: cannot read '%s': %s\n", path.c_str(),
-                     ReadProblem(status));
+        PrintError(console, "build",
+                   Format(console.Text("cannot read '%s': %s", "'%s' を読み込めません: %s"),
+                          PrintableText(path).c_str(),
+                          status == platform::FileStatus::TooLarge
+                              ? console.Text("it is 2 GiB or larger", "2 GiB 以上あります")
+                              : ReadProblem(console, path).c_str()));
         return false;
     }
     return true;
@@ -146,23 +121,42 @@ bool ReadFont(const std::string& path, std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-int RunBuild(const Arguments& args) {
+int RunBuild(const ParsedArguments& args, Console& console) {
+    const CommandSpec& command = CommandNamed("build");
     BuildArguments parsed;
-    if (!ParseArguments(args, parsed)) {
-        return 2;
+    parsed.fonts = args.operands;
+    parsed.output = args.Value("output").value_or("");
+    parsed.name = args.Value("name");
+    if (const std::optional<std::string> limit = args.Value("limit")) {
+        parsed.limit = ParseLimit(*limit);
+        if (!parsed.limit) {
+            return UsageError(command, console,
+                              Format(console.Text("--limit needs a version such as 2.5 or 0x00028000, "
+                                                  "not '%s'",
+                                                  "--limit には 2.5 や 0x00028000 のような版を指定してください "
+                                                  "('%s' ではなく)"),
+                                     PrintableText(*limit).c_str()));
+        }
+    }
+    if (parsed.fonts.size() != 2 || parsed.output.empty()) {
+        return UsageError(command, console,
+                          console.Text("give the old font, the new font and -o REVISION",
+                                       "古いフォント、新しいフォント、-o REVISION を指定してください"));
     }
     const std::string& oldPath = parsed.fonts[0];
     const std::string& newPath = parsed.fonts[1];
     if (parsed.output == oldPath || parsed.output == newPath) {
-        std::fprintf(stderr, "kanafix-tool: build: the revision file '%s' would replace one of "
-                             "the fonts; choose another path\n",
-                     parsed.output.c_str());
+        PrintError(console, command.name,
+                   Format(console.Text("the revision file '%s' would replace one of the fonts; choose "
+                                       "another path",
+                                       "改訂ファイル '%s' はフォントの 1 つを置き換えます。別のパスを指定してください"),
+                          PrintableText(parsed.output).c_str()));
         return 1;
     }
 
     std::vector<uint8_t> oldFont;
     std::vector<uint8_t> newFont;
-    if (!ReadFont(oldPath, oldFont) || !ReadFont(newPath, newFont)) {
+    if (!ReadFont(console, oldPath, oldFont) || !ReadFont(console, newPath, newFont)) {
         return 1;
     }
     revise::BuildOptions options;
@@ -173,18 +167,29 @@ int RunBuild(const Arguments& args) {
     revise::BuildResult result;
     std::string error;
     if (!revise::BuildRevision(oldFont, newFont, options, result, error)) {
-        std::fprintf(stderr, "kanafix-tool: build: %s\n", error.c_str());
+        PrintError(console, command.name, error);
         return 1;
     }
     if (platform::Sys().WriteFileAtomically(parsed.output, result.revision) !=
         platform::FileStatus::Ok) {
-        std::fprintf(stderr, "kanafix-tool: build: cannot write '%s'\n", parsed.output.c_str());
+        PrintError(console, command.name,
+                   Format(console.Text("cannot write '%s': %s", "'%s' を書けません: %s"),
+                          PrintableText(parsed.output).c_str(), WriteProblem(console, parsed.output).c_str()));
         return 1;
     }
-    std::printf("%s: %zu bytes, font name '%s', version limit 0x%08" PRIX32
-                ", %d tables, %d patched\n",
-                parsed.output.c_str(), result.revision.size(), result.fontName.c_str(),
-                result.versionLimit, result.tableCount, result.patchedTables);
+    console.out << Format(console.Text("%s: %zu bytes, font name '%s', version limit 0x%08" PRIX32
+                                       ", %d tables, %d patched\n",
+                                       "%s: %zu バイト、フォント名 '%s'、版の上限 0x%08" PRIX32
+                                       "、テーブル %d 個、うち %d 個を変更\n"),
+                          PrintableText(parsed.output).c_str(), result.revision.size(),
+                          PrintableText(result.fontName).c_str(), result.versionLimit, result.tableCount,
+                          result.patchedTables);
+    console.out.flush();
+    const std::string naming = NamingProblem(console, parsed.output, oldPath);
+    if (!naming.empty()) {
+        PrintError(console, command.name,
+                   std::string(console.Text("warning: ", "警告: ")) + naming);
+    }
     return 0;
 }
 

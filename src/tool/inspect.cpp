@@ -1,13 +1,15 @@
-// kanafix-tool inspect FONT [--json]
+// kanafix-tool inspect [--json] FONT
 //
 // Reports what the system reads from an installed font: the offset table,
 // every directory entry with a check of its stored checksum, the head
 // table's fontRevision, the fifth name record's text and whether both
 // record 13 (serial number) strings are present. A file the system cannot
-// use gets one line of explanation and exit code 1.
+// use gets one line of explanation and exit code 1; a font whose stored
+// checksums do not all match gets its report and exit code 3.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,13 +20,13 @@
 #include "otf/table_record.h"
 #include "platform/platform.h"
 #include "tool/commands.h"
-#include "tool/single_path_arguments.h"
+#include "tool/file_problem.h"
 #include "tool/text_format.h"
 
 namespace kanafix::tool {
 namespace {
 
-constexpr char kUsage[] = "usage: kanafix-tool inspect FONT [--json]\n";
+constexpr int kExitChecksumMismatch = 3;
 
 struct TableReport {
     std::string tag;  // the 4 stored bytes
@@ -131,86 +133,108 @@ std::string FifthTextLine(const FontReport& report) {
     return "(none: the text is empty or 256 bytes or longer)";
 }
 
-void PrintText(const FontReport& report) {
+void PrintText(std::ostream& out, const FontReport& report) {
     const otf::SfntHeader& h = report.header;
-    std::printf("sfntVersion        %s ('OTTO')\n", Hex32(h.sfntVersion).c_str());
-    std::printf("numTables          %u\n", h.numTables);
-    std::printf("searchRange        %u\n", h.searchRange);
-    std::printf("entrySelector      %u\n", h.entrySelector);
-    std::printf("rangeShift         %u\n", h.rangeShift);
-    std::printf("\n%-8s  %-10s  %10s  %10s  %s\n", "tag", "checksum", "offset", "length", "stored checksum");
+    out << Format("sfntVersion        %s ('OTTO')\n", Hex32(h.sfntVersion).c_str());
+    out << Format("numTables          %u\n", h.numTables);
+    out << Format("searchRange        %u\n", h.searchRange);
+    out << Format("entrySelector      %u\n", h.entrySelector);
+    out << Format("rangeShift         %u\n", h.rangeShift);
+    out << Format("\n%-8s  %-10s  %10s  %10s  %s\n", "tag", "checksum", "offset", "length", "stored checksum");
     for (const TableReport& t : report.tables) {
         const std::string tag = "'" + PrintableText(AsBytes(t.tag)) + "'";
         const std::string verdict = t.checkSum == t.computedCheckSum
                                         ? "matches"
                                         : "does not match (computed " + Hex32(t.computedCheckSum) + ")";
-        std::printf("%-8s  %s  %10u  %10u  %s\n", tag.c_str(), Hex32(t.checkSum).c_str(), t.offset,
+        out << Format("%-8s  %s  %10u  %10u  %s\n", tag.c_str(), Hex32(t.checkSum).c_str(), t.offset,
                     t.length, verdict.c_str());
     }
-    std::printf("\nhead fontRevision  %s\n", FixedWithHex(report.fontRevision).c_str());
-    std::printf("fifth name record  %s\n", FifthTextLine(report).c_str());
-    std::printf("record 13 strings  %s\n", report.serialsPresent ? "both present" : "not both present");
+    out << Format("\nhead fontRevision  %s\n", FixedWithHex(report.fontRevision).c_str());
+    out << Format("fifth name record  %s\n", FifthTextLine(report).c_str());
+    out << Format("record 13 strings  %s\n", report.serialsPresent ? "both present" : "not both present");
 }
 
-void PrintJson(const std::string& path, const FontReport& report) {
+void PrintJson(std::ostream& out, const std::string& path, const FontReport& report) {
     const otf::SfntHeader& h = report.header;
-    std::printf("{\n  \"file\": %s,\n", JsonString(path).c_str());
-    std::printf("  \"sfntVersion\": %u,\n  \"numTables\": %u,\n  \"searchRange\": %u,\n"
+    out << Format("{\n  \"file\": %s,\n", JsonString(path).c_str());
+    out << Format("  \"sfntVersion\": %u,\n  \"numTables\": %u,\n  \"searchRange\": %u,\n"
                 "  \"entrySelector\": %u,\n  \"rangeShift\": %u,\n",
                 h.sfntVersion, h.numTables, h.searchRange, h.entrySelector, h.rangeShift);
-    std::printf("  \"tables\": [");
+    out << Format("  \"tables\": [");
     for (size_t i = 0; i < report.tables.size(); ++i) {
         const TableReport& t = report.tables[i];
-        std::printf("%s\n    {\"tag\": %s, \"checkSum\": %u, \"offset\": %u, \"length\": %u, "
+        out << Format("%s\n    {\"tag\": %s, \"checkSum\": %u, \"offset\": %u, \"length\": %u, "
                     "\"computedCheckSum\": %u, \"checkSumMatches\": %s}",
                     i == 0 ? "" : ",", JsonString(AsBytes(t.tag)).c_str(), t.checkSum, t.offset,
                     t.length, t.computedCheckSum, t.checkSum == t.computedCheckSum ? "true" : "false");
     }
-    std::printf("%s],\n", report.tables.empty() ? "" : "\n  ");
-    std::printf("  \"fontRevision\": {\"raw\": %u, \"hex\": \"%s\", \"value\": %s},\n",
+    out << Format("%s],\n", report.tables.empty() ? "" : "\n  ");
+    out << Format("  \"fontRevision\": {\"raw\": %u, \"hex\": \"%s\", \"value\": %s},\n",
                 report.fontRevision, Hex32(report.fontRevision).c_str(),
                 FixedDecimal(report.fontRevision).c_str());
-    std::printf("  \"fifthNameRecord\": %s,\n",
+    out << Format("  \"fifthNameRecord\": %s,\n",
                 report.hasFifthText ? JsonString(report.fifthText).c_str() : "null");
-    std::printf("  \"serialNumbersPresent\": %s\n}\n", report.serialsPresent ? "true" : "false");
+    out << Format("  \"serialNumbersPresent\": %s\n}\n", report.serialsPresent ? "true" : "false");
 }
 
-const char* ReadFailure(platform::FileStatus status) {
-    return status == platform::FileStatus::TooLarge ? "too large to be a font"
-                                                    : "cannot be read";
+// The tables whose stored checksum differs from the computed one.
+std::vector<std::string> MismatchedTables(const FontReport& report) {
+    std::vector<std::string> tags;
+    for (const TableReport& t : report.tables) {
+        if (t.checkSum != t.computedCheckSum) {
+            tags.push_back(PrintableText(AsBytes(t.tag)));
+        }
+    }
+    return tags;
 }
 
 }  // namespace
 
-int RunInspect(const Arguments& args) {
-    SinglePathArguments parsed;
-    if (!ParseSinglePathArguments(args, "inspect", {"--json"}, kUsage, parsed)) {
-        return 2;
+int RunInspect(const ParsedArguments& args, Console& console) {
+    const CommandSpec& command = CommandNamed("inspect");
+    if (args.operands.size() != 1) {
+        return UsageError(command, console, console.Text("give one font file", "フォントファイルを 1 つ指定してください"));
     }
-    const std::string& path = parsed.path;
-    const bool json = parsed.flags.count("--json") != 0;
+    const std::string& path = args.operands[0];
+    const std::string shownPath = PrintableText(AsBytes(path));
 
     std::vector<uint8_t> image;
     const platform::FileStatus status = platform::Sys().ReadWholeFile(path, image, 0x7FFFFFFF);
     if (status != platform::FileStatus::Ok) {
-        std::fprintf(stderr, "kanafix-tool: inspect: '%s': %s\n", path.c_str(), ReadFailure(status));
+        PrintError(console, command.name,
+                   "'" + shownPath + "': " +
+                       (status == platform::FileStatus::TooLarge
+                            ? std::string(console.Text("too large to be a font", "フォントとしては大きすぎます"))
+                            : ReadProblem(console, path)));
         return 1;
     }
     FontReport report;
     const std::string failure = InspectImage(image, report);
     if (!failure.empty()) {
-        std::fprintf(stderr, "kanafix-tool: inspect: '%s': %s\n", path.c_str(),
-                     failure.c_str());
+        PrintError(console, command.name, "'" + shownPath + "': " + failure);
         return 1;
     }
-    if (json) {
-        PrintJson(path, report);
+    if (args.Has("json")) {
+        PrintJson(console.out, path, report);
     } else {
-        PrintText(report);
+        PrintText(console.out, report);
     }
-    if (std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "kanafix-tool: inspect: cannot write the report\n");
+    console.out.flush();
+    if (!console.out) {
+        PrintError(console, command.name, console.Text("cannot write the report", "結果を書き出せません"));
         return 1;
+    }
+    const std::vector<std::string> mismatched = MismatchedTables(report);
+    if (!mismatched.empty()) {
+        std::string list;
+        for (const std::string& tag : mismatched) {
+            list += (list.empty() ? "'" : ", '") + tag + "'";
+        }
+        PrintError(console, command.name,
+                   "'" + shownPath + "': " +
+                       console.Text("stored checksum does not match in table ", "格納されたチェックサムが一致しないテーブル: ") +
+                       list);
+        return kExitChecksumMismatch;
     }
     return 0;
 }

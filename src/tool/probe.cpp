@@ -5,71 +5,76 @@
 // way the engine reads it. Anything else gets one line of explanation and
 // exit code 1.
 #include <algorithm>
-#include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "revise/revision_file.h"
 #include "tool/commands.h"
-#include "tool/single_path_arguments.h"
+#include "tool/file_problem.h"
 #include "tool/text_format.h"
 
 namespace kanafix::tool {
 namespace {
 
-constexpr char kUsage[] = "usage: kanafix-tool probe REVISION\n";
-
-int Fail(const std::string& path, const char* reason) {
-    std::fprintf(stderr, "kanafix-tool: probe: '%s': %s\n", path.c_str(), reason);
+int Fail(Console& console, const std::string& path, const std::string& reason) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(path.data());
+    PrintError(console, "probe", "'" + PrintableText({bytes, path.size()}) + "': " + reason);
     return 1;
 }
 
 // Why the header probe refused the file.
-const char* ProbeFailure(const std::string& path) {
+std::string ProbeFailure(Console& console, const std::string& path) {
     std::vector<uint8_t> bytes;
     switch (platform::Sys().ReadWholeFile(path, bytes, 0x7FFFFFFF)) {
         case platform::FileStatus::Ok:
             break;
         case platform::FileStatus::TooLarge:
-            return "too large to be a revision file";
+            return console.Text("too large to be a revision file", "改訂ファイルとしては大きすぎます");
         default:
-            return "cannot be read";
+            return ReadProblem(console, path);
     }
     if (bytes.size() < revise::kRevisionHeaderSize) {
-        return "not a revision file (shorter than the 53-byte header)";
+        return console.Text("not a revision file (shorter than the 53-byte header)",
+                            "改訂ファイルではありません (53 バイトのヘッダより短い)");
     }
-    return "not a revision file (it does not start with \"KRVX\")";
+    return console.Text("not a revision file (it does not start with \"KRVX\")",
+                        "改訂ファイルではありません (\"KRVX\" で始まっていません)");
 }
 
 }  // namespace
 
-int RunProbe(const Arguments& args) {
-    SinglePathArguments parsed;
-    if (!ParseSinglePathArguments(args, "probe", {}, kUsage, parsed)) {
-        return 2;
+int RunProbe(const ParsedArguments& args, Console& console) {
+    if (args.operands.size() != 1) {
+        return UsageError(CommandNamed("probe"), console,
+                          console.Text("give one revision file", "改訂ファイルを 1 つ指定してください"));
     }
-    const std::string& path = parsed.path;
+    const std::string& path = args.operands[0];
 
     char name[revise::kFontNameSize + 1] = {};
     uint32_t limit = 0;
     revise::RevisionFile header;
     if (!header.ProbeHeader(path, name, limit)) {
-        return Fail(path, ProbeFailure(path));
+        return Fail(console, path, ProbeFailure(console, path));
     }
     revise::RevisionFile whole;
     if (!whole.Read(path)) {
-        return Fail(path, "its table records or patch blocks run past the end of the file");
+        return Fail(console, path,
+                    console.Text("its table records or patch blocks run past the end of the file",
+                                 "テーブルレコードまたはパッチがファイルの終わりを越えています"));
     }
 
     const auto* nameBytes = reinterpret_cast<const uint8_t*>(name);
     const size_t nameLength = std::find(name, name + revise::kFontNameSize, '\0') - name;
-    std::printf("font name      %s\n", PrintableText({nameBytes, nameLength}).c_str());
-    std::printf("version limit  %s\n", FixedWithHex(limit).c_str());
-    std::printf("tables         %u\n", whole.tableCount);
-    std::printf("new font size  %u bytes\n", whole.newFontLength);
-    if (std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "kanafix-tool: probe: cannot write the report\n");
+    std::ostream& out = console.out;
+    out << "font name      " << PrintableText({nameBytes, nameLength}) << "\n"
+        << "version limit  " << FixedWithHex(limit) << "\n"
+        << "tables         " << static_cast<unsigned>(whole.tableCount) << "\n"
+        << "new font size  " << whole.newFontLength << " bytes\n";
+    out.flush();
+    if (!out) {
+        PrintError(console, "probe", console.Text("cannot write the report", "結果を書き出せません"));
         return 1;
     }
     return 0;

@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <ostream>
 
+#include "tool/display_width.h"
+#include "tool/progress_text.h"
+#include "tool/text_format.h"
+
 namespace kanafix::tool {
 namespace {
 
-constexpr int kBarWidth = 30;
+constexpr int kBarWidth = 20;
+// Without a known width, lines are cut to the classic terminal's.
+constexpr int kDefaultColumns = 80;
 
 std::string Bar(int percent) {
     const int filled = std::clamp(percent, 0, 100) * kBarWidth / 100;
@@ -19,49 +25,98 @@ std::string Percent(int percent) {
     return std::string(text.size() < 4 ? 4 - text.size() : 0, ' ') + text;
 }
 
-const char* OrEmpty(const char* text) {
-    return text != nullptr ? text : "";
+// A report's line as the user reads it: in their language, with the control
+// characters of file names escaped.
+ProgressText Shown(const Console& console, const char* text) {
+    ProgressText shown = TranslateProgress(console, text != nullptr ? text : "");
+    shown.before = PrintableText(shown.before);
+    shown.name = PrintableText(shown.name);
+    shown.after = PrintableText(shown.after);
+    return shown;
+}
+
+// `prefix` then as much of `text` as the line has room for, shortened in
+// the middle. The last column stays free: a line that fills it makes some
+// terminals wrap.
+std::string FitLine(const std::string& prefix, const std::string& text, int columns) {
+    const int room = columns - 1 - DisplayWidth(prefix);
+    if (room <= 0) {
+        return CutToWidth(prefix, columns - 1);
+    }
+    return prefix + ShortenMiddle(text, room);
+}
+
+// The same for a report: the name in it is shortened first, so the words
+// around it stay whole while they fit.
+std::string FitLine(const std::string& prefix, const ProgressText& text, int columns) {
+    const int words = DisplayWidth(text.before) + DisplayWidth(text.after);
+    const int room = columns - 1 - DisplayWidth(prefix) - words;
+    if (text.name.empty() || room < 8) {
+        return FitLine(prefix, text.Whole(), columns);
+    }
+    return prefix + text.before + ShortenMiddle(text.name, room) + text.after;
 }
 
 }  // namespace
 
-void ProgressPrinter::ClearDrawn() {
-    // Move to the start of the first drawn line; each line is cleared as it
-    // is drawn again.
+void ProgressPrinter::Draw(std::initializer_list<std::string> lines) {
+    std::ostream& err = console_.err;
     for (int i = 0; i < linesDrawn_; ++i) {
-        err_ << "\x1b[1A";
+        err << "\x1b[1A";
     }
-    err_ << "\r";
-    linesDrawn_ = 0;
+    err << "\r";
+    for (const std::string& line : lines) {
+        err << "\x1b[2K" << line << "\n";
+    }
+    // Lines drawn before and not drawn now are cleared.
+    for (int i = static_cast<int>(lines.size()); i < linesDrawn_; ++i) {
+        err << "\x1b[2K\n";
+    }
+    for (int i = static_cast<int>(lines.size()); i < linesDrawn_; ++i) {
+        err << "\x1b[1A";
+    }
+    err.flush();
+    linesDrawn_ = static_cast<int>(lines.size());
 }
 
 void ProgressPrinter::Report(int overallPercent, int currentPercent, const char* line1,
                              const char* line2) {
-    if (terminal_) {
-        ClearDrawn();
-        err_ << "\x1b[2K" << Bar(overallPercent) << Percent(overallPercent) << "  " << OrEmpty(line1)
-             << "\n";
-        err_ << "\x1b[2K" << Bar(currentPercent) << Percent(currentPercent) << "  " << OrEmpty(line2)
-             << "\n";
-        err_.flush();
-        linesDrawn_ = 2;
+    if (quiet_) {
         return;
     }
-    if (lastLine1_ != OrEmpty(line1)) {
-        lastLine1_ = OrEmpty(line1);
-        err_ << lastLine1_ << "\n";
+    if (console_.errorIsTerminal) {
+        const int width = console_.ErrorColumns();
+        const int columns = width > 0 ? width : kDefaultColumns;
+        Draw({FitLine(Bar(overallPercent) + Percent(overallPercent) + "  ", Shown(console_, line1), columns),
+              FitLine(Bar(currentPercent) + Percent(currentPercent) + "  ", Shown(console_, line2), columns)});
+        return;
     }
-    err_ << Percent(overallPercent) << " " << Percent(currentPercent) << "  " << OrEmpty(line2) << "\n";
+    const std::string first = Shown(console_, line1).Whole();
+    if (lastLine1_ != first) {
+        lastLine1_ = first;
+        console_.err << lastLine1_ << "\n";
+    }
+    console_.err << Percent(overallPercent) << " " << Percent(currentPercent) << "  " << Shown(console_, line2).Whole()
+                 << "\n";
 }
 
-void ProgressPrinter::Status(const char* text) {
-    if (!terminal_) {
+void ProgressPrinter::Search(const std::string& folder, size_t folders, size_t fonts) {
+    if (quiet_ || !console_.errorIsTerminal) {
         return;
     }
-    ClearDrawn();
-    err_ << "\x1b[2K" << OrEmpty(text) << "\n";
-    err_.flush();
-    linesDrawn_ = 1;
+    const int width = console_.ErrorColumns();
+    const int columns = width > 0 ? width : kDefaultColumns;
+    const std::string counts =
+        console_.Japanese()
+            ? "フォルダ " + std::to_string(folders) + "  フォント " + std::to_string(fonts) + "  "
+            : std::to_string(folders) + " folders, " + std::to_string(fonts) + " fonts  ";
+    Draw({FitLine(counts, folder, columns)});
+}
+
+void ProgressPrinter::Clear() {
+    if (linesDrawn_ > 0) {
+        Draw({});
+    }
 }
 
 void ProgressPrinter::Finish() {

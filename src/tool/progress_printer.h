@@ -1,29 +1,36 @@
-// Shows the engine's progress reports on standard error: on a terminal two
-// lines (the whole run, the current font) redrawn in place, elsewhere one
-// plain line per report.
+// Shows progress on standard error. On a terminal: the engine's two lines
+// (the whole run, the current font) or the search's one line, redrawn in
+// place and cut to the terminal's width as it is at each redraw, so nothing
+// wraps. Elsewhere: one plain line per engine report and nothing for the
+// search. Quiet: nothing at all.
 #pragma once
 
-#include <iosfwd>
+#include <cstddef>
 #include <string>
+
+#include "tool/console.h"
 
 namespace kanafix::tool {
 
 class ProgressPrinter {
 public:
-    ProgressPrinter(std::ostream& err, bool terminal) : err_(err), terminal_(terminal) {}
+    explicit ProgressPrinter(Console& console, bool quiet = false) : console_(console), quiet_(quiet) {}
 
     void Report(int overallPercent, int currentPercent, const char* line1, const char* line2);
-    // A one-line status (such as the search's texts), redrawn in place on a
-    // terminal and left out elsewhere.
-    void Status(const char* text);
-    // Leaves the lines drawn so far on the screen; the next report starts below.
+    // The search's line: the folder being walked, folders walked and fonts
+    // found so far.
+    void Search(const std::string& folder, size_t folders, size_t fonts);
+    // Erases the lines drawn in place, so a message can take their place.
+    void Clear();
+    // Leaves what was drawn on the screen; the next report starts below.
     void Finish();
 
 private:
-    void ClearDrawn();
+    // Redraws `lines` in place of the lines drawn before.
+    void Draw(std::initializer_list<std::string> lines);
 
-    std::ostream& err_;
-    bool terminal_;
+    Console& console_;
+    bool quiet_;
     int linesDrawn_ = 0;
     std::string lastLine1_;
 };

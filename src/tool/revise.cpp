@@ -1,36 +1,26 @@
-// kanafix-tool revise [--host DIR] [--dry-run] [--yes] [ROOT...]
-#include <cstdio>
-#include <iostream>
-
-#include "platform/platform.h"
+// kanafix-tool revise [-n] [-y] [--backup DIR] [--host DIR] [--json] [-q] [ROOT...]
 #include "tool/commands.h"
 #include "tool/unattended_run.h"
 
 namespace kanafix::tool {
 
-int RunRevise(const Arguments& args) {
+int RunRevise(const ParsedArguments& args, Console& console) {
     UnattendedOptions options;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--host") {
-            if (i + 1 >= args.size()) {
-                std::fprintf(stderr, "kanafix-tool revise: --host needs a folder\n");
-                return kExitUsage;
-            }
-            options.hostFolder = args[++i];
-        } else if (arg == "--dry-run") {
-            options.dryRun = true;
-        } else if (arg == "--yes") {
-            options.assumeYes = true;
-        } else if (!arg.empty() && arg[0] == '-') {
-            std::fprintf(stderr, "kanafix-tool revise: unknown option '%s'\n", arg.c_str());
-            return kExitUsage;
-        } else {
-            options.roots.push_back(arg);
-        }
+    options.hostFolder = args.Value("host").value_or("");
+    options.dryRun = args.Has("dry-run");
+    options.assumeYes = args.Has("yes");
+    options.json = args.Has("json");
+    options.quiet = args.Has("quiet");
+    options.backupFolder = args.Value("backup").value_or("");
+    options.roots = args.operands;
+    if (args.Has("host") && options.hostFolder.empty()) {
+        return UsageError(CommandNamed("revise"), console,
+                          console.Text("--host needs a folder", "--host にはフォルダを指定してください"));
     }
-    Console console{std::cin, std::cout, std::cerr, platform::Sys().IsTerminal(0),
-                    platform::Sys().IsTerminal(2)};
+    if (args.Has("backup") && options.backupFolder.empty()) {
+        return UsageError(CommandNamed("revise"), console,
+                          console.Text("--backup needs a folder", "--backup にはフォルダを指定してください"));
+    }
     return RunUnattended(options, console);
 }
 

@@ -66,6 +66,11 @@ public:
     void CatchInterrupt() override { inner_.CatchInterrupt(); }
     bool InterruptRequested() override { return inner_.InterruptRequested(); }
     void SleepMs(int milliseconds) override { inner_.SleepMs(milliseconds); }
+    int TerminalColumns(int stream) override { return inner_.TerminalColumns(stream); }
+    platform::FileStatus CopyFileExactly(const std::string& source, const std::string& destination,
+                                         bool createFolders, int& error) override {
+        return inner_.CopyFileExactly(source, destination, createFolders, error);
+    }
 
 private:
     platform::Platform& inner_;

@@ -1,109 +1,94 @@
-// kanafix-tool search [--host DIR] [--progress] [ROOT...]
+// kanafix-tool search [--host DIR] [--json] [--progress] [-q] [ROOT...]
 //
 // Builds the catalogue and runs the wizard's search, then prints each found
-// font's path on its own line, in the order found. With ROOT... the given
-// folders are searched as fixed drives instead of the machine's drives.
-#include <cstdio>
+// font's path on its own line, in the order found (or, with --json, one
+// object for the whole search). With ROOT... the given folders are searched
+// as fixed drives instead of the machine's drives.
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "catalog/revision_catalog.h"
 #include "platform/platform.h"
 #include "tool/commands.h"
+#include "tool/file_problem.h"
+#include "tool/progress_printer.h"
 #include "tool/roots_as_drives.h"
+#include "tool/run_report.h"
+#include "tool/search_progress.h"
+#include "tool/text_format.h"
 
 namespace kanafix::tool {
 namespace {
 
-constexpr char kUsage[] = "usage: kanafix-tool search [--host DIR] [--progress] [ROOT...]\n";
+constexpr char kCommand[] = "search";
 
-struct SearchOptions {
-    std::optional<std::string> host;
-    bool progress = false;
-    std::vector<std::string> roots;
-};
-
-// False (after a message) for an unknown option or a missing value.
-bool ParseOptions(const Arguments& args, SearchOptions& options) {
-    bool optionsEnded = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsEnded || arg.empty() || arg[0] != '-') {
-            options.roots.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg == "--progress") {
-            options.progress = true;
-        } else if (arg == "--host") {
-            if (i + 1 >= args.size() || args[i + 1].empty()) {
-                std::fprintf(stderr, "kanafix-tool: search: --host needs a folder\n%s", kUsage);
-                return false;
-            }
-            options.host = args[++i];
-        } else {
-            std::fprintf(stderr, "kanafix-tool: search: unknown option '%s'\n%s", arg.c_str(), kUsage);
-            return false;
+int SearchAndPrint(catalog::RevisionCatalog& catalog, const UnattendedOptions& options, bool progress,
+                   Console& console) {
+    RunReport report(console, options, kCommand);
+    for (const std::string& root : options.roots) {
+        if (!platform::Sys().FolderDevice(root)) {
+            return UsageError(CommandNamed(kCommand), console,
+                              "'" + PrintableText(root) + "': " + ReadProblem(console, root));
         }
     }
-    return true;
-}
-
-int PrintProgress(const char* text, void*) {
-    std::fprintf(stderr, "%s\n", text);
-    return 0;
-}
-
-int NoProgress(const char*, void*) {
-    return 0;
-}
-
-int SearchAndPrint(catalog::RevisionCatalog& catalog, const SearchOptions& options) {
     if (catalog.EntryCount() == 0) {
         const std::string& folder = catalog.HostFolder();
         if (folder.empty()) {
-            std::fprintf(stderr, "kanafix-tool: search: the folder of this program is unknown; "
-                                 "name the revision files' folder with --host\n");
+            PrintError(console, kCommand,
+                       console.Text("the folder of this program is unknown; name the revision files' "
+                                    "folder with --host",
+                                    "このプログラムのフォルダが分かりません。改訂ファイルのフォルダを "
+                                    "--host で指定してください"));
+        } else if (!platform::Sys().FolderDevice(folder)) {
+            PrintError(console, kCommand, "'" + PrintableText(folder) + "': " + ReadProblem(console, folder));
         } else {
-            std::fprintf(stderr, "kanafix-tool: search: no revision file in '%s'\n", folder.c_str());
+            PrintError(console, kCommand,
+                       Format(console.Text("no revision file in '%s'", "'%s' に改訂ファイルがありません"),
+                              PrintableText(folder).c_str()));
         }
-        return 1;
-    }
-    for (const std::string& root : options.roots) {
-        if (!platform::Sys().FolderDevice(root)) {
-            std::fprintf(stderr, "kanafix-tool: search: '%s' is not a folder that can be read\n",
-                         root.c_str());
-            return 2;
-        }
+        return report.Refused(1);
     }
 
-    const catalog::SearchCallback callback = options.progress ? PrintProgress : NoProgress;
+    platform::Sys().CatchInterrupt();
+    ProgressPrinter printer(console, options.quiet);
+    SearchProgress search{console, printer, catalog};
+    search.plainLines = progress;
     if (options.roots.empty()) {
-        catalog.SearchInstalledFonts(callback, nullptr);
+        catalog.SearchInstalledFonts(ReportSearchProgress, &search);
     } else {
         RootsAsDrives roots(platform::Sys(), options.roots);
         platform::ScopedPlatform scoped(roots);
-        catalog.SearchInstalledFonts(callback, nullptr);
+        catalog.SearchInstalledFonts(ReportSearchProgress, &search);
     }
+    printer.Clear();
 
     for (size_t i = 0; i < catalog.FoundFontCount(); ++i) {
-        std::printf("%s\n", catalog.FoundFontAt(i).path);
+        const catalog::FoundFont& font = catalog.FoundFontAt(i);
+        report.AddFound(font.path, font.entry);
+        if (options.json) {
+            report.Preview(i);
+        }
     }
-    std::fflush(stdout);
-    return 0;
+    return report.FinishSearch();
 }
 
 }  // namespace
 
-int RunSearch(const Arguments& args) {
-    SearchOptions options;
-    if (!ParseOptions(args, options)) {
-        return 2;
+int RunSearch(const ParsedArguments& args, Console& console) {
+    UnattendedOptions options;
+    options.json = args.Has("json");
+    options.quiet = args.Has("quiet");
+    options.roots = args.operands;
+    const std::optional<std::string> host = args.Value("host");
+    if (host && host->empty()) {
+        return UsageError(CommandNamed(kCommand), console,
+                          console.Text("--host needs a folder", "--host にはフォルダを指定してください"));
     }
-    catalog::RevisionCatalog& catalog = options.host
-                                            ? catalog::RevisionCatalog::InstanceForHost(*options.host)
-                                            : catalog::RevisionCatalog::Instance();
-    const int result = SearchAndPrint(catalog, options);
+    catalog::RevisionCatalog& catalog = host ? catalog::RevisionCatalog::InstanceForHost(*host)
+                                             : catalog::RevisionCatalog::Instance();
+    const int result = SearchAndPrint(catalog, options, args.Has("progress"), console);
     catalog::RevisionCatalog::Release();
     return result;
 }

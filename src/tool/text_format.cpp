@@ -1,6 +1,7 @@
 #include "tool/text_format.h"
 
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
 
 namespace kanafix::tool {
@@ -83,14 +84,28 @@ std::string FixedWithHex(uint32_t value) {
 std::string PrintableText(std::span<const uint8_t> bytes) {
     std::string out;
     out.reserve(bytes.size());
-    for (uint8_t byte : bytes) {
-        if (byte < 0x20 || byte == 0x7F || byte == '\\') {
-            out += HexByte("\\x", byte);
-        } else {
-            out += static_cast<char>(byte);
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const uint8_t byte = bytes[i];
+        const size_t sequence = Utf8SequenceLength(bytes.subspan(i));
+        // U+0080 to U+009F, the C1 controls, are 0xC2 0x80 to 0xC2 0x9F.
+        const bool c1 = sequence == 2 && byte == 0xC2 && bytes[i + 1] < 0xA0;
+        if (sequence == 0 || c1 || byte < 0x20 || byte == 0x7F || byte == '\\') {
+            const size_t count = c1 ? 2 : 1;
+            for (size_t k = 0; k < count; ++k) {
+                out += HexByte("\\x", bytes[i + k]);
+            }
+            i += count;
+            continue;
         }
+        out.append(reinterpret_cast<const char*>(bytes.data() + i), sequence);
+        i += sequence;
     }
     return out;
+}
+
+std::string PrintableText(const std::string& text) {
+    return PrintableText(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 std::string JsonString(std::span<const uint8_t> bytes) {
@@ -128,6 +143,22 @@ std::string JsonString(std::span<const uint8_t> bytes) {
 
 std::string JsonString(const std::string& text) {
     return JsonString(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+std::string Format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int size = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text;
+    if (size > 0) {
+        text.resize(static_cast<size_t>(size));
+        std::vsnprintf(text.data(), text.size() + 1, format, again);
+    }
+    va_end(again);
+    return text;
 }
 
 }  // namespace kanafix::tool

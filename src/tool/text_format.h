@@ -16,13 +16,19 @@ std::string FixedWithHex(uint32_t value);
 // "0x%08X".
 std::string Hex32(uint32_t value);
 
-// The bytes as they are, except control bytes and backslashes, which are
-// written as \xNN.
+// The bytes as they are, except control characters (C0, DEL and C1), bytes
+// that are not valid UTF-8, and backslashes, which are written as \xNN: a
+// name from a file or folder can never move the cursor or change the
+// terminal.
 std::string PrintableText(std::span<const uint8_t> bytes);
+std::string PrintableText(const std::string& text);
 
 // A JSON string literal with its quotes. Valid UTF-8 is kept; every byte that
 // is not part of valid UTF-8 becomes U+FFFD.
 std::string JsonString(std::span<const uint8_t> bytes);
 std::string JsonString(const std::string& text);
+
+// printf-style formatting into a string.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace kanafix::tool

@@ -12,12 +12,20 @@
 #include "env/environment.h"
 #include "platform/platform.h"
 #include "revise/font_reviser.h"
+#include "tool/backup_paths.h"
+#include "tool/commands.h"
 #include "tool/dry_run.h"
+#include "tool/file_problem.h"
 #include "tool/progress_printer.h"
 #include "tool/roots_as_drives.h"
+#include "tool/run_report.h"
+#include "tool/search_progress.h"
+#include "tool/text_format.h"
 
 namespace kanafix::tool {
 namespace {
+
+constexpr char kCommand[] = "revise";
 
 // The wizard's texts use "\r\n"; a terminal wants "\n".
 std::string ForConsole(std::string text) {
@@ -27,45 +35,80 @@ std::string ForConsole(std::string text) {
     return text;
 }
 
-struct RunContext {
-    ProgressPrinter& printer;
-};
+// The wizard's message `id` in Japanese, or the same statement in English.
+std::string WizardText(const Console& console, int id, const std::string& argument = "") {
+    if (console.Japanese()) {
+        return ForConsole(app::FormatResourceString(id, argument));
+    }
+    switch (id) {
+        case 106:
+            return "The font revision was stopped.";
+        case 108:
+            return "No font to revise was found; the revision cannot start.";
+        case 109:
+            return "Setting up failed. Restart the machine and run the revision again; if that does "
+                   "not help, contact our support.";
+        case 110:
+            return "This operating system is not supported. Check the system requirements.";
+        case 112:
+            return "No revision file was found; the revision is stopped.";
+        case 113:
+            return "Reading the revision file (" + argument + ") failed.";
+        case 114:
+            return "Reading the installed font (" + argument + ") failed.";
+        case 115:
+            return "Making the new font file (" + argument + ") failed.";
+        default:
+            return "";
+    }
+}
+
+std::string RightsRefusal(const Console& console) {
+#ifdef _WIN32
+    return console.Text("Revising needs administrator rights: run it from a command prompt started "
+                        "as Administrator.",
+                        "現在、ログオンしているユーザの権限では、改訂できません。\n"
+                        "管理者として開いたコマンドプロンプトから実行してください。");
+#else
+    return console.Text("Revising needs administrator rights: run it as root (sudo kanafix-tool "
+                        "revise ...), or try --dry-run, which changes nothing.",
+                        "現在、ログオンしているユーザの権限では、改訂できません。\n"
+                        "root 権限で実行してください (sudo kanafix-tool revise ...)。"
+                        "何も変更しない --dry-run は、どのユーザでも実行できます。");
+#endif
+}
 
 int ReportProgress(int overallPercent, int currentPercent, const char* line1, const char* line2,
                    void* context) {
-    auto* run = static_cast<RunContext*>(context);
-    run->printer.Report(overallPercent, currentPercent, line1, line2);
-    return platform::Sys().InterruptRequested() ? 1 : 0;
-}
-
-int ReportSearch(const char* text, void* context) {
-    auto* run = static_cast<RunContext*>(context);
-    run->printer.Status(text);
+    static_cast<SearchProgress*>(context)->printer.Report(overallPercent, currentPercent, line1, line2);
     return platform::Sys().InterruptRequested() ? 1 : 0;
 }
 
 // The refusals of the environment checks, as the wizard makes them:
-// nullopt when the run may go on.
-std::optional<int> CheckEnvironment(std::ostream& err) {
+// nullopt when the run may go on. A dry run changes nothing and needs no
+// rights.
+std::optional<int> CheckEnvironment(Console& console, bool dryRun) {
     char name[env::kVersionNameSize] = {};
     const int code = env::IdentifyWindowsVersion(name);
     if (code == env::kVersionQueryFailed) {
-        err << ForConsole(app::LoadResourceString(109)) << "\n";
+        console.err << WizardText(console, 109) << "\n";
         return kExitVersionQueryFailed;
     }
     if (code == env::kVersionTooOld || code == env::kVersionNotRecognised) {
-        err << ForConsole(app::LoadResourceString(110)) << "\n";
+        console.err << WizardText(console, 110) << "\n";
         return kExitUnsupportedSystem;
     }
-    if (env::CheckUserRights() == 0) {
-        err << ForConsole(app::LoadResourceString(111)) << "\n";
+    if (!dryRun && env::CheckUserRights() == 0) {
+        console.err << RightsRefusal(console) << "\n";
         return kExitNoRights;
     }
     return std::nullopt;
 }
 
-bool Confirm(const catalog::RevisionCatalog& catalogue, Console& console) {
-    console.err << "Revise these " << catalogue.FoundFontCount() << " font(s) in place? [y/N] ";
+bool Confirm(size_t count, Console& console) {
+    console.err << Format(console.Text("Revise these %zu font(s) in place? [y/N] ",
+                                       "これらの %zu 個のフォントを改訂しますか？ [y/N] "),
+                          count);
     console.err.flush();
     std::string answer;
     if (!std::getline(console.in, answer)) {
@@ -74,12 +117,56 @@ bool Confirm(const catalog::RevisionCatalog& catalogue, Console& console) {
     return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES";
 }
 
+// Why the catalogue is empty: the host folder cannot be read, or holds no
+// revision file.
+void ReportEmptyCatalogue(const catalog::RevisionCatalog& catalogue, Console& console) {
+    const std::string& folder = catalogue.HostFolder();
+    if (folder.empty()) {
+        PrintError(console, kCommand,
+                   console.Text("the folder of this program is unknown; name the revision files' "
+                                "folder with --host",
+                                "このプログラムのフォルダが分かりません。改訂ファイルのフォルダを "
+                                "--host で指定してください"));
+    } else if (!platform::Sys().FolderDevice(folder)) {
+        PrintError(console, kCommand,
+                   "'" + PrintableText(folder) + "': " + ReadProblem(console, folder));
+    } else {
+        PrintError(console, kCommand,
+                   Format(console.Text("no revision file (named %s...) in '%s'",
+                                       "'%2$s' に改訂ファイル (%1$s で始まる名前) がありません"),
+                          catalog::kFilePrefix, PrintableText(folder).c_str()));
+    }
+    console.err << WizardText(console, 112) << "\n";
+}
+
+// Keeps the exact copy of the installed font under the backup folder.
+bool BackUp(const std::string& backupFolder, const std::string& fontPath, Console& console) {
+    const std::string copy = BackupPathFor(backupFolder, fontPath);
+    int error = 0;
+    if (platform::Sys().CopyFileExactly(fontPath, copy, true, error) == platform::FileStatus::Ok) {
+        return true;
+    }
+    PrintError(console, kCommand,
+               Format(console.Text("cannot back up '%s' to '%s': %s; the font was left as it was",
+                                   "'%s' を '%s' に保存できません: %s。このフォントは変更していません"),
+                      PrintableText(fontPath).c_str(), PrintableText(copy).c_str(),
+                      error != 0 ? ErrorText(console, error).c_str()
+                                 : console.Text("failed", "失敗しました")));
+    return false;
+}
+
 }  // namespace
 
 int RunUnattended(const UnattendedOptions& options, Console& console) {
     // Ctrl-C becomes a stop request, answered like the wizard's stop button.
     platform::Sys().CatchInterrupt();
 
+    for (const std::string& root : options.roots) {
+        if (!platform::Sys().FolderDevice(root)) {
+            return UsageError(CommandNamed(kCommand), console,
+                              "'" + PrintableText(root) + "': " + ReadProblem(console, root));
+        }
+    }
     // Folders named on the command line stand in for the machine's drives.
     std::unique_ptr<RootsAsDrives> roots;
     std::optional<platform::ScopedPlatform> rootsInForce;
@@ -96,78 +183,90 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
         ~ReleaseCatalogue() { catalog::RevisionCatalog::Release(); }
     } releaseCatalogue;
 
-    if (std::optional<int> refusal = CheckEnvironment(console.err)) {
-        return *refusal;
+    RunReport report(console, options);
+    if (std::optional<int> refusal = CheckEnvironment(console, options.dryRun)) {
+        return report.Refused(*refusal);
     }
     if (catalogue.EntryCount() == 0) {
-        console.err << ForConsole(app::LoadResourceString(112)) << "\n";
-        return kExitNoRevisionFiles;
+        ReportEmptyCatalogue(catalogue, console);
+        return report.Refused(kExitNoRevisionFiles);
     }
 
-    ProgressPrinter printer(console.err, console.errorIsTerminal);
-    RunContext run{printer};
-    catalogue.SearchInstalledFonts(ReportSearch, &run);
-    printer.Finish();
+    ProgressPrinter printer(console, options.quiet);
+    SearchProgress run{console, printer, catalogue};
+    catalogue.SearchInstalledFonts(ReportSearchProgress, &run);
+    printer.Clear();
     if (platform::Sys().InterruptRequested()) {
-        console.err << ForConsole(app::LoadResourceString(106)) << "\n";
-        return revise::kStatusStopped;
+        console.err << WizardText(console, 106) << "\n";
+        return report.Refused(revise::kStatusStopped);
     }
 
     const size_t count = catalogue.FoundFontCount();
-    if (count == 0) {
-        console.err << ForConsole(app::LoadResourceString(108)) << "\n";
-        return kExitNoFontsFound;
-    }
     for (size_t i = 0; i < count; ++i) {
-        console.out << catalogue.FoundFontAt(i).path << "\n";
+        const catalog::FoundFont& font = catalogue.FoundFontAt(i);
+        report.AddFound(font.path, font.entry);
     }
-    console.out.flush();
+    if (count == 0) {
+        console.err << WizardText(console, 108) << "\n";
+        return report.Refused(kExitNoFontsFound);
+    }
+    if (!options.json) {
+        for (size_t i = 0; i < count; ++i) {
+            console.out << PrintableText(catalogue.FoundFontAt(i).path) << "\n";
+        }
+        console.out.flush();
+    }
 
     if (!options.dryRun && !options.assumeYes) {
         if (!console.inputIsTerminal) {
-            console.err << "Not on a terminal and --yes not given: nothing was changed.\n";
-            return kExitNotConfirmed;
+            console.err << console.Text("Not on a terminal and --yes not given: nothing was changed.\n",
+                                        "端末ではなく --yes もないため、何も変更していません。\n");
+            return report.Refused(kExitNotConfirmed);
         }
-        if (!Confirm(catalogue, console)) {
-            console.err << "Nothing was changed.\n";
-            return kExitNotConfirmed;
+        if (!Confirm(count, console)) {
+            console.err << console.Text("Nothing was changed.\n", "何も変更していません。\n");
+            return report.Refused(kExitNotConfirmed);
         }
     }
 
     revise::RevisionStatus status = revise::kStatusOk;
-    std::string lastPath;
+    size_t failedIndex = count;
     const int fontCount = static_cast<int>(count);
     for (size_t i = 0; i < count && status == revise::kStatusOk; ++i) {
         const catalog::FoundFont& font = catalogue.FoundFontAt(i);
         if (font.skip != 0) {
             continue;
         }
-        lastPath = font.path;
+        if (options.dryRun || options.json) {
+            report.Preview(i);
+        }
         if (options.dryRun) {
             status = DryRunFont(font.path, ReportProgress, &run, fontCount, static_cast<int>(i));
+        } else if (!options.backupFolder.empty() && !BackUp(options.backupFolder, font.path, console)) {
+            status = revise::kStatusNotInstalled;
+            report.BackupFailed(i);
         } else {
             revise::FontReviser reviser;
             status = reviser.ReviseFont(font.path, ReportProgress, &run, fontCount, static_cast<int>(i));
         }
-    }
-    printer.Finish();
-
-    const catalog::RevisionEntry* entry = catalogue.FindEntryForFont(lastPath);
-    const app::ClosingMessage closing =
-        app::ChooseClosingMessage(status, lastPath, entry != nullptr ? entry->revisionPath : "");
-    if (status == revise::kStatusOk) {
-        if (options.dryRun) {
-            console.err << "Dry run: every font was revised into a temporary file and verified; "
-                           "no installed font was changed.\n";
-        } else {
-            console.err << ForConsole(closing.text) << "\n";
-            console.err << "No restart was requested. Restart the system, or run `fc-cache -f`, "
-                           "so that the revised fonts take effect.\n";
+        printer.Clear();
+        report.Done(i, status);
+        if (status != revise::kStatusOk) {
+            failedIndex = i;
         }
-    } else {
-        console.err << ForConsole(closing.text) << "\n";
     }
-    return status;
+
+    std::string message;
+    if (status != revise::kStatusOk && !report.FailureExplained(failedIndex)) {
+        const catalog::FoundFont& font = catalogue.FoundFontAt(failedIndex);
+        const std::string revisionPath = font.entry != nullptr ? font.entry->revisionPath : "";
+        const int id = app::ChooseClosingMessage(status, font.path, revisionPath).stringId;
+        const size_t slash = revisionPath.rfind(platform::PathSeparator());
+        message = WizardText(console, id,
+                             PrintableText(id == 113 ? revisionPath.substr(slash == std::string::npos ? 0 : slash + 1)
+                                                     : std::string(font.path)));
+    }
+    return report.Finish(status, message);
 }
 
 }  // namespace kanafix::tool

@@ -1,11 +1,12 @@
 // The wizard's whole job without a window: catalogue, environment checks,
-// search, one revision per found font, the closing message. Used by
+// search, one revision per found font, a closing statement. Used by
 // `kanafix-tool revise`; the console is passed in so tests can drive it.
 #pragma once
 
-#include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "tool/console.h"
 
 namespace kanafix::tool {
 
@@ -16,21 +17,18 @@ constexpr int kExitNoRights = 12;            // message 111
 constexpr int kExitNoRevisionFiles = 13;     // message 112
 constexpr int kExitNoFontsFound = 14;        // message 108
 constexpr int kExitNotConfirmed = 15;        // declined, or no terminal and no --yes
-constexpr int kExitUsage = 64;
+// Every found font was revised, but candidates the search could not read
+// were left out: they may be fonts that still need the revision.
+constexpr int kExitUnreadableCandidates = 20;
 
 struct UnattendedOptions {
     std::string hostFolder;          // empty: the `host` folder beside the executable
     bool dryRun = false;
     bool assumeYes = false;
+    bool json = false;               // the results as one JSON object on standard output
+    bool quiet = false;              // only errors and the result line
+    std::string backupFolder;        // empty: no backups
     std::vector<std::string> roots;  // empty: the machine's drives
-};
-
-struct Console {
-    std::istream& in;
-    std::ostream& out;
-    std::ostream& err;
-    bool inputIsTerminal = false;
-    bool errorIsTerminal = false;
 };
 
 int RunUnattended(const UnattendedOptions& options, Console& console);

@@ -67,10 +67,17 @@ TEST_F(ApplyTest, ProgressShowsEveryReportWithBothLines) {
     for (const char* line : {" 10%  ", " 20%  ", " 30%  ", " 40%  ", " 55%  ", " 65%  ", " 75%  ", " 90%  "}) {
         EXPECT_NE(result.err.find(line), std::string::npos) << line << "\n" << result.err;
     }
-    EXPECT_NE(result.err.find(fontPath + "の改訂をしています。  N-QRZabcのファイルを作成しています。"),
-              std::string::npos)
-        << result.err;
-    EXPECT_EQ(Lines(result.err), 9u) << result.err;  // eight reports and the closing line
+    // Off a terminal: the font's line once, then one line per report, in
+    // the user's language.
+    EXPECT_EQ(result.err.find("Revising " + fontPath + "\n"), 0u) << result.err;
+    EXPECT_NE(result.err.find(" 90%  90%  Making the file N-QRZabc\n"), std::string::npos) << result.err;
+    EXPECT_EQ(Lines(result.err), 10u) << result.err;  // the font, eight reports and the closing line
+
+    const testing::ToolResult japanese = testing::RunTool(
+        dir, {"apply", fontPath, revisionPath, "-o", outPath, "--progress"}, {{"TMPDIR", tempFolder}, {"LANG", "ja_JP.UTF-8"}});
+    EXPECT_EQ(japanese.err.find(fontPath + "の改訂をしています。\n"), 0u) << japanese.err;
+    EXPECT_NE(japanese.err.find(" 90%  90%  N-QRZabcのファイルを作成しています。\n"), std::string::npos)
+        << japanese.err;
 }
 
 TEST_F(ApplyTest, ExitCodeIsTheStatusAndOutIsNotWritten) {
@@ -126,10 +133,10 @@ TEST_F(ApplyTest, OutThroughALinkOrInAMissingFolderGives2) {
 
 TEST_F(ApplyTest, RefusesOutThatIsAnInputAndBadArguments) {
     testing::ToolResult result = Run({fontPath, revisionPath, "-o", fontPath});
-    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.exitCode, 64);
     EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.installed);
     result = Run({fontPath, revisionPath, "-o", dir.Join("fonts/../fonts/N-QRZabc.otf")});
-    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.exitCode, 64);
     EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.installed);
 
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
@@ -139,8 +146,8 @@ TEST_F(ApplyTest, RefusesOutThatIsAnInputAndBadArguments) {
              {fontPath, revisionPath, "-o", outPath, "--fast"},
          }) {
         result = Run(args);
-        EXPECT_EQ(result.exitCode, 2);
-        EXPECT_NE(result.err.find("usage"), std::string::npos) << result.err;
+        EXPECT_EQ(result.exitCode, 64);
+        EXPECT_NE(result.err.find("kanafix-tool apply --help"), std::string::npos) << result.err;
         EXPECT_FALSE(std::filesystem::exists(outPath));
     }
 }
@@ -156,7 +163,8 @@ public:
 TEST_F(ApplyTest, InterruptStopsWith6AndWritesNothing) {
     InterruptedPlatform interrupted;
     platform::ScopedPlatform scoped(interrupted);
-    EXPECT_EQ(RunApply({fontPath, revisionPath, "-o", outPath}), 6);
+    testing::CapturedConsole captured;
+    EXPECT_EQ(RunTool({"apply", fontPath, revisionPath, "-o", outPath}, captured.console), 6);
     EXPECT_FALSE(std::filesystem::exists(outPath));
     EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.installed);
 }

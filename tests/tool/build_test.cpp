@@ -167,11 +167,11 @@ TEST(BuildTool, RefusalsWriteNothing) {
         {{oldFont, newFont, "--name", std::string(40, 'n')}, 1, "is 40 bytes long"},
         {{dir.Join("missing.otf"), newFont}, 1, "cannot read '" + dir.Join("missing.otf") + "'"},
         {{oldFont, dir.folder()}, 1, "cannot read"},
-        {{oldFont, newFont, "--limit", "2."}, 2, "--limit needs a version"},
-        {{oldFont, newFont, "--limit", "0x123456789"}, 2, "--limit needs a version"},
-        {{oldFont, newFont, "--limit", "65536"}, 2, "--limit needs a version"},
-        {{oldFont, newFont, "--frobnicate"}, 2, "unknown option '--frobnicate'"},
-        {{oldFont}, 2, "give the old font, the new font and -o REVISION"},
+        {{oldFont, newFont, "--limit", "2."}, 64, "--limit needs a version"},
+        {{oldFont, newFont, "--limit", "0x123456789"}, 64, "--limit needs a version"},
+        {{oldFont, newFont, "--limit", "65536"}, 64, "--limit needs a version"},
+        {{oldFont, newFont, "--frobnicate"}, 64, "unknown option '--frobnicate'"},
+        {{oldFont}, 64, "give the old font, the new font and -o REVISION"},
     };
     const std::string output = dir.Join("N-QRZout.krv");
     for (const Case& c : cases) {

@@ -60,8 +60,11 @@ TEST(InspectTest, FlagsAStoredChecksumThatDoesNotMatchAndMissingPieces) {
     spec.tables[7].bytes = testing::MakeNameTable({{1, 0, 0, 1, testing::Text("Torivane")}});
     Bytes font = testing::BuildFont(spec);
     testing::SetU32(font, 12 + 16 * 2 + 4, 0x12345678);  // cmap's stored checksum
-    const ToolResult result = RunTool(dir, {"inspect", dir.Write("font.otf", font)});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string path = dir.Write("font.otf", font);
+    const ToolResult result = RunTool(dir, {"inspect", path});
+    // A check for scripts: the report, then the mismatch named, exit code 3.
+    ASSERT_EQ(result.exitCode, 3) << result.err;
+    EXPECT_EQ(result.err, "kanafix-tool: inspect: '" + path + "': stored checksum does not match in table 'cmap'\n");
     EXPECT_TRUE(Contains(result.out, "0x12345678")) << result.out;
     EXPECT_TRUE(Contains(result.out, "does not match (computed 0x")) << result.out;
     EXPECT_EQ(Occurrences(result.out, "does not match"), 1u) << "exactly one table is flagged";
@@ -119,7 +122,8 @@ TEST(InspectTest, UnusableFilesGetOneLineAndExitCodeOne) {
          "the name table's records or strings run past the table"},
         {"no head table", dir.Write("nohead.otf", testing::BuildFont(noHead)), "no head table"},
         {"empty file", dir.Write("empty.otf", Bytes{}), "not an OpenType font"},
-        {"missing file", dir.Join("absent.otf"), "cannot be read"},
+        {"missing file", dir.Join("absent.otf"), "No such file or directory"},
+        {"a folder", dir.folder(), "Is a directory"},
     };
     for (const Case& c : cases) {
         const ToolResult result = RunTool(dir, {"inspect", c.path});
@@ -138,8 +142,8 @@ TEST(InspectTest, BadArgumentsShowUsage) {
         {"inspect"}, {"inspect", font, font}, {"inspect", "--xml", font}};
     for (const auto& args : cases) {
         const ToolResult result = RunTool(dir, args);
-        EXPECT_EQ(result.exitCode, 2);
-        EXPECT_TRUE(Contains(result.err, "usage: kanafix-tool inspect FONT [--json]")) << result.err;
+        EXPECT_EQ(result.exitCode, 64);
+        EXPECT_TRUE(Contains(result.err, "Try 'kanafix-tool inspect --help'")) << result.err;
     }
 }
 
@@ -193,7 +197,7 @@ TEST(ProbeTest, RefusedFilesGetOneLineAndExitCodeOne) {
          "not a revision file (shorter than the 53-byte header)"},
         {"records past the end", dir.Write("records.krv", testing::BuildRevisionFile(tooManyTables)),
          "its table records or patch blocks run past the end of the file"},
-        {"missing file", dir.Join("absent.krv"), "cannot be read"},
+        {"missing file", dir.Join("absent.krv"), "No such file or directory"},
     };
     for (const Case& c : cases) {
         const ToolResult result = RunTool(dir, {"probe", c.path});

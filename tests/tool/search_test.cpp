@@ -51,9 +51,10 @@ TEST_F(SearchCommandTest, PrintsTheFoundFontsOfTheRootsInOrder) {
         Run({"--progress", "--host", temp.Join("host"), temp.Join("two"), temp.Join("one")});
     EXPECT_EQ(progress.exitCode, 0);
     EXPECT_EQ(progress.out, run.out);
-    const std::string drives = temp.Join("two") + "/ドライブを検索しました。\n" + temp.Join("one") +
-                               "/ドライブを検索しました。\n";
-    EXPECT_EQ(progress.err.substr(0, drives.size()), drives);
+    // Off a terminal, a line for each folder reported, never one that calls
+    // a folder a drive.
+    EXPECT_TRUE(progress.err.starts_with("searching: " + temp.Join("two") + "/")) << progress.err;
+    EXPECT_EQ(progress.err.find("ドライブ"), std::string::npos) << progress.err;
 }
 
 TEST_F(SearchCommandTest, FindingNothingIsStillASuccessfulSearch) {
@@ -68,10 +69,14 @@ TEST_F(SearchCommandTest, AHostFolderWithoutRevisionFilesIsAnError) {
     temp.Write("host/readme.txt", "no revision files");
     temp.Write("host/N-QRZbad.bin", "not a revision file at all, too short for a header");
     temp.MakeFolder("root");
-    for (const std::string& host : {temp.Join("host"), temp.Join("missing")}) {
+    const std::pair<std::string, std::string> cases[] = {
+        {temp.Join("host"), "no revision file in '" + temp.Join("host") + "/'"},
+        {temp.Join("missing"), "'" + temp.Join("missing") + "/': No such file or directory"},
+    };
+    for (const auto& [host, message] : cases) {
         const ToolResult run = Run({"--host", host, temp.Join("root")});
         EXPECT_EQ(run.exitCode, 1) << host;
-        EXPECT_NE(run.err.find("no revision file in '" + host + "/'"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
     }
 }
@@ -85,7 +90,7 @@ TEST_F(SearchCommandTest, BadArgumentsAreRefusedWithUsage) {
     };
     for (const auto& args : cases) {
         const ToolResult run = Run(args);
-        EXPECT_EQ(run.exitCode, 2) << args.back();
+        EXPECT_EQ(run.exitCode, 64) << args.back();
         EXPECT_FALSE(run.err.empty());
         EXPECT_EQ(run.out, "");
     }

@@ -9,7 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include <sstream>
+
 #include "support/temp_dir.h"
+#include "tool/console.h"
 
 namespace kanafix::testing {
 
@@ -33,12 +36,12 @@ inline std::string FileText(const std::string& path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-// Runs `kanafix-tool args...` with standard input from /dev/null and the
-// given environment variables set; the outputs pass through files in
-// `scratch`.
+// Runs `kanafix-tool args...` with standard input from /dev/null, in the C
+// locale unless the given environment variables choose another, and with
+// those variables set; the outputs pass through files in `scratch`.
 inline ToolResult RunTool(const TempDir& scratch, const std::vector<std::string>& args,
                           const std::vector<std::pair<std::string, std::string>>& environment = {}) {
-    std::string command;
+    std::string command = "LC_ALL= LC_MESSAGES= LANG=C ";
     for (const auto& [name, value] : environment) {
         command += name + "=" + ShellQuoted(value) + " ";
     }
@@ -56,6 +59,14 @@ inline ToolResult RunTool(const TempDir& scratch, const std::vector<std::string>
     result.err = FileText(err);
     return result;
 }
+
+// A console of strings for running the tool's commands in-process.
+struct CapturedConsole {
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    tool::Console console{in, out, err, false, false, tool::Language::English, {}};
+};
 
 inline bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;

@@ -78,7 +78,7 @@ public:
     int Run(UnattendedOptions options, bool inputIsTerminal = false) {
         options.hostFolder = hostFolder;
         options.roots = {fontsFolder};
-        Console console{in, out, err, inputIsTerminal, false};
+        Console console{in, out, err, inputIsTerminal, false, tool::Language::Japanese, {}};
         platform::ScopedPlatform scoped(platform);
         return RunUnattended(options, console);
     }

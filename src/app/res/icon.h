@@ -25,4 +25,7 @@ std::vector<uint8_t> MakeIconFile(const std::vector<ui::IconImage>& images);
 // The icon file of the program: every size of kIconFileSizes.
 std::vector<uint8_t> MakeProgramIconFile();
 
+// A PNG file of `image` (the desktop entry's icons).
+std::vector<uint8_t> MakePngFile(const ui::IconImage& image);
+
 }  // namespace kanafix::app

@@ -40,6 +40,10 @@ public:
     void CatchInterrupt() override;
     bool InterruptRequested() override;
     void SleepMs(int milliseconds) override;
+    int TerminalColumns(int stream) override;
+
+    FileStatus CopyFileExactly(const std::string& source, const std::string& destination,
+                               bool createFolders, int& error) override;
 };
 
 // Reads the drives out of the text of /proc/self/mountinfo, in its order:

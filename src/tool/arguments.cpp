@@ -1,0 +1,124 @@
+#include "tool/arguments.h"
+
+#include <string_view>
+
+namespace kanafix::tool {
+namespace {
+
+// The option a long name (or a unique prefix of one) stands for; null with
+// `problem` set when there is none or more than one.
+const OptionSpec* FindLong(std::string_view name, std::span<const OptionSpec> options,
+                           const Console& console, std::string& problem) {
+    const OptionSpec* prefixMatch = nullptr;
+    int prefixMatches = 0;
+    for (const OptionSpec& option : options) {
+        const std::string_view full(option.longName);
+        if (full == name) {
+            return &option;
+        }
+        if (!name.empty() && full.starts_with(name)) {
+            prefixMatch = &option;
+            ++prefixMatches;
+        }
+    }
+    if (prefixMatches == 1) {
+        return prefixMatch;
+    }
+    problem = std::string(prefixMatches > 1 ? console.Text("ambiguous option", "あいまいなオプションです")
+                                            : console.Text("unknown option", "不明なオプションです")) +
+              " '--" + std::string(name) + "'";
+    return nullptr;
+}
+
+const OptionSpec* FindShort(char name, std::span<const OptionSpec> options) {
+    for (const OptionSpec& option : options) {
+        if (option.shortName != 0 && option.shortName == name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+std::string MissingValue(const std::string& shown, const OptionSpec& option, const Console& console) {
+    return std::string(console.Text("option ", "オプション ")) + shown +
+           console.Text(" needs a value: ", " には値が必要です: ") + option.valueName;
+}
+
+}  // namespace
+
+std::optional<std::string> ParsedArguments::Value(const std::string& longName) const {
+    const auto found = values.find(longName);
+    if (found == values.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+bool ParseArguments(const Arguments& args, std::span<const OptionSpec> options,
+                    const Console& console, ParsedArguments& parsed, std::string& problem) {
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            parsed.operands.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg[1] == '-') {
+            const size_t equals = arg.find('=');
+            const std::string_view name = std::string_view(arg).substr(2, equals == std::string::npos
+                                                                              ? std::string::npos
+                                                                              : equals - 2);
+            const OptionSpec* option = FindLong(name, options, console, problem);
+            if (option == nullptr) {
+                return false;
+            }
+            const std::string shown = std::string("--") + option->longName;
+            if (option->valueName == nullptr) {
+                if (equals != std::string::npos) {
+                    problem = std::string(console.Text("option ", "オプション ")) + shown +
+                              console.Text(" takes no value", " は値を取りません");
+                    return false;
+                }
+                parsed.values[option->longName] = "";
+            } else if (equals != std::string::npos) {
+                parsed.values[option->longName] = arg.substr(equals + 1);
+            } else if (i + 1 < args.size()) {
+                parsed.values[option->longName] = args[++i];
+            } else {
+                problem = MissingValue(shown, *option, console);
+                return false;
+            }
+            continue;
+        }
+        // One or more short options; a value-taking one takes the rest of
+        // the word or the next argument.
+        for (size_t at = 1; at < arg.size(); ++at) {
+            const OptionSpec* option = FindShort(arg[at], options);
+            if (option == nullptr) {
+                problem = std::string(console.Text("unknown option", "不明なオプションです")) + " '-" +
+                          arg[at] + "'";
+                return false;
+            }
+            if (option->valueName == nullptr) {
+                parsed.values[option->longName] = "";
+                continue;
+            }
+            if (at + 1 < arg.size()) {
+                parsed.values[option->longName] = arg.substr(at + 1);
+            } else if (i + 1 < args.size()) {
+                parsed.values[option->longName] = args[++i];
+            } else {
+                problem = MissingValue(std::string("-") + option->shortName, *option, console);
+                return false;
+            }
+            break;
+        }
+    }
+    return true;
+}
+
+}  // namespace kanafix::tool

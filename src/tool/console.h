@@ -1,0 +1,42 @@
+// The one way kanafix-tool talks to its user: the three standard streams,
+// whether they are terminals, how wide the terminal is, and the language the
+// user reads. Every line the tool prints goes through a Console, so another
+// system can route the streams to its own console output.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+namespace kanafix::tool {
+
+enum class Language { English, Japanese };
+
+// The language the locale variables select: the first non-empty of LC_ALL,
+// LC_MESSAGES and LANG, as the C library reads them. Japanese when it starts
+// with "ja" ("ja", "ja_JP", "ja_JP.UTF-8"), English otherwise.
+Language LanguageFromEnvironment();
+
+struct Console {
+    std::istream& in;
+    std::ostream& out;
+    std::ostream& err;
+    bool inputIsTerminal = false;
+    bool errorIsTerminal = false;
+    Language language = Language::English;
+    // Columns of the terminal on standard error, asked at each redraw;
+    // 0 when unknown. Empty: unknown.
+    std::function<int()> errorColumns;
+
+    // `english` or `japanese`, by the user's language.
+    const char* Text(const char* english, const char* japanese) const {
+        return language == Language::Japanese ? japanese : english;
+    }
+    bool Japanese() const { return language == Language::Japanese; }
+    int ErrorColumns() const { return errorColumns ? errorColumns() : 0; }
+};
+
+// The process's own console: standard input, output and error.
+Console& StandardConsole();
+
+}  // namespace kanafix::tool

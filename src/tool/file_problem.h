@@ -1,0 +1,24 @@
+// Why a file could not be used, in the user's language: the system's error
+// text for an error number, and a look at a path that failed to be read.
+#pragma once
+
+#include <string>
+
+#include "tool/console.h"
+
+namespace kanafix::tool {
+
+// The system's text for an error number ("No such file or directory");
+// Japanese for the common ones when the user reads Japanese.
+std::string ErrorText(const Console& console, int error);
+
+// Why `path` cannot be read as a file: missing, a folder, permission
+// denied, not a regular file. Asked after a read has failed, for the message.
+std::string ReadProblem(const Console& console, const std::string& path);
+
+// Why writing `path` may have failed: its folder missing or not a folder,
+// the name taken by a folder or a link, else the folder not writable or the
+// disk full. Asked after a write has failed, for the message.
+std::string WriteProblem(const Console& console, const std::string& path);
+
+}  // namespace kanafix::tool

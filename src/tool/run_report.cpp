@@ -1,0 +1,316 @@
+#include "tool/run_report.h"
+
+#include <ostream>
+
+#include "catalog/revision_catalog.h"
+#include "tool/file_problem.h"
+#include "tool/text_format.h"
+
+namespace kanafix::tool {
+namespace {
+
+std::string Revision(uint32_t value) {
+    return FixedDecimal(value);
+}
+
+std::string JsonRevision(bool known, uint32_t value) {
+    return known ? "\"" + FixedDecimal(value) + "\"" : "null";
+}
+
+std::string TableList(const std::vector<std::string>& tags) {
+    std::string list;
+    for (const std::string& tag : tags) {
+        list += (list.empty() ? "'" : ", '") + PrintableText(tag) + "'";
+    }
+    return list;
+}
+
+}  // namespace
+
+RunReport::RunReport(Console& console, const UnattendedOptions& options, const char* command)
+    : console_(console),
+      command_(command),
+      dryRun_(options.dryRun),
+      quiet_(options.quiet),
+      json_(options.json) {}
+
+void RunReport::AddFound(const std::string& path, const catalog::RevisionEntry* entry) {
+    FontLine font;
+    font.path = path;
+    if (entry != nullptr) {
+        font.fontName = entry->fontName;
+        font.revisionPath = entry->revisionPath;
+    }
+    found_.push_back(std::move(font));
+}
+
+void RunReport::AddUnreadable(const std::string& path, int error) {
+    FontLine font;
+    font.path = path;
+    font.outcome = Outcome::Unreadable;
+    font.error = error;
+    passedOver_.push_back(std::move(font));
+}
+
+void RunReport::AddAlreadyRevised(const std::string& path, const std::string& fontName,
+                                  uint32_t fontRevision) {
+    FontLine font;
+    font.path = path;
+    font.fontName = fontName;
+    font.outcome = Outcome::AlreadyRevised;
+    font.previewed = true;
+    font.preview.fontRead = true;
+    font.preview.fontRevision = fontRevision;
+    passedOver_.push_back(std::move(font));
+}
+
+void RunReport::Preview(size_t index) {
+    FontLine& font = found_.at(index);
+    font.preview = PreviewRevision(font.path, font.revisionPath);
+    font.previewed = true;
+}
+
+void RunReport::BackupFailed(size_t index) {
+    found_.at(index).backupFailed = true;
+}
+
+bool RunReport::FailureExplained(size_t index) const {
+    return index < found_.size() && found_[index].backupFailed;
+}
+
+void RunReport::Done(size_t index, revise::RevisionStatus status) {
+    FontLine& font = found_.at(index);
+    font.status = status;
+    font.outcome = status == revise::kStatusOk ? Outcome::Revised : Outcome::Failed;
+    if (status == revise::kStatusStopped) {
+        font.outcome = Outcome::Found;  // stopped before it was changed, or finished
+    }
+    PrintFontDone(font);
+}
+
+void RunReport::PrintFontDone(const FontLine& font) const {
+    if (quiet_) {
+        return;
+    }
+    std::ostream& err = console_.err;
+    const std::string path = PrintableText(font.path);
+    if (!dryRun_) {
+        if (font.outcome == Outcome::Revised) {
+            err << console_.Text("revised: ", "改訂しました: ") << path << "\n";
+        } else if (font.outcome == Outcome::Failed) {
+            err << console_.Text("failed: ", "失敗しました: ") << path << "\n";
+        }
+        err.flush();
+        return;
+    }
+    err << path << "\n";
+    const FontPreview& p = font.preview;
+    if (font.previewed && p.fontRead) {
+        err << "    fontRevision " << Revision(p.fontRevision) << " -> "
+            << (p.revised ? Revision(p.revisedFontRevision) : std::string("?")) << "\n";
+    }
+    if (font.previewed && !p.patchedTables.empty()) {
+        err << console_.Text("    tables patched: ", "    変更するテーブル: ") << TableList(p.patchedTables)
+            << "\n";
+    }
+    if (font.outcome == Outcome::Revised) {
+        err << console_.Text("    the revised font was written to a temporary file and verifies\n",
+                             "    改訂後のフォントを一時ファイルに書き、検証しました\n");
+    } else if (font.outcome == Outcome::Failed) {
+        err << Format(console_.Text("    the revision would fail (status %d)\n",
+                                    "    改訂は失敗します (結果 %d)\n"),
+                      font.status);
+    }
+    err.flush();
+}
+
+void RunReport::PrintPassedOver() const {
+    for (const FontLine& font : passedOver_) {
+        const std::string path = PrintableText(font.path);
+        if (font.outcome == Outcome::Unreadable) {
+            // An error: shown even when quiet.
+            console_.err << "kanafix-tool: " << command_ << ": "
+                         << Format(console_.Text("cannot read the candidate '%s': %s",
+                                                 "候補 '%s' を読み込めません: %s"),
+                                   path.c_str(),
+                                   font.error != 0 ? ErrorText(console_, font.error).c_str()
+                                                   : console_.Text("read failed", "読み込みに失敗しました"))
+                         << "\n";
+        } else if (!quiet_) {
+            console_.err << Format(console_.Text("already revised: %s (%s, fontRevision %s)\n",
+                                                 "改訂済みです: %s (%s、fontRevision %s)\n"),
+                                   path.c_str(), PrintableText(font.fontName).c_str(),
+                                   Revision(font.preview.fontRevision).c_str());
+        }
+    }
+    console_.err.flush();
+}
+
+bool RunReport::HasUnreadable() const {
+    for (const FontLine& font : passedOver_) {
+        if (font.outcome == Outcome::Unreadable) {
+            return true;
+        }
+    }
+    return false;
+}
+
+size_t RunReport::Count(Outcome outcome) const {
+    size_t count = 0;
+    for (const FontLine& font : found_) {
+        count += font.outcome == outcome ? 1 : 0;
+    }
+    return count;
+}
+
+void RunReport::PrintResultLine() const {
+    const size_t revised = Count(Outcome::Revised);
+    const size_t failed = Count(Outcome::Failed);
+    const size_t untouched = found_.size() - revised - failed;
+    if (dryRun_) {
+        console_.err << Format(console_.Text("Dry run: %zu would be revised, %zu left untouched, %zu failed.\n",
+                                             "確認のみ: 改訂できる %zu、変更なし %zu、失敗 %zu\n"),
+                               revised, untouched, failed);
+    } else {
+        console_.err << Format(console_.Text("Result: %zu revised, %zu left untouched, %zu failed.\n",
+                                             "結果: 改訂 %zu、変更なし %zu、失敗 %zu\n"),
+                               revised, untouched, failed);
+    }
+    console_.err.flush();
+}
+
+std::string RunReport::OutcomeName(const FontLine& font) const {
+    switch (font.outcome) {
+        case Outcome::Revised:
+            return dryRun_ ? "would-revise" : "revised";
+        case Outcome::Failed:
+            return "failed";
+        case Outcome::AlreadyRevised:
+            return "already-revised";
+        case Outcome::Unreadable:
+            return "unreadable";
+        case Outcome::Found:
+        default:
+            return command_ == "search" ? "found" : "untouched";
+    }
+}
+
+void RunReport::PrintJson(int exitCode, const std::string& message) const {
+    std::ostream& out = console_.out;
+    out << "{\n  \"command\": " << JsonString(command_) << ",\n";
+    if (command_ != "search") {
+        out << "  \"dryRun\": " << (dryRun_ ? "true" : "false") << ",\n";
+    }
+    out << "  \"fonts\": [";
+    bool first = true;
+    for (const std::vector<FontLine>* list : {&found_, &passedOver_}) {
+        for (const FontLine& font : *list) {
+            const FontPreview& p = font.preview;
+            out << (first ? "\n" : ",\n") << "    {\"path\": " << JsonString(font.path)
+                << ", \"fontName\": " << (font.fontName.empty() ? "null" : JsonString(font.fontName))
+                << ", \"fontRevision\": " << JsonRevision(font.previewed && p.fontRead, p.fontRevision)
+                << ", \"revisedFontRevision\": "
+                << JsonRevision(font.previewed && p.revised, p.revisedFontRevision)
+                << ", \"status\": " << JsonString(OutcomeName(font));
+            if (font.outcome == Outcome::Revised || font.outcome == Outcome::Failed) {
+                out << ", \"code\": " << font.status;
+            }
+            if (font.outcome == Outcome::Unreadable && font.error != 0) {
+                out << ", \"reason\": " << JsonString(ErrorText(console_, font.error));
+            }
+            if (font.previewed && font.outcome != Outcome::AlreadyRevised) {
+                out << ", \"patchedTables\": [";
+                for (size_t i = 0; i < p.patchedTables.size(); ++i) {
+                    out << (i == 0 ? "" : ", ") << JsonString(p.patchedTables[i]);
+                }
+                out << "], \"verifies\": " << (p.verifies ? "true" : "false");
+            }
+            out << "}";
+            first = false;
+        }
+    }
+    const size_t revised = Count(Outcome::Revised);
+    const size_t failed = Count(Outcome::Failed);
+    out << (first ? "],\n" : "\n  ],\n") << "  \"result\": {\"exitCode\": " << exitCode;
+    if (command_ != "search") {
+        out << ", \"revised\": " << revised << ", \"untouched\": " << found_.size() - revised - failed
+            << ", \"failed\": " << failed;
+    }
+    out << ", \"found\": " << found_.size() << ", \"message\": "
+        << (message.empty() ? "null" : JsonString(message)) << "}\n}\n";
+    out.flush();
+}
+
+int RunReport::Refused(int exitCode) {
+    if (json_) {
+        PrintJson(exitCode, "");
+    }
+    return exitCode;
+}
+
+int RunReport::FinishSearch() {
+    PrintPassedOver();
+    const int exitCode = HasUnreadable() ? kExitUnreadableCandidates : 0;
+    if (json_) {
+        PrintJson(exitCode, "");
+    } else {
+        for (const FontLine& font : found_) {
+            console_.out << PrintableText(font.path) << "\n";
+        }
+        console_.out.flush();
+    }
+    return exitCode;
+}
+
+int RunReport::Finish(revise::RevisionStatus status, const std::string& failure) {
+    std::ostream& err = console_.err;
+    if (!failure.empty()) {
+        err << failure << "\n";
+    }
+    if (status != revise::kStatusOk && !quiet_) {
+        for (const FontLine& font : found_) {
+            if (font.outcome == Outcome::Found) {
+                err << console_.Text("left as it was: ", "変更していません: ") << PrintableText(font.path)
+                    << "\n";
+            }
+        }
+    }
+    PrintPassedOver();
+    const size_t revised = Count(Outcome::Revised);
+    if (!quiet_) {
+        if (dryRun_) {
+            err << (status == revise::kStatusOk
+                        ? console_.Text("Every font was revised into a temporary file and verified; no "
+                                        "installed font was changed.\n",
+                                        "すべてのフォントを一時ファイルに改訂して検証しました。"
+                                        "インストール済みのフォントは変更していません。\n")
+                        : console_.Text("No installed font was changed.\n",
+                                        "インストール済みのフォントは変更していません。\n"));
+        } else {
+            if (status == revise::kStatusOk) {
+                err << console_.Text("The Torivane fonts were revised successfully.\n",
+                                     "Torivane の改訂が正常に終了しました。\n");
+            } else if (revised > 0) {
+                err << console_.Text("The fonts listed as revised stay revised; the others were left as "
+                                     "they were.\n",
+                                     "改訂したと表示したフォントは改訂済みのままです。"
+                                     "その他のフォントは変更していません。\n");
+            }
+            if (revised > 0) {
+                err << console_.Text("No restart was requested. Restart the system, or run "
+                                     "'fc-cache -f', so that programs use the revised fonts.\n",
+                                     "再起動はしていません。改訂したフォントを有効にするには、"
+                                     "システムを再起動するか、fc-cache -f を実行してください。\n");
+            }
+        }
+    }
+    PrintResultLine();
+
+    const int exitCode = status == revise::kStatusOk && HasUnreadable() ? kExitUnreadableCandidates : status;
+    if (json_) {
+        PrintJson(exitCode, failure);
+    }
+    return exitCode;
+}
+
+}  // namespace kanafix::tool

@@ -1,0 +1,81 @@
+// What a search or a revision run did with each font, told as it happens
+// and summed up at the end: a line per font, the closing statement, the
+// result line with the counts, and on request the whole as one JSON object
+// on standard output (for fleets that collect results).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "revise/revision_status.h"
+#include "tool/console.h"
+#include "tool/font_preview.h"
+#include "tool/unattended_run.h"
+
+namespace kanafix::catalog {
+struct RevisionEntry;
+}
+
+namespace kanafix::tool {
+
+class RunReport {
+public:
+    RunReport(Console& console, const UnattendedOptions& options, const char* command = "revise");
+
+    void AddFound(const std::string& path, const catalog::RevisionEntry* entry);
+    // A candidate the search passed over: unreadable (with the system's
+    // error number), or already revised (its fontRevision above the limit).
+    void AddUnreadable(const std::string& path, int error);
+    void AddAlreadyRevised(const std::string& path, const std::string& fontName, uint32_t fontRevision);
+    // Works out, in memory, what the revision makes of found font `index`.
+    void Preview(size_t index);
+    // The backup of found font `index` failed (its message is printed).
+    void BackupFailed(size_t index);
+    bool FailureExplained(size_t index) const;
+    // Found font `index` ended with `status`.
+    void Done(size_t index, revise::RevisionStatus status);
+
+    // A run that ended before revising anything: `exitCode` after its
+    // message. Returns `exitCode`.
+    int Refused(int exitCode);
+    // A search: the found fonts, and the passed-over candidates on standard
+    // error. Returns 0.
+    int FinishSearch();
+    // The end of a run whose last font ended with `status`: `failure` (the
+    // message for a failed font, if not given yet), the fonts left as they
+    // were, the closing statement, the result line. Returns the exit code.
+    int Finish(revise::RevisionStatus status, const std::string& failure);
+
+private:
+    enum class Outcome { Found, Revised, Failed, AlreadyRevised, Unreadable };
+    struct FontLine {
+        std::string path;
+        std::string fontName;
+        std::string revisionPath;
+        Outcome outcome = Outcome::Found;
+        revise::RevisionStatus status = revise::kStatusOk;
+        bool previewed = false;
+        FontPreview preview;
+        bool backupFailed = false;
+        int error = 0;  // for Unreadable
+    };
+
+    void PrintFontDone(const FontLine& font) const;
+    void PrintPassedOver() const;
+    void PrintResultLine() const;
+    void PrintJson(int exitCode, const std::string& message) const;
+    std::string OutcomeName(const FontLine& font) const;
+    size_t Count(Outcome outcome) const;
+    bool HasUnreadable() const;
+
+    Console& console_;
+    std::string command_;
+    bool dryRun_;
+    bool quiet_;
+    bool json_;
+    std::vector<FontLine> found_;
+    std::vector<FontLine> passedOver_;
+};
+
+}  // namespace kanafix::tool

@@ -1,0 +1,279 @@
+// `kanafix-tool revise` and `restore` run as programs over temporary
+// folders: the closing statement in both languages, the JSON results, the
+// dry run as an ordinary user, backups and their restore, and the progress
+// on a narrow terminal.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "revise/engine_fixture.h"
+#include "support/font_builder.h"
+#include "support/temp_dir.h"
+#include "tool/pseudo_terminal.h"
+#include "tool/text_format.h"
+#include "tool/tool_runner.h"
+
+namespace kanafix::testing {
+namespace {
+
+uint32_t FontRevisionOf(const Bytes& font) {
+    return GetU32(TableBytes(font, "head"), 4);
+}
+
+class ReviseCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pair = StandardPair();
+        host = temp.MakeFolder("host");
+        fonts = temp.MakeFolder("fonts");
+        temp.Write("host/N-QRZabc.bin", pair.revision);
+    }
+
+    std::string AddFont(const std::string& folder) {
+        return temp.Write("fonts/" + folder + "/N-QRZabc.otf", pair.installed);
+    }
+
+    ToolResult Run(std::vector<std::string> args,
+                   std::vector<std::pair<std::string, std::string>> environment = {}) {
+        args.insert(args.begin(), {"revise", "--host", host});
+        args.push_back(fonts);
+        environment.emplace_back("TMPDIR", temp.MakeFolder("tmp"));
+        return RunTool(output, args, environment);
+    }
+
+    // Checks the JSON on standard output with Python's parser and a test
+    // expression over it (`d`); true when the expression holds.
+    bool JsonHolds(const std::string& json, const std::string& expression) {
+        const std::string file = output.Write("result.json", json);
+        const std::string command = "/usr/bin/python3 -c " +
+                                    ShellQuoted("import json,sys; d=json.load(open(sys.argv[1])); "
+                                                "sys.exit(0 if (" + expression + ") else 3)") +
+                                    " " + ShellQuoted(file);
+        return std::system(command.c_str()) == 0;
+    }
+
+    FontPair pair;
+    TempDir temp;
+    TempDir output;
+    std::string host;
+    std::string fonts;
+};
+
+TEST_F(ReviseCommandTest, ClosingStatementAndResultLineInTheUsersLanguage) {
+    struct Case {
+        std::string lang;
+        std::vector<std::string> lines;
+        std::string absent;
+    };
+    const Case cases[] = {
+        {"C",
+         {"revised: ", "The Torivane fonts were revised successfully.\n",
+          "Restart the system, or run 'fc-cache -f'", "Result: 2 revised, 0 left untouched, 0 failed.\n"},
+         "よろしいですか"},
+        {"ja_JP.UTF-8",
+         {"改訂しました: ", "Torivane の改訂が正常に終了しました。\n", "fc-cache -f を実行してください。",
+          "結果: 改訂 2、変更なし 0、失敗 0\n"},
+         "よろしいですか"},
+    };
+    for (const Case& c : cases) {
+        const std::string a = AddFont("a");
+        const std::string b = AddFont("b");
+        const ToolResult result = Run({"--yes"}, {{"LANG", c.lang}});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_TRUE(Contains(result.out, a + "\n") && Contains(result.out, b + "\n")) << result.out;
+        for (const std::string& line : c.lines) {
+            EXPECT_TRUE(Contains(result.err, line)) << c.lang << ": " << line << "\n" << result.err;
+        }
+        EXPECT_FALSE(Contains(result.err, c.absent)) << "a statement, never a question";
+        EXPECT_TRUE(result.err.ends_with(c.lines.back())) << "the result line comes last";
+        EXPECT_EQ(ReadFileBytes(a), pair.expected);
+        std::filesystem::remove_all(fonts + "a");
+        std::filesystem::remove_all(fonts + "b");
+    }
+}
+
+TEST_F(ReviseCommandTest, QuietPrintsOnlyTheResultLine) {
+    AddFont("a");
+    const ToolResult result = Run({"-yq"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "Result: 1 revised, 0 left untouched, 0 failed.\n");
+}
+
+TEST_F(ReviseCommandTest, JsonHasOneObjectPerFontAndTheResult) {
+    const std::string a = AddFont("a");
+    const std::string revisionBefore = tool::FixedDecimal(FontRevisionOf(pair.installed));
+    const std::string revisionAfter = tool::FixedDecimal(FontRevisionOf(pair.expected));
+
+    const ToolResult dry = Run({"-n", "--json"});
+    ASSERT_EQ(dry.exitCode, 0) << dry.err;
+    EXPECT_TRUE(JsonHolds(dry.out, "d['command'] == 'revise' and d['dryRun'] and len(d['fonts']) == 1 and "
+                                   "d['fonts'][0]['path'] == '" + a + "' and "
+                                   "d['fonts'][0]['status'] == 'would-revise' and "
+                                   "d['fonts'][0]['fontRevision'] == '" + revisionBefore + "' and "
+                                   "d['fonts'][0]['revisedFontRevision'] == '" + revisionAfter + "' and "
+                                   "d['fonts'][0]['verifies'] and d['result']['exitCode'] == 0"))
+        << dry.out;
+    EXPECT_EQ(ReadFileBytes(a), pair.installed);
+
+    const ToolResult search = RunTool(output, {"search", "--json", "--host", host, fonts});
+    ASSERT_EQ(search.exitCode, 0) << search.err;
+    EXPECT_TRUE(JsonHolds(search.out, "d['command'] == 'search' and d['fonts'][0]['status'] == 'found' and "
+                                      "d['fonts'][0]['revisedFontRevision'] == '" + revisionAfter + "'"))
+        << search.out;
+
+    const ToolResult real = Run({"-y", "--json"});
+    ASSERT_EQ(real.exitCode, 0) << real.err;
+    EXPECT_TRUE(JsonHolds(real.out, "not d['dryRun'] and d['fonts'][0]['status'] == 'revised' and "
+                                    "d['result'] == {'exitCode': 0, 'revised': 1, 'untouched': 0, "
+                                    "'failed': 0, 'found': 1, 'message': None}"))
+        << real.out;
+    EXPECT_EQ(ReadFileBytes(a), pair.expected);
+
+    // Nothing left to revise: still one object, with the refusal's code.
+    const ToolResult again = Run({"-y", "--json"});
+    EXPECT_EQ(again.exitCode, 14) << again.err;
+    EXPECT_TRUE(JsonHolds(again.out, "d['result']['exitCode'] == 14")) << again.out;
+}
+
+TEST_F(ReviseCommandTest, DryRunShowsEachFontsRevisionTablesAndVerification) {
+    const std::string a = AddFont("a");
+    const ToolResult result = Run({"--dry-run"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(Contains(result.err, a + "\n    fontRevision " + tool::FixedDecimal(FontRevisionOf(pair.installed)) +
+                                         " -> " + tool::FixedDecimal(FontRevisionOf(pair.expected)) + "\n"))
+        << result.err;
+    EXPECT_TRUE(Contains(result.err, "    tables patched: '")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "    the revised font was written to a temporary file and verifies\n"));
+    EXPECT_TRUE(Contains(result.err, "Dry run: 1 would be revised, 0 left untouched, 0 failed.\n"));
+    EXPECT_EQ(ReadFileBytes(a), pair.installed);
+}
+
+// The dry run changes nothing, so an ordinary user may run it.
+TEST_F(ReviseCommandTest, DryRunNeedsNoAdministratorRights) {
+    const std::string a = AddFont("a");
+    std::vector<std::string> args = {"revise", "--dry-run", "--host", host, fonts};
+    std::vector<std::string> prefix;
+    if (::geteuid() == 0) {
+        // Root becomes the user nobody for this run.
+        prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        std::filesystem::permissions(output.folder(), std::filesystem::perms::all);
+    }
+    std::string command = "LC_ALL= LC_MESSAGES= LANG=C TMPDIR=" + ShellQuoted(temp.MakeFolder("tmp-user"));
+    std::filesystem::permissions(temp.Join("tmp-user"), std::filesystem::perms::all);
+    for (const std::string& word : prefix) {
+        command += " " + word;
+    }
+    command += " " + ShellQuoted(KANAFIX_TOOL_PATH);
+    for (const std::string& arg : args) {
+        command += " " + ShellQuoted(arg);
+    }
+    command += " </dev/null >" + ShellQuoted(output.Join("out")) + " 2>" + ShellQuoted(output.Join("err"));
+    const int status = std::system(command.c_str());
+    const std::string err = FileText(output.Join("err"));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    EXPECT_TRUE(Contains(err, "verifies")) << err;
+    EXPECT_EQ(FileText(output.Join("out")), a + "\n");
+
+    // The real revision refuses the same user and says how to run it.
+    const ToolResult refused = [&] {
+        std::string again = command;
+        again.replace(again.find("'--dry-run'"), std::string("'--dry-run'").size(), "'--yes'");
+        const int code = std::system(again.c_str());
+        return ToolResult{WIFEXITED(code) ? WEXITSTATUS(code) : -1, "", FileText(output.Join("err"))};
+    }();
+    if (::geteuid() == 0) {
+        EXPECT_EQ(refused.exitCode, 12) << refused.err;
+        EXPECT_TRUE(Contains(refused.err, "run it as root (sudo kanafix-tool revise ...)")) << refused.err;
+        EXPECT_EQ(ReadFileBytes(a), pair.installed);
+    }
+}
+
+TEST_F(ReviseCommandTest, BackupAndRestoreRoundTrip) {
+    const std::string a = AddFont("a");
+    ::chmod(a.c_str(), 0640);
+    const std::filesystem::file_time_type oldTime = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    std::filesystem::last_write_time(a, oldTime);
+    const std::string backups = output.Join("backups");
+
+    const ToolResult revised = Run({"--yes", "--backup", backups});
+    ASSERT_EQ(revised.exitCode, 0) << revised.err;
+    EXPECT_EQ(ReadFileBytes(a), pair.expected);
+    const std::string copy = backups + a + ".kanafix-backup";
+    ASSERT_TRUE(std::filesystem::exists(copy)) << revised.err;
+    EXPECT_EQ(ReadFileBytes(copy), pair.installed);
+    EXPECT_EQ(std::filesystem::last_write_time(copy), oldTime);
+    EXPECT_EQ(std::filesystem::status(copy).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+
+    // A second run does not take the copy for a font to revise.
+    const ToolResult search = RunTool(output, {"search", "--host", host, output.folder()});
+    EXPECT_EQ(search.out, "") << search.out;
+
+    const ToolResult restored = RunTool(output, {"restore", "--yes", backups});
+    ASSERT_EQ(restored.exitCode, 0) << restored.err;
+    EXPECT_EQ(restored.out, a + "\n");
+    EXPECT_TRUE(Contains(restored.err, "restored: " + a + "\n")) << restored.err;
+    EXPECT_EQ(ReadFileBytes(a), pair.installed);
+    EXPECT_EQ(std::filesystem::last_write_time(a), oldTime);
+    EXPECT_EQ(std::filesystem::status(a).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fonts + "a"), std::filesystem::directory_iterator()),
+              1)
+        << "nothing is left beside the font";
+
+    // Without --yes and without a terminal, restore changes nothing.
+    ASSERT_EQ(Run({"--yes"}).exitCode, 0);
+    const ToolResult declined = RunTool(output, {"restore", backups});
+    EXPECT_EQ(declined.exitCode, 15);
+    EXPECT_EQ(ReadFileBytes(a), pair.expected);
+}
+
+TEST_F(ReviseCommandTest, AFailedBackupLeavesTheFontAndEndsWith2) {
+    const std::string a = AddFont("a");
+    const std::string blocked = output.Write("blocked", std::string("a file where a folder must go"));
+    const ToolResult result = Run({"--yes", "--backup", blocked});
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_EQ(ReadFileBytes(a), pair.installed);
+    EXPECT_TRUE(Contains(result.err, "cannot back up '" + a + "' to '" + blocked + a +
+                                         ".kanafix-backup': Not a directory; the font was left as it was"))
+        << result.err;
+    EXPECT_TRUE(result.err.ends_with("Result: 0 revised, 0 left untouched, 1 failed.\n")) << result.err;
+}
+
+// On a terminal of 60 columns no progress line reaches the last column, even
+// with long Japanese folder names, and the search draws its own line. (The
+// list of fonts and the statements are ordinary lines the terminal wraps.)
+TEST_F(ReviseCommandTest, ProgressFitsANarrowTerminal) {
+    const std::string deep = "フォント/とても長い名前のフォルダ/さらに長い名前のフォルダ/";
+    for (const char* folder : {"1", "2", "3", "4"}) {
+        AddFont(deep + folder);
+    }
+    const TerminalResult result =
+        RunToolOnTerminal({"revise", "--dry-run", "--host", host, fonts}, 60, {{"TMPDIR", temp.MakeFolder("tmp")}});
+    EXPECT_EQ(result.exitCode, 0) << result.screen;
+    bool sawSearchLine = false;
+    bool sawBar = false;
+    for (const auto& [piece, width] : DrawnPieces(result.screen)) {
+        const bool searchLine = Contains(piece, " folders, ") && Contains(piece, " fonts  ");
+        const bool bar = piece.starts_with("[") && Contains(piece, "%  ");
+        if (searchLine || bar) {
+            EXPECT_LT(width, 60) << piece;
+        }
+        sawSearchLine |= searchLine;
+        sawBar |= bar && Contains(piece, "...");
+    }
+    EXPECT_TRUE(sawSearchLine) << result.screen;
+    EXPECT_TRUE(sawBar) << "long lines are shortened in the middle\n" << result.screen;
+}
+
+}  // namespace
+}  // namespace kanafix::testing
