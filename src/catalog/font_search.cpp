@@ -47,6 +47,7 @@ uint32_t CompletedFolderCount() {
 
 void RevisionCatalog::SearchInstalledFonts(SearchCallback callback, void* context) {
     walkedFolders_.clear();
+    passedOver.clear();
     if (ListDrives(callback, context) != 0) {
         SearchFixedDrives(callback, context);
     }
@@ -157,12 +158,16 @@ void RevisionCatalog::TestCandidate(const std::string& path) {
     if (path.size() >= kFoundPathSize) {
         return;
     }
+    const RevisionEntry* firstMatch = nullptr;
     for (const auto& entry : entries) {
         const size_t targetLength = std::strlen(entry->targetFileName);
         if (targetLength >= path.size() ||
             std::memcmp(path.data() + path.size() - targetLength, entry->targetFileName,
                         targetLength) != 0) {
             continue;
+        }
+        if (firstMatch == nullptr) {
+            firstMatch = entry.get();
         }
         revise::FontReviser reviser;
         if (reviser.IsRevisable(path, *entry) != 0) {
@@ -173,6 +178,9 @@ void RevisionCatalog::TestCandidate(const std::string& path) {
             foundFonts.push_back(std::move(found));
             return;
         }
+    }
+    if (recordPassedOver && firstMatch != nullptr) {
+        passedOver.push_back({path, firstMatch});
     }
 }
 

@@ -106,6 +106,17 @@ public:
     std::vector<std::unique_ptr<FoundFont>> foundFonts;
     std::vector<std::unique_ptr<RevisionEntry>> entries;
 
+    // Candidates whose name is an entry's target name but that no entry
+    // accepted: unreadable, already revised, or another font. Kept only
+    // when `recordPassedOver` is set before the search (the command-line
+    // tool reports them; the wizard passes over them silently).
+    struct PassedOver {
+        std::string path;
+        const RevisionEntry* entry = nullptr;  // the first entry whose name it carries
+    };
+    bool recordPassedOver = false;
+    std::vector<PassedOver> passedOver;
+
 private:
     // The walk below SearchFolder: `folder` is a path buffer ending with '/'
     // that the walk extends and restores; `device` is the file system walked.

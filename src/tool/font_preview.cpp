@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "otf/head_table.h"
+#include "otf/name_table.h"
 #include "otf/sfnt_header.h"
 #include "otf/table_record.h"
 #include "platform/platform.h"
@@ -36,6 +37,28 @@ bool ReadFontRevision(const std::vector<uint8_t>& image, uint32_t& fontRevision)
         otf::HeadTableRecord head;
         if (head.Init(otf::kKindHeadTableRecord, entry, image) && head.Load(image)) {
             fontRevision = head.head.fontRevision;
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+bool ReadFifthNameText(const std::vector<uint8_t>& image, std::string& text) {
+    otf::SfntHeader header;
+    if (!header.Parse(image)) {
+        return false;
+    }
+    for (uint32_t i = 0; i < header.numTables; ++i) {
+        const std::span<const uint8_t> entry = otf::DirectoryEntryAt(image, i);
+        if (entry.size() < 4 || !std::equal(entry.begin(), entry.begin() + 4, "name")) {
+            continue;
+        }
+        otf::NameTableRecord name;
+        char fifth[otf::kFifthTextLimit + 1] = {};
+        if (name.Init(otf::kKindNameTableRecord, entry, image) && name.Load(image) &&
+            name.GetFifthRecordText(fifth)) {
+            text = fifth;
             return true;
         }
         return false;

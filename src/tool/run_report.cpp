@@ -44,11 +44,11 @@ void RunReport::AddFound(const std::string& path, const catalog::RevisionEntry* 
     found_.push_back(std::move(font));
 }
 
-void RunReport::AddUnreadable(const std::string& path, int error) {
+void RunReport::AddUnreadable(const std::string& path, const std::string& reason) {
     FontLine font;
     font.path = path;
     font.outcome = Outcome::Unreadable;
-    font.error = error;
+    font.reason = reason;
     passedOver_.push_back(std::move(font));
 }
 
@@ -132,9 +132,7 @@ void RunReport::PrintPassedOver() const {
             console_.err << "kanafix-tool: " << command_ << ": "
                          << Format(console_.Text("cannot read the candidate '%s': %s",
                                                  "候補 '%s' を読み込めません: %s"),
-                                   path.c_str(),
-                                   font.error != 0 ? ErrorText(console_, font.error).c_str()
-                                                   : console_.Text("read failed", "読み込みに失敗しました"))
+                                   path.c_str(), font.reason.c_str())
                          << "\n";
         } else if (!quiet_) {
             console_.err << Format(console_.Text("already revised: %s (%s, fontRevision %s)\n",
@@ -215,8 +213,8 @@ void RunReport::PrintJson(int exitCode, const std::string& message) const {
             if (font.outcome == Outcome::Revised || font.outcome == Outcome::Failed) {
                 out << ", \"code\": " << font.status;
             }
-            if (font.outcome == Outcome::Unreadable && font.error != 0) {
-                out << ", \"reason\": " << JsonString(ErrorText(console_, font.error));
+            if (font.outcome == Outcome::Unreadable) {
+                out << ", \"reason\": " << JsonString(font.reason);
             }
             if (font.previewed && font.outcome != Outcome::AlreadyRevised) {
                 out << ", \"patchedTables\": [";

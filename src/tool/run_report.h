@@ -24,9 +24,9 @@ public:
     RunReport(Console& console, const UnattendedOptions& options, const char* command = "revise");
 
     void AddFound(const std::string& path, const catalog::RevisionEntry* entry);
-    // A candidate the search passed over: unreadable (with the system's
-    // error number), or already revised (its fontRevision above the limit).
-    void AddUnreadable(const std::string& path, int error);
+    // A candidate the search passed over: unreadable (with the reason), or
+    // already revised (its fontRevision above the limit).
+    void AddUnreadable(const std::string& path, const std::string& reason);
     void AddAlreadyRevised(const std::string& path, const std::string& fontName, uint32_t fontRevision);
     // Works out, in memory, what the revision makes of found font `index`.
     void Preview(size_t index);
@@ -36,6 +36,9 @@ public:
     // Found font `index` ended with `status`.
     void Done(size_t index, revise::RevisionStatus status);
 
+    // The passed-over candidates on standard error (the unreadable ones as
+    // errors, shown even when quiet).
+    void PrintPassedOver() const;
     // A run that ended before revising anything: `exitCode` after its
     // message. Returns `exitCode`.
     int Refused(int exitCode);
@@ -58,11 +61,10 @@ private:
         bool previewed = false;
         FontPreview preview;
         bool backupFailed = false;
-        int error = 0;  // for Unreadable
+        std::string reason;  // for Unreadable
     };
 
     void PrintFontDone(const FontLine& font) const;
-    void PrintPassedOver() const;
     void PrintResultLine() const;
     void PrintJson(int exitCode, const std::string& message) const;
     std::string OutcomeName(const FontLine& font) const;

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "tool/commands.h"
 #include "tool/file_problem.h"
+#include "tool/passed_over.h"
 #include "tool/progress_printer.h"
 #include "tool/roots_as_drives.h"
 #include "tool/run_report.h"
@@ -55,6 +56,7 @@ int SearchAndPrint(catalog::RevisionCatalog& catalog, const UnattendedOptions& o
     ProgressPrinter printer(console, options.quiet);
     SearchProgress search{console, printer, catalog};
     search.plainLines = progress;
+    catalog.recordPassedOver = true;
     if (options.roots.empty()) {
         catalog.SearchInstalledFonts(ReportSearchProgress, &search);
     } else {
@@ -71,6 +73,7 @@ int SearchAndPrint(catalog::RevisionCatalog& catalog, const UnattendedOptions& o
             report.Preview(i);
         }
     }
+    ReportPassedOver(catalog, console, report);
     return report.FinishSearch();
 }
 

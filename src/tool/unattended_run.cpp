@@ -16,6 +16,7 @@
 #include "tool/commands.h"
 #include "tool/dry_run.h"
 #include "tool/file_problem.h"
+#include "tool/passed_over.h"
 #include "tool/progress_printer.h"
 #include "tool/roots_as_drives.h"
 #include "tool/run_report.h"
@@ -194,6 +195,7 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
 
     ProgressPrinter printer(console, options.quiet);
     SearchProgress run{console, printer, catalogue};
+    catalogue.recordPassedOver = true;
     catalogue.SearchInstalledFonts(ReportSearchProgress, &run);
     printer.Clear();
     if (platform::Sys().InterruptRequested()) {
@@ -206,7 +208,9 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
         const catalog::FoundFont& font = catalogue.FoundFontAt(i);
         report.AddFound(font.path, font.entry);
     }
+    ReportPassedOver(catalogue, console, report);
     if (count == 0) {
+        report.PrintPassedOver();
         console.err << WizardText(console, 108) << "\n";
         return report.Refused(kExitNoFontsFound);
     }

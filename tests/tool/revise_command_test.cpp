@@ -93,6 +93,12 @@ TEST_F(ReviseCommandTest, ClosingStatementAndResultLineInTheUsersLanguage) {
         EXPECT_FALSE(Contains(result.err, c.absent)) << "a statement, never a question";
         EXPECT_TRUE(result.err.ends_with(c.lines.back())) << "the result line comes last";
         EXPECT_EQ(ReadFileBytes(a), pair.expected);
+
+        // A second run names the fonts already revised, not only "no font".
+        const ToolResult again = Run({"--yes"}, {{"LANG", c.lang}});
+        EXPECT_EQ(again.exitCode, 14);
+        EXPECT_TRUE(Contains(again.err, std::string(c.lang == "C" ? "already revised: " : "改訂済みです: ") + a))
+            << again.err;
         std::filesystem::remove_all(fonts + "a");
         std::filesystem::remove_all(fonts + "b");
     }
@@ -135,10 +141,15 @@ TEST_F(ReviseCommandTest, JsonHasOneObjectPerFontAndTheResult) {
         << real.out;
     EXPECT_EQ(ReadFileBytes(a), pair.expected);
 
-    // Nothing left to revise: still one object, with the refusal's code.
+    // Nothing left to revise: still one object, with the refusal's code, and
+    // the font named as already revised.
     const ToolResult again = Run({"-y", "--json"});
     EXPECT_EQ(again.exitCode, 14) << again.err;
-    EXPECT_TRUE(JsonHolds(again.out, "d['result']['exitCode'] == 14")) << again.out;
+    EXPECT_TRUE(JsonHolds(again.out, "d['result']['exitCode'] == 14 and d['fonts'][0]['status'] == "
+                                     "'already-revised' and d['fonts'][0]['fontRevision'] == '" +
+                                         revisionAfter + "'"))
+        << again.out;
+    EXPECT_TRUE(Contains(again.err, "already revised: " + a + " (")) << again.err;
 }
 
 TEST_F(ReviseCommandTest, DryRunShowsEachFontsRevisionTablesAndVerification) {
@@ -154,9 +165,12 @@ TEST_F(ReviseCommandTest, DryRunShowsEachFontsRevisionTablesAndVerification) {
     EXPECT_EQ(ReadFileBytes(a), pair.installed);
 }
 
-// The dry run changes nothing, so an ordinary user may run it.
+// The dry run changes nothing, so an ordinary user may run it; a candidate
+// the user cannot read is reported, and the run does not end with 0.
 TEST_F(ReviseCommandTest, DryRunNeedsNoAdministratorRights) {
     const std::string a = AddFont("a");
+    const std::string secret = AddFont("secret");
+    ::chmod(secret.c_str(), 0);
     std::vector<std::string> args = {"revise", "--dry-run", "--host", host, fonts};
     std::vector<std::string> prefix;
     if (::geteuid() == 0) {
@@ -177,8 +191,10 @@ TEST_F(ReviseCommandTest, DryRunNeedsNoAdministratorRights) {
     const int status = std::system(command.c_str());
     const std::string err = FileText(output.Join("err"));
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    EXPECT_EQ(WEXITSTATUS(status), 20) << err;
     EXPECT_TRUE(Contains(err, "verifies")) << err;
+    EXPECT_TRUE(Contains(err, "kanafix-tool: revise: cannot read the candidate '" + secret + "': Permission denied\n"))
+        << err;
     EXPECT_EQ(FileText(output.Join("out")), a + "\n");
 
     // The real revision refuses the same user and says how to run it.

@@ -40,12 +40,13 @@ TEST_F(SearchCommandTest, PrintsTheFoundFontsOfTheRootsInOrder) {
     temp.Write("two/N-QRZold.otf", font);
     SampleFontOptions tooNew;
     tooNew.fontRevision = 0x00020000;
-    temp.Write("two/sub/N-QRZabc.otf", SampleFont(tooNew));
+    const std::string revised = temp.Write("two/sub/N-QRZabc.otf", SampleFont(tooNew));
 
     const ToolResult run = Run({"--host", temp.Join("host"), temp.Join("two"), temp.Join("one") + "/"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, second + "\n" + first + "\n");
-    EXPECT_EQ(run.err, "");
+    // The copy above the version limit is named, not listed.
+    EXPECT_EQ(run.err, "already revised: " + revised + " (Torivane, fontRevision 2.0)\n");
 
     const ToolResult progress =
         Run({"--progress", "--host", temp.Join("host"), temp.Join("two"), temp.Join("one")});
