@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "tool/text_format.h"
+
 namespace kanafix::tool {
 namespace {
 
@@ -26,7 +28,7 @@ const OptionSpec* FindLong(std::string_view name, std::span<const OptionSpec> op
     }
     problem = std::string(prefixMatches > 1 ? console.Text("ambiguous option", "あいまいなオプションです")
                                             : console.Text("unknown option", "不明なオプションです")) +
-              " '--" + std::string(name) + "'";
+              " '--" + PrintableText(std::string(name)) + "'";
     return nullptr;
 }
 
@@ -100,7 +102,7 @@ bool ParseArguments(const Arguments& args, std::span<const OptionSpec> options,
             const OptionSpec* option = FindShort(arg[at], options);
             if (option == nullptr) {
                 problem = std::string(console.Text("unknown option", "不明なオプションです")) + " '-" +
-                          arg[at] + "'";
+                          PrintableText(std::string(1, arg[at])) + "'";
                 return false;
             }
             if (option->valueName == nullptr) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tool/commands.h"
+#include "tool/text_format.h"
 #include "tool/version.h"
 
 namespace kanafix::tool {
@@ -239,7 +240,7 @@ int RunTool(const Arguments& args, Console& console) {
     }
     const std::string& unknown = first == "help" ? args[1] : first;
     console.err << "kanafix-tool: " << console.Text("unknown command", "不明なコマンドです") << " '"
-                << unknown << "'\n"
+                << PrintableText(unknown) << "'\n"
                 << console.Text("Try 'kanafix-tool --help'.\n", "'kanafix-tool --help' で使い方を確認してください。\n");
     console.err.flush();
     return kExitUsage;

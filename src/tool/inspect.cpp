@@ -69,21 +69,25 @@ uint32_t ComputedCheckSum(const otf::TableRecord& table) {
 
 // Fills `report` from the font image; on failure returns why the font
 // cannot be used.
-std::string InspectImage(std::span<const uint8_t> image, FontReport& report) {
+std::string InspectImage(std::span<const uint8_t> image, FontReport& report, const Console& console) {
     if (!report.header.Parse(image)) {
-        return "not an OpenType font with CFF outlines (no 'OTTO' signature)";
+        return console.Text("not an OpenType font with CFF outlines (no 'OTTO' signature)",
+                            "CFF アウトラインの OpenType フォントではありません ('OTTO' がありません)");
     }
     std::span<const uint8_t> headEntry;
     std::span<const uint8_t> nameEntry;
     const uint16_t count = report.header.numTables;
     if (count > 0 && otf::DirectoryEntryAt(image, count - 1u).empty()) {
-        return "the table directory runs past the end of the file";
+        return console.Text("the table directory runs past the end of the file",
+                            "テーブルディレクトリがファイルの終わりを越えています");
     }
     for (uint32_t i = 0; i < count; ++i) {
         const std::span<const uint8_t> entry = otf::DirectoryEntryAt(image, i);
         otf::TableRecord table;
         if (!table.Init(otf::kKindInstalledTable, entry, image)) {
-            return "table '" + PrintableText({table.tag, 4}) + "' runs past the end of the file";
+            const std::string tag = "'" + PrintableText({table.tag, 4}) + "'";
+            return console.Japanese() ? tag + " テーブルがファイルの終わりを越えています"
+                                      : "table " + tag + " runs past the end of the file";
         }
         report.tables.push_back({std::string(table.tagText, 4), table.checkSum, table.offset,
                                  table.length, ComputedCheckSum(table)});
@@ -96,20 +100,21 @@ std::string InspectImage(std::span<const uint8_t> image, FontReport& report) {
     }
 
     if (headEntry.empty()) {
-        return "no head table";
+        return console.Text("no head table", "head テーブルがありません");
     }
     otf::HeadTableRecord head;
     if (!head.Init(otf::kKindHeadTableRecord, headEntry, image) || !head.Load(image)) {
-        return "the head table is shorter than 54 bytes";
+        return console.Text("the head table is shorter than 54 bytes", "head テーブルが 54 バイトより短いです");
     }
     report.fontRevision = head.head.fontRevision;
 
     if (nameEntry.empty()) {
-        return "no name table";
+        return console.Text("no name table", "name テーブルがありません");
     }
     otf::NameTableRecord name;
     if (!name.Init(otf::kKindNameTableRecord, nameEntry, image) || !name.Load(image)) {
-        return "the name table's records or strings run past the table";
+        return console.Text("the name table's records or strings run past the table",
+                            "name テーブルのレコードまたは文字列がテーブルを越えています");
     }
     report.nameRecordCount = name.nameTable.records.size();
     char fifth[otf::kFifthTextLimit + 1] = {};
@@ -209,7 +214,7 @@ int RunInspect(const ParsedArguments& args, Console& console) {
         return 1;
     }
     FontReport report;
-    const std::string failure = InspectImage(image, report);
+    const std::string failure = InspectImage(image, report, console);
     if (!failure.empty()) {
         PrintError(console, command.name, "'" + shownPath + "': " + failure);
         return 1;

@@ -58,6 +58,20 @@ TEST_F(SearchCommandTest, PrintsTheFoundFontsOfTheRootsInOrder) {
     EXPECT_EQ(progress.err.find("ドライブ"), std::string::npos) << progress.err;
 }
 
+// A folder name may hold a line feed or an escape sequence: it reaches the
+// terminal escaped, never as a control character.
+TEST_F(SearchCommandTest, NamesAreShownWithControlCharactersEscaped) {
+    Revision("N-QRZabc.bin");
+    temp.Write("root/evil\n\x1b[2J/N-QRZabc.otf", SampleFont());
+    const ToolResult run = Run({"--host", temp.Join("host"), temp.Join("root")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, temp.Join("root") + "/evil\\x0A\\x1B[2J/N-QRZabc.otf\n");
+
+    const ToolResult unknown = RunTool(output, {"search", "--\x1b[31m"});
+    EXPECT_EQ(unknown.exitCode, 64);
+    EXPECT_TRUE(Contains(unknown.err, "unknown option '--\\x1B[31m'")) << unknown.err;
+}
+
 TEST_F(SearchCommandTest, FindingNothingIsStillASuccessfulSearch) {
     Revision("N-QRZabc.bin");
     temp.Write("empty/readme.txt", "nothing here");
