@@ -78,9 +78,14 @@ bool RunReport::FailureExplained(size_t index) const {
     return index < found_.size() && found_[index].backupFailed;
 }
 
-void RunReport::Done(size_t index, revise::RevisionStatus status) {
+void RunReport::Done(size_t index, revise::RevisionStatus status, const std::string& failedStep,
+                     const std::string& reason) {
     FontLine& font = found_.at(index);
     font.status = status;
+    if (status != revise::kStatusOk) {
+        font.failedStep = failedStep;
+        font.reason = reason;
+    }
     font.outcome = status == revise::kStatusOk ? Outcome::Revised : Outcome::Failed;
     if (status == revise::kStatusStopped) {
         font.outcome = Outcome::Found;  // stopped before it was changed, or finished
@@ -213,7 +218,10 @@ void RunReport::PrintJson(int exitCode, const std::string& message) const {
             if (font.outcome == Outcome::Revised || font.outcome == Outcome::Failed) {
                 out << ", \"code\": " << font.status;
             }
-            if (font.outcome == Outcome::Unreadable) {
+            if (!font.failedStep.empty()) {
+                out << ", \"failedStep\": " << JsonString(font.failedStep);
+            }
+            if (font.outcome == Outcome::Unreadable || !font.failedStep.empty()) {
                 out << ", \"reason\": " << JsonString(font.reason);
             }
             if (font.previewed && font.outcome != Outcome::AlreadyRevised) {
@@ -264,6 +272,12 @@ int RunReport::Finish(revise::RevisionStatus status, const std::string& failure)
     std::ostream& err = console_.err;
     if (!failure.empty()) {
         err << failure << "\n";
+    }
+    for (const FontLine& font : found_) {
+        if (font.outcome == Outcome::Failed && !font.failedStep.empty()) {
+            err << console_.Text("The step that failed: ", "失敗した処理: ") << font.failedStep
+                << (font.reason.empty() ? "" : " (" + font.reason + ")") << "\n";
+        }
     }
     if (status != revise::kStatusOk && !quiet_) {
         for (const FontLine& font : found_) {

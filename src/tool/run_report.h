@@ -33,8 +33,11 @@ public:
     // The backup of found font `index` failed (its message is printed).
     void BackupFailed(size_t index);
     bool FailureExplained(size_t index) const;
-    // Found font `index` ended with `status`.
-    void Done(size_t index, revise::RevisionStatus status);
+    // Found font `index` ended with `status`; for a failure in the file
+    // steps, `failedStep` names the step (as the engine words it) and
+    // `reason` the system's reason, when the engine tells them.
+    void Done(size_t index, revise::RevisionStatus status, const std::string& failedStep = "",
+              const std::string& reason = "");
 
     // The passed-over candidates on standard error (the unreadable ones as
     // errors, shown even when quiet).
@@ -61,7 +64,8 @@ private:
         bool previewed = false;
         FontPreview preview;
         bool backupFailed = false;
-        std::string reason;  // for Unreadable
+        std::string reason;      // for Unreadable, and with failedStep
+        std::string failedStep;  // for Failed, when known
     };
 
     void PrintFontDone(const FontLine& font) const;

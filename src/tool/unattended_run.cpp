@@ -254,6 +254,8 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
             status = reviser.ReviseFont(font.path, ReportProgress, &run, fontCount, static_cast<int>(i));
         }
         printer.Clear();
+        // The engine's failing step and the system's reason go with the
+        // status, once the engine reports them.
         report.Done(i, status);
         if (status != revise::kStatusOk) {
             failedIndex = i;

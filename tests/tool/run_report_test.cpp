@@ -1,0 +1,53 @@
+// The end of a run as the report tells it: the failing step and the
+// system's reason after the failed font's message, the fonts left as they
+// were, the result line last, and the same in the JSON object.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "tool/console.h"
+#include "tool/run_report.h"
+
+namespace kanafix::tool {
+namespace {
+
+TEST(RunReport, AFailedFontNamesItsStepAndReasonAndTheFontsLeftAsTheyWere) {
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    Console console{in, out, err, false, false, Language::English, {}};
+    UnattendedOptions options;
+    options.json = true;
+    RunReport report(console, options);
+    report.AddFound("/fonts/N-QRZa.otf", nullptr);
+    report.AddFound("/fonts/N-QRZb.otf", nullptr);
+    report.AddFound("/fonts/N-QRZc.otf", nullptr);
+    report.Done(0, 0);
+    report.Done(1, 2, "write the new font file", "No space left on device");
+
+    EXPECT_EQ(report.Finish(2, "Making the new font file (/fonts/N-QRZb.otf) failed."), 2);
+    EXPECT_EQ(err.str(),
+              "revised: /fonts/N-QRZa.otf\n"
+              "failed: /fonts/N-QRZb.otf\n"
+              "Making the new font file (/fonts/N-QRZb.otf) failed.\n"
+              "The step that failed: write the new font file (No space left on device)\n"
+              "left as it was: /fonts/N-QRZc.otf\n"
+              "The fonts listed as revised stay revised; the others were left as they were.\n"
+              "No restart was requested. Restart the system, or run 'fc-cache -f', so that programs use "
+              "the revised fonts.\n"
+              "Result: 1 revised, 1 left untouched, 1 failed.\n");
+    const std::string json = out.str();
+    EXPECT_NE(json.find("\"path\": \"/fonts/N-QRZb.otf\", \"fontName\": null, \"fontRevision\": null, "
+                        "\"revisedFontRevision\": null, \"status\": \"failed\", \"code\": 2, "
+                        "\"failedStep\": \"write the new font file\", \"reason\": \"No space left on device\"}"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"status\": \"untouched\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"result\": {\"exitCode\": 2, \"revised\": 1, \"untouched\": 1, \"failed\": 1"),
+              std::string::npos)
+        << json;
+}
+
+}  // namespace
+}  // namespace kanafix::tool
