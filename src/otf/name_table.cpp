@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "otf/bounds.h"
 
@@ -79,11 +80,18 @@ bool NameTableRecord::Load(std::span<const uint8_t> image) {
     }
     // A private zero-filled copy of the padded extent: padding missing at the
     // end of the file reads as zero, and the records are built from the copy.
-    const auto padded = static_cast<size_t>(paddedLength);
-    std::vector<uint8_t> copy(padded + 1, 0);
-    const size_t available = std::min<size_t>(padded, image.size() - offset);
-    std::memcpy(copy.data(), image.data() + offset, available);
-    return nameTable.Parse(std::span<const uint8_t>(copy.data(), length));
+    // The table is as large as the font makes it: without memory for it the
+    // name table cannot be used.
+    try {
+        const auto padded = static_cast<size_t>(paddedLength);
+        std::vector<uint8_t> copy(padded + 1, 0);
+        const size_t available = std::min<size_t>(padded, image.size() - offset);
+        std::memcpy(copy.data(), image.data() + offset, available);
+        return nameTable.Parse(std::span<const uint8_t>(copy.data(), length));
+    } catch (const std::bad_alloc&) {
+        nameTable.records.clear();
+        return false;
+    }
 }
 
 bool NameTableRecord::GetFifthRecordText(char* out) const {

@@ -113,27 +113,33 @@ RevisionStatus FontReviser::BuildRevisedImage(const std::string& path, ProgressC
     // Every slot gets its table; each installed table is rebuilt once.
     std::vector<bool> rebuilt(installedTables.size(), false);
     std::vector<bool> carried(installedTables.size(), false);
-    for (uint32_t slot = 0; slot < tableCount; ++slot) {
-        const RevisionTableRecord* record = revisionFile->FindBySlot(static_cast<int>(slot));
-        if (record == nullptr) {
-            return kStatusFontUnusable;
+    try {
+        for (uint32_t slot = 0; slot < tableCount; ++slot) {
+            const RevisionTableRecord* record = revisionFile->FindBySlot(static_cast<int>(slot));
+            if (record == nullptr) {
+                return kStatusFontUnusable;
+            }
+            otf::TableRecord* found = FindTable(record->tagText);
+            if (found == nullptr) {
+                return kStatusFontUnusable;
+            }
+            otf::TableRecord& table = *found;
+            const auto index = static_cast<size_t>(
+                std::find_if(installedTables.begin(), installedTables.end(),
+                             [&](const auto& t) { return t.get() == found; }) -
+                installedTables.begin());
+            carried[index] = record->hasPatch == 0 && table.data != nullptr;
+            if (carried[index]) {
+                CarryUnchangedTable(table, *record);
+            } else if (!table.ApplyRevision(*record)) {
+                return kStatusFontUnusable;
+            }
+            rebuilt[index] = true;
         }
-        otf::TableRecord* found = FindTable(record->tagText);
-        if (found == nullptr) {
-            return kStatusFontUnusable;
-        }
-        otf::TableRecord& table = *found;
-        const auto index = static_cast<size_t>(
-            std::find_if(installedTables.begin(), installedTables.end(),
-                         [&](const auto& t) { return t.get() == found; }) -
-            installedTables.begin());
-        carried[index] = record->hasPatch == 0 && table.data != nullptr;
-        if (carried[index]) {
-            CarryUnchangedTable(table, *record);
-        } else if (!table.ApplyRevision(*record)) {
-            return kStatusFontUnusable;
-        }
-        rebuilt[index] = true;
+    } catch (const std::bad_alloc&) {
+        // A table the revision file sizes within the revised font, but for
+        // which there is no memory: the revised font cannot be made.
+        return kStatusNotInstalled;
     }
     for (size_t i = 0; i < installedTables.size(); ++i) {
         const otf::TableRecord& table = *installedTables[i];

@@ -233,6 +233,17 @@ bool CheckNewFontLayout(const Font& font, std::string& error) {
     for (const FontTable& table : font.tables) {
         extents.emplace_back(table.offset, size_t{table.offset} + table.length);
     }
+    size_t lastEnd = 0;
+    for (const auto& extent : extents) {
+        lastEnd = std::max(lastEnd, extent.second);
+    }
+    const size_t paddedLastEnd = (lastEnd + 3) / 4 * 4;
+    if (image.size() > paddedLastEnd) {
+        error = Format("%s: the file goes on for %zu bytes after its last table and that "
+                       "table's padding; a revised font ends there",
+                       font.label.c_str(), image.size() - paddedLastEnd);
+        return false;
+    }
     extents.emplace_back(image.size(), image.size());
     std::sort(extents.begin(), extents.end());
     size_t coveredEnd = 0;

@@ -1,14 +1,19 @@
 #include "revise/revision_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "otf/bounds.h"
+#include "otf/sfnt_header.h"
 #include "platform/platform.h"
 
 namespace kanafix::revise {
 namespace {
 
+using otf::kDirectoryEntrySize;
+using otf::kOffsetTableSize;
 using otf::RangeFits;
 using otf::ReadU32;
 
@@ -127,6 +132,19 @@ bool RevisionFile::Read(const std::string& path) {
 
 bool RevisionFile::ReadFromBytes(std::vector<uint8_t> bytes) {
     tables.clear();
+    // Every size the file gives is checked before it is allocated; what
+    // remains (the file's own copy, insert data) may still meet a lack of
+    // memory, which refuses the file like any other fault.
+    try {
+        if (ParseBytes(std::move(bytes))) {
+            return true;
+        }
+    } catch (const std::bad_alloc&) {
+    }
+    return false;
+}
+
+bool RevisionFile::ParseBytes(std::vector<uint8_t> bytes) {
     if (bytes.empty() || bytes.size() > kLongestFile) {
         return false;
     }
@@ -145,6 +163,9 @@ bool RevisionFile::ReadFromBytes(std::vector<uint8_t> bytes) {
     newFontLength = ReadU32(file + kNewFontLengthOffset);
     tableCount = file[kTableCountOffset];
     std::memcpy(reserved, file + kReservedOffset, sizeof reserved);
+    if (std::memcmp(magic, kRevisionMagic, sizeof magic) != 0) {
+        return false;
+    }
 
     tables.reserve(tableCount);
     for (size_t i = 0; i < tableCount; ++i) {
@@ -165,7 +186,22 @@ bool RevisionFile::ReadFromBytes(std::vector<uint8_t> bytes) {
             return false;
         }
     }
-    return true;
+    return LayoutFits();
+}
+
+bool RevisionFile::LayoutFits() const {
+    // The revised font holds at least its offset table and directory.
+    uint64_t lastEnd = kOffsetTableSize + uint64_t{kDirectoryEntrySize} * tableCount;
+    for (const auto& record : tables) {
+        const uint64_t end = uint64_t{record->newOffset} + record->newLength;
+        if (end > newFontLength) {
+            return false;
+        }
+        lastEnd = std::max(lastEnd, end);
+    }
+    // Past the last table only its padding may follow: a length beyond it
+    // would ask for memory no table fills.
+    return newFontLength <= (lastEnd + 3) / 4 * 4;
 }
 
 const RevisionTableRecord* RevisionFile::FindBySlot(int slot) const {

@@ -90,12 +90,20 @@ public:
     bool Read(const std::string& path);
     // Parses a revision file held in memory (used by Read and by tools that
     // check a revision before writing it). False for a file shorter than the
-    // header, a table record or patch block running past the end, or a patch
-    // offset at or past the end.
+    // header or not starting with "KRVX", a table record or patch block
+    // running past the end, a patch offset at or past the end, a table
+    // (newOffset + newLength) outside newFontLength, a newFontLength beyond
+    // the end of the last table rounded up to 4, or a lack of memory.
     bool ReadFromBytes(std::vector<uint8_t> bytes);
 
     // The first record, in file order, carrying directory slot `slot`.
     const RevisionTableRecord* FindBySlot(int slot) const;
+
+private:
+    bool ParseBytes(std::vector<uint8_t> bytes);
+    // Every table lies inside the revised font, and the revised font ends
+    // with its last table (or its directory), padded to a multiple of 4.
+    bool LayoutFits() const;
 };
 
 }  // namespace kanafix::revise

@@ -128,7 +128,7 @@ TEST_F(ReviseFontTest, FailuresBeforeTheCopyLeaveEverythingAsItWas) {
         {"revision that does not fit", kStatusFontUnusable,
          [](ReviseFontTest& t) {
              testing::RevisionSpec spec = testing::RevisionBetween(t.pair.installed, t.pair.vendorRevised);
-             spec.records.pop_back();
+             spec.records.erase(spec.records.begin());  // not the last table of the font
              t.Install(t.pair.installed, testing::BuildRevisionFile(spec));
          }},
         {"temporary folder missing", kStatusNotInstalled,

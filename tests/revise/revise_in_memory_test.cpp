@@ -43,5 +43,46 @@ TEST(ReviseInMemoryTest, FailuresLeaveNoOutput) {
     EXPECT_TRUE(revised.empty());
 }
 
+// Revision files that ask for far more memory than their fonts: each
+// is refused as unreadable before any table is made.
+TEST(ReviseInMemoryTest, MemoryHungryRevisionFilesAreRefusedAsUnreadable) {
+    const testing::FontPair pair = testing::StandardPair();
+    const testing::RevisionSpec standard = testing::RevisionBetween(pair.installed, pair.vendorRevised);
+
+    // Every table of a font with all fifteen known tags patched to 1.9 GB.
+    testing::SampleFontOptions allTags = testing::InstalledOptions();
+    allTags.tags = {"BASE", "CFF ", "GPOS", "GSUB", "OS/2", "VORG", "cmap", "head",
+                    "hhea", "hmtx", "maxp", "name", "post", "vhea", "vmtx"};
+    const Bytes fifteenTables = testing::SampleFont(allTags);
+    testing::RevisionSpec fifteenHuge = testing::RevisionBetween(fifteenTables, fifteenTables);
+    for (testing::RevisionRecord& record : fifteenHuge.records) {
+        record.hasPatch = true;
+        record.newLength = 0x71C71C71;
+    }
+    ASSERT_EQ(fifteenHuge.records.size(), 15u);
+
+    testing::RevisionSpec oneHuge = standard;
+    oneHuge.records[0].hasPatch = true;
+    oneHuge.records[0].newLength = 0x71C71C71;
+    testing::RevisionSpec zeroFont = standard;
+    zeroFont.newFontLength = 1u << 30;
+
+    struct Case {
+        const char* what;
+        const Bytes& font;
+        Bytes revision;
+    };
+    const Case cases[] = {
+        {"one table of 1.9 GB", pair.installed, testing::BuildRevisionFile(oneHuge)},
+        {"fifteen tables of 1.9 GB", fifteenTables, testing::BuildRevisionFile(fifteenHuge)},
+        {"a 1 GiB font of zeros", pair.installed, testing::BuildRevisionFile(zeroFont)},
+    };
+    for (const Case& c : cases) {
+        Bytes revised = {1};
+        EXPECT_EQ(ReviseInMemory(c.font, c.revision, revised), kStatusRevisionUnreadable) << c.what;
+        EXPECT_TRUE(revised.empty()) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace kanafix::revise

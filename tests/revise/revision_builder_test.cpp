@@ -388,6 +388,9 @@ TEST(RevisionBuilder, RefusesWhatItCannotDoWithAMessage) {
              n[hhea.offset + hhea.length] = 1;  // its padding
          },
          "lies outside every table and is not zero"},
+        {"zero bytes after the last table's padding", noFonts,
+         [](Bytes&, Bytes& n, BuildOptions&) { n.resize(n.size() + 8, 0); },
+         "new: the file goes on for 8 bytes after its last table"},
         {"offset table differs", noFonts,
          [](Bytes&, Bytes& n, BuildOptions&) { testing::SetU16(n, 6, 0); },
          "new: the offset table (searchRange 0, entrySelector 3, rangeShift 112) differs"},

@@ -22,7 +22,7 @@ RevisionSpec TwoTableSpec() {
     RevisionSpec spec;
     spec.fontName = "Torivane Std";
     spec.versionLimit = 0x00028000;
-    spec.newFontLength = 4096;
+    spec.newFontLength = 556;  // the end of the CFF table
     RevisionRecord head;
     head.tag = "head";
     head.directorySlot = 1;
@@ -126,7 +126,7 @@ TEST(RevisionReadTest, ReadsHeaderRecordsAndOperations) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.fontName), 12), "Torivane Std");
     EXPECT_EQ(file.fontName[12], 0);
     EXPECT_EQ(file.versionLimit, 0x00028000u);
-    EXPECT_EQ(file.newFontLength, 4096u);
+    EXPECT_EQ(file.newFontLength, 556u);
     EXPECT_EQ(file.tableCount, 2);
     EXPECT_EQ(file.fileLength, static_cast<int32_t>(bytes.size()));
     ASSERT_EQ(file.fileBytes.size(), bytes.size() + 1);
@@ -194,6 +194,7 @@ TEST(RevisionReadTest, CountsAtOrBelowZeroMeanNoOperations) {
     };
     for (const Case& c : cases) {
         RevisionSpec spec;
+        spec.newFontLength = 28;  // the offset table and one directory entry
         RevisionRecord record = Record("CFF ", 0, true, 8);
         record.copyCount = c.copyCount;
         record.insertCount = c.insertCount;
@@ -208,6 +209,7 @@ TEST(RevisionReadTest, CountsAtOrBelowZeroMeanNoOperations) {
 
     // With no copies, the insert count is read at block offset 4.
     RevisionSpec spec;
+    spec.newFontLength = 28;
     RevisionRecord record = Record("CFF ", 0, true, 8);
     record.copyCount = -1;
     record.inserts = {{2, {9, 9}}};
@@ -240,6 +242,7 @@ TEST(RevisionReadTest, PatchOffsetAtTheEndOfTheFileFailsKeepingTheRecordsRead) {
 // Every way a file can be too short for what it declares: Read refuses it.
 TEST(RevisionReadTest, FilesShorterThanWhatTheyDeclareAreRefused) {
     RevisionSpec patched;
+    patched.newFontLength = 64;
     RevisionRecord record = Record("CFF ", 0, true, 64);
     record.copies = {{0, 4, 0}};
     record.inserts = {{8, {1, 2, 3, 4, 5, 6}}};
@@ -294,6 +297,62 @@ TEST(RevisionReadTest, InsertLengthNear4GiBIsRefusedWithoutAllocating) {
     testing::SetU32(bytes, bytes.size() - 8, 0xFFFFFFFF);  // the insert's length
     RevisionFile file;
     EXPECT_FALSE(ReadBytes(file, bytes));
+}
+
+// A revised font is no larger than its last table padded to 4 bytes, and
+// every table lies inside it; anything else is refused before any table is
+// made, so a file cannot ask for memory its tables never fill.
+TEST(RevisionReadTest, TablesMustLieInsideANewFontLengthTheyFill) {
+    const auto spec = [](uint32_t fontLength, uint32_t offset, uint32_t length) {
+        RevisionSpec s;
+        s.newFontLength = fontLength;
+        RevisionRecord head = Record("head", 0, false, 54);
+        head.newOffset = 100;
+        RevisionRecord cff = Record("CFF ", 1, true, length);
+        cff.newOffset = offset;
+        s.records = {head, cff};
+        return s;
+    };
+    struct Case {
+        const char* what;
+        RevisionSpec spec;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"ends with its last table", spec(261, 200, 61), true},
+        {"ends with the last table's padding", spec(264, 200, 61), true},
+        {"one byte past the padding", spec(265, 200, 61), false},
+        {"a 1 GiB font of zeros after small tables", spec(1u << 30, 200, 61), false},
+        {"a table one byte past the end", spec(260, 200, 61), false},
+        {"a table of 1.9 GB in a small font", spec(264, 200, 0x71C71C71), false},
+        {"offset and length wrapping past 2^32", spec(264, 0xFFFFFFF0, 0x20), false},
+    };
+    for (const Case& c : cases) {
+        RevisionFile file;
+        EXPECT_EQ(ReadBytes(file, BuildRevisionFile(c.spec)), c.accepted) << c.what;
+    }
+
+    // Empty tables: the offset table and two directory entries (44 bytes)
+    // are the whole font.
+    RevisionSpec empty;
+    empty.records = {Record("head", 0), Record("name", 1)};
+    for (const uint32_t length : {0u, 44u, 45u}) {
+        empty.newFontLength = length;
+        RevisionFile file;
+        EXPECT_EQ(ReadBytes(file, BuildRevisionFile(empty)), length <= 44) << length;
+    }
+}
+
+TEST(RevisionReadTest, ReadRefusesAFileWithoutTheMagic) {
+    testing::TempDir dir;
+    RevisionSpec spec = TwoTableSpec();
+    RevisionFile good;
+    ASSERT_TRUE(ReadBytes(good, BuildRevisionFile(spec)));
+    spec.magic = "KRVx";
+    RevisionFile file;
+    EXPECT_FALSE(ReadBytes(file, BuildRevisionFile(spec)));
+    RevisionFile fromDisk;
+    EXPECT_FALSE(fromDisk.Read(dir.Write("N-QRZ-magic", BuildRevisionFile(spec))));
 }
 
 TEST(RevisionReadTest, ReadFailsForFilesItCannotRead) {

@@ -46,7 +46,7 @@ TEST(RevisionWriter, WritesWhatTheReaderReadsBack) {
     RevisionHeaderFields header;
     header.fontName = "Torivane";
     header.versionLimit = 0x00028000;
-    header.newFontLength = 420;
+    header.newFontLength = 412;  // the end of cmap, rounded up to 4
     Bytes file;
     ASSERT_TRUE(WriteRevisionFile(header, plans, file));
     // Header, three records, a block of 4 + 2 * 12 + 4 + (8 + 3) + (8 + 2)
@@ -61,7 +61,7 @@ TEST(RevisionWriter, WritesWhatTheReaderReadsBack) {
     EXPECT_STREQ(probedName, "Torivane");
     EXPECT_EQ(std::memcmp(parsed.magic, "KRVX", 4), 0);
     EXPECT_EQ(parsed.versionLimit, 0x00028000u);
-    EXPECT_EQ(parsed.newFontLength, 420u);
+    EXPECT_EQ(parsed.newFontLength, 412u);
     ASSERT_EQ(parsed.tableCount, 3);
     ASSERT_EQ(parsed.tables.size(), 3u);
 

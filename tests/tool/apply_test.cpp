@@ -85,7 +85,7 @@ TEST_F(ApplyTest, ExitCodeIsTheStatusAndOutIsNotWritten) {
     testing::SetU32(trueType, 0, 0x00010000);
     const std::string trueTypePath = dir.Write("fonts/truetype.otf", trueType);
     testing::RevisionSpec misfit = testing::RevisionBetween(pair.installed, pair.vendorRevised);
-    misfit.records.pop_back();
+    misfit.records.erase(misfit.records.begin());  // not the last table of the font
     const std::string misfitPath = dir.Write("host/misfit.bin", testing::BuildRevisionFile(misfit));
     const std::string cutPath =
         dir.Write("host/cut.bin", Bytes(pair.revision.begin(), pair.revision.begin() + 70));
