@@ -24,6 +24,7 @@ ClosingMessage ChooseClosingMessage(int status, const std::string& fontPath,
             return {114, FormatResourceString(114, fontPath)};
         case 2:
         case 8:
+        case 9:  // the revised font lacks a usable head table: it was not made either
             return {115, FormatResourceString(115, fontPath)};
         default:
             return {106, FormatResourceString(106, "")};

@@ -8,7 +8,7 @@
 namespace kanafix::app {
 
 struct ClosingMessage {
-    int stringId = 0;   // 105, 106, 113, 114 or 115
+    int stringId = 0;   // 105, 106, 113, 114 or 115 (statuses 2, 8 and 9)
     std::string text;   // the string with its %s filled
 };
 

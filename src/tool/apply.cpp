@@ -8,7 +8,6 @@
 // With --progress the engine's reports go to standard error. Ctrl-C asks the
 // engine to stop at its next report.
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "revise/font_reviser.h"
 #include "tool/commands.h"
 #include "tool/progress_printer.h"
+#include "tool/same_file.h"
 #include "tool/text_format.h"
 
 namespace kanafix::tool {
@@ -59,12 +59,6 @@ int OnProgress(int overallPercent, int currentPercent, const char* line1, const 
         static_cast<ProgressPrinter*>(context)->Report(overallPercent, currentPercent, line1, line2);
     }
     return platform::Sys().InterruptRequested() ? 1 : 0;
-}
-
-// True when `a` and `b` name the same existing file.
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    return std::filesystem::equivalent(a, b, error) && !error;
 }
 
 revise::RevisionStatus Apply(const ApplyOptions& options, ProgressPrinter* printer) {

@@ -19,6 +19,7 @@
 #include "revise/revision_builder.h"
 #include "tool/commands.h"
 #include "tool/file_problem.h"
+#include "tool/same_file.h"
 #include "tool/text_format.h"
 
 namespace kanafix::tool {
@@ -145,7 +146,7 @@ int RunBuild(const ParsedArguments& args, Console& console) {
     }
     const std::string& oldPath = parsed.fonts[0];
     const std::string& newPath = parsed.fonts[1];
-    if (parsed.output == oldPath || parsed.output == newPath) {
+    if (SameFile(parsed.output, oldPath) || SameFile(parsed.output, newPath)) {
         PrintError(console, command.name,
                    Format(console.Text("the revision file '%s' would replace one of the fonts; choose "
                                        "another path",

@@ -301,12 +301,13 @@ TEST_F(WizardFlowTest, AnUnreadableRevisionFileShows113WithItsFileName) {
     EXPECT_EQ(testing::ReadFileBytes(font.path), font.original);
 }
 
-TEST_F(WizardFlowTest, ARevisedFontWithoutAUsableHeadTableShows106) {
+TEST_F(WizardFlowTest, ARevisedFontWithoutAUsableHeadTableShows115WithItsPath) {
     const InstalledFont font = AddFont("Torivane-Regular", "fonts", 1, /*usableHead=*/false);
     ModalScript script;
     script.Press(IDD_START_DIALOG, 1).Press(IDD_MAIN_DIALOG, 1).Press(IDD_END_DIALOG, 1);
     EXPECT_EQ(RunWizard(script), (std::vector<int>{IDD_START_DIALOG, IDD_MAIN_DIALOG, IDD_END_DIALOG}));
-    EXPECT_EQ(script.Shown()[2].TextOf(IDC_MESSAGE_STATIC), LoadResourceString(IDS_REVISION_STOPPED));
+    EXPECT_EQ(script.Shown()[2].TextOf(IDC_MESSAGE_STATIC),
+              FormatResourceString(IDS_NEW_FONT_NOT_MADE, font.path));
     EXPECT_EQ(testing::ReadFileBytes(font.path), font.original);
 }
 

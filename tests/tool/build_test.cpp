@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -188,11 +189,32 @@ TEST(BuildTool, RefusalsWriteNothing) {
         EXPECT_EQ(std::string(left.begin(), left.end()), "earlier content");
     }
 
-    // The revision file may not replace one of the fonts.
-    const ToolResult result = RunTool(dir, {"build", oldFont, newFont, "-o", newFont});
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(Contains(result.err, "would replace one of the fonts")) << result.err;
-    EXPECT_TRUE(testing::ReadFileBytes(newFont) == testing::SampleFont({.contentSeed = 3}));
+}
+
+// The revision file may not replace one of the fonts, however its path
+// reaches it.
+TEST(BuildTool, OutputThatIsOneOfTheFontsIsRefused) {
+    testing::TempDir dir;
+    const Bytes oldBytes = testing::SampleFont();
+    const Bytes newBytes = testing::SampleFont({.contentSeed = 3});
+    const std::string oldFont = dir.Write("old.otf", oldBytes);
+    const std::string newFont = dir.Write("new.otf", newBytes);
+    std::filesystem::create_symlink(oldFont, dir.Join("link-to-old.otf"));
+    std::filesystem::create_hard_link(newFont, dir.Join("hard-link-to-new.otf"));
+    const std::string outputs[] = {
+        newFont,
+        dir.folder() + "./old.otf",
+        dir.folder() + "../" + dir.path().filename().string() + "/new.otf",
+        dir.Join("link-to-old.otf"),
+        dir.Join("hard-link-to-new.otf"),
+    };
+    for (const std::string& output : outputs) {
+        const ToolResult result = RunTool(dir, {"build", oldFont, newFont, "-o", output});
+        EXPECT_EQ(result.exitCode, 1) << output;
+        EXPECT_TRUE(Contains(result.err, "would replace one of the fonts")) << output << "\n" << result.err;
+        EXPECT_EQ(testing::ReadFileBytes(oldFont), oldBytes) << output;
+        EXPECT_EQ(testing::ReadFileBytes(newFont), newBytes) << output;
+    }
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ TEST(ClosingMessage, ChosenByStatusWithItsName) {
         {8, 115, "新しいフォントファイル(/usr/share/fonts/N-QRZabc.otf)の作成に失敗しました。"},
         {7, 113, "改訂ファイル(N-QRZabc.bin)の読み込みに失敗しました。"},
         {6, 106, "フォントの改訂を中止しました。"},
-        {9, 106, "フォントの改訂を中止しました。"},
+        {9, 115, "新しいフォントファイル(/usr/share/fonts/N-QRZabc.otf)の作成に失敗しました。"},
         {3, 106, "フォントの改訂を中止しました。"},
     };
     for (const Case& c : cases) {

@@ -51,7 +51,11 @@ public:
         fontsFolder = temp.MakeFolder("fonts");
     }
 
-    Installed AddFont(const std::string& name, const std::string& serial, bool brokenRevision = false) {
+    // `brokenRevision`: a revision that does not fit the font (status 1);
+    // `shortHead`: a revised head table too short for its checkSumAdjustment
+    // (status 9).
+    Installed AddFont(const std::string& name, const std::string& serial, bool brokenRevision = false,
+                      bool shortHead = false) {
         SampleFontOptions oldOptions;
         oldOptions.fontRevision = kOldRevision;
         oldOptions.serial = serial;
@@ -60,7 +64,13 @@ public:
         newOptions.serial = "SERIAL-N";  // as long as the installed serials
         newOptions.contentSeed = 7;
         const Bytes oldFont = SampleFont(oldOptions);
-        const Bytes newFont = SampleFont(newOptions);
+        FontSpec newSpec = SampleFontSpec(newOptions);
+        for (Table& table : newSpec.tables) {
+            if (table.tag == "head" && shortHead) {
+                table.bytes.resize(8);
+            }
+        }
+        const Bytes newFont = BuildFont(newSpec);
         RevisionSpec revision = RevisionBetween(oldFont, newFont, "Torivane", kOldRevision);
         if (brokenRevision) {
             // A copy reading far past the installed table: the font does not fit.
@@ -146,6 +156,18 @@ TEST(UnattendedRun, FailingSecondFontEndsTheRunWithItsMessage) {
     EXPECT_EQ(FontRevisionOf(ReadFileBytes(a.path)), kNewRevision) << "the first font stays revised";
     EXPECT_EQ(ReadFileBytes(b.path), b.before) << "the failing font is untouched";
     EXPECT_TRUE(Contains(scene.err.str(), "改訂元ファイル(" + b.path + ")の読み込みに失敗しました。"))
+        << scene.err.str();
+    EXPECT_TRUE(scene.TempFolderEmpty());
+}
+
+TEST(UnattendedRun, ARevisedFontWithoutAUsableHeadTableShowsTheWizards115) {
+    Scene scene;
+    const Installed font = scene.AddFont("N-QRZa", "SERIAL-A", false, /*shortHead=*/true);
+
+    EXPECT_EQ(scene.Run(Yes()), 9);
+
+    EXPECT_EQ(ReadFileBytes(font.path), font.before);
+    EXPECT_TRUE(Contains(scene.err.str(), "新しいフォントファイル(" + font.path + ")の作成に失敗しました。"))
         << scene.err.str();
     EXPECT_TRUE(scene.TempFolderEmpty());
 }
