@@ -1,5 +1,6 @@
 #include "otf/byte_order.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -56,13 +57,16 @@ void WriteU32(uint8_t* p, uint32_t value) {
 }
 
 uint32_t TableChecksum(const uint8_t* start, uint32_t length) {
-    // (length + 3) / 4 words, counted in 64 bits so a length near 2^32 cannot wrap.
-    const uint64_t words = (static_cast<uint64_t>(length) + 3) / 4;
-    uint32_t sum = 0;
-    for (uint64_t i = 0; i < words; ++i) {
-        sum += BigEndianWord(start + 4 * i);
-    }
-    return sum;
+    // The padding is readable here; counted in 64 bits so a length near 2^32
+    // cannot wrap.
+    const uint64_t padded = (uint64_t{length} + 3) / 4 * 4;
+    return PaddedChecksum(start, static_cast<size_t>(padded), length);
+}
+
+uint32_t PaddedChecksum(const uint8_t* start, size_t available, uint64_t length) {
+    const uint64_t padded = (length + 3) / 4 * 4;
+    const auto present = static_cast<size_t>(std::min<uint64_t>(available, padded));
+    return WholeWordSum(start, present) + FinalPartialWord(start, present);
 }
 
 uint32_t WholeWordSum(const uint8_t* start, size_t size) {
@@ -72,6 +76,16 @@ uint32_t WholeWordSum(const uint8_t* start, size_t size) {
         sum += BigEndianWord(start + 4 * i);
     }
     return sum;
+}
+
+uint32_t FinalPartialWord(const uint8_t* start, size_t size) {
+    const size_t whole = size / 4 * 4;
+    if (whole == size) {
+        return 0;
+    }
+    uint8_t last[4] = {};
+    std::memcpy(last, start + whole, size - whole);
+    return BigEndianWord(last);
 }
 
 int32_t RoundUp4(int32_t length) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace kanafix::otf {
 
@@ -26,9 +27,24 @@ void WriteU32(uint8_t* p, uint32_t value);
 // `length` must be readable and enter the sum.
 uint32_t TableChecksum(const uint8_t* start, uint32_t length);
 
+// The OpenType checksum of `length` bytes at `start` raised to a multiple of
+// 4, where only the first `available` bytes exist: the bytes past them count
+// as zero and are never read. Every checksum of a table, a font or a padded
+// byte run is this one sum.
+uint32_t PaddedChecksum(const uint8_t* start, size_t available, uint64_t length);
+// The same over bytes that are all there is: the padding after them is zero.
+inline uint32_t PaddedChecksum(std::span<const uint8_t> bytes) {
+    return PaddedChecksum(bytes.data(), bytes.size(), bytes.size());
+}
+
 // The sum modulo 2^32 of the whole big-endian words of `size` bytes; a final
 // partial word is left out.
 uint32_t WholeWordSum(const uint8_t* start, size_t size);
+
+// The value of the final partial word of `size` bytes (the one to three
+// bytes after the last whole word as its high-order bytes), 0 when `size` is
+// a multiple of 4.
+uint32_t FinalPartialWord(const uint8_t* start, size_t size);
 
 // Smallest multiple of 4 not less than `length` (0 .. 2^31 - 4).
 int32_t RoundUp4(int32_t length);

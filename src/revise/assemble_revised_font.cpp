@@ -11,7 +11,6 @@
 #include "otf/byte_order.h"
 #include "otf/sfnt_header.h"
 #include "revise/font_reviser.h"
-#include "revise/padded_sum.h"
 #include "revise/progress_report.h"
 
 namespace kanafix::revise {
@@ -33,7 +32,7 @@ void CarryUnchangedTable(otf::TableRecord& table, const RevisionTableRecord& rev
     std::memcpy(table.newTag, table.tag, sizeof table.newTag);
     table.newLength = table.length;
     table.newOffset = revision.newOffset;
-    table.newCheckSum = PaddedChecksum(table.data, table.availableLength, table.length);
+    table.newCheckSum = otf::PaddedChecksum(table.data, table.availableLength, table.length);
 }
 
 // The new bytes of a rebuilt table: its own, or its installed ones when it
@@ -64,7 +63,7 @@ RevisionStatus FontReviser::AssembleRevisedFont(const std::string& path,
     } else {
         // The sum of the whole words written: the image's word sum without
         // its final partial word.
-        writtenSum += imageWordSum - FinalPartialWord(newImage.data(), newImage.size());
+        writtenSum += imageWordSum - otf::FinalPartialWord(newImage.data(), newImage.size());
     }
     std::vector<uint8_t>().swap(newImage);
     return status;

@@ -70,18 +70,6 @@ bool IsKnownTag(const uint8_t* tag) {
                        [&](const char* known) { return otf::TagTextEquals(text, known); });
 }
 
-// OpenType checksum of bytes that need not be followed by their padding.
-uint32_t PaddedChecksum(std::span<const uint8_t> bytes) {
-    const size_t whole = bytes.size() & ~size_t{3};
-    uint32_t sum = otf::WholeWordSum(bytes.data(), whole);
-    if (whole < bytes.size()) {
-        uint8_t last[4] = {};
-        std::memcpy(last, bytes.data() + whole, bytes.size() - whole);
-        sum += otf::ReadU32(last);
-    }
-    return sum;
-}
-
 struct FontTable {
     uint8_t tag[4] = {};
     std::string shownTag;
@@ -218,7 +206,7 @@ bool CheckNewFontLayout(const Font& font, std::string& error) {
         if (std::memcmp(table.tag, "name", 4) == 0 || std::memcmp(table.tag, "head", 4) == 0) {
             continue;  // recomputed by the engine
         }
-        const uint32_t sum = PaddedChecksum(font.TableBytes(table));
+        const uint32_t sum = otf::PaddedChecksum(font.TableBytes(table));
         if (sum != table.checkSum) {
             error = Format("%s: the directory gives table '%s' the checksum 0x%08X, but its bytes "
                            "sum to 0x%08X",
@@ -310,7 +298,7 @@ bool MakeExpectedFont(const Font& newFont, const Serials& serials, Bytes& expect
     }
     const std::span<const uint8_t> nameBytes(expected.data() + name.offset, name.length);
     otf::WriteU32(expected.data() + otf::kOffsetTableSize + otf::kDirectoryEntrySize * name.slot + 4,
-                  PaddedChecksum(nameBytes));
+                  otf::PaddedChecksum(nameBytes));
 
     const FontTable* head = newFont.Find("head");
     if (head == nullptr) {
@@ -326,8 +314,8 @@ bool MakeExpectedFont(const Font& newFont, const Serials& serials, Bytes& expect
     otf::WriteU32(adjustment, 0);
     const std::span<const uint8_t> headBytes(expected.data() + head->offset, head->length);
     otf::WriteU32(expected.data() + otf::kOffsetTableSize + otf::kDirectoryEntrySize * head->slot + 4,
-                  PaddedChecksum(headBytes));
-    otf::WriteU32(adjustment, otf::kChecksumMagic - PaddedChecksum(expected));
+                  otf::PaddedChecksum(headBytes));
+    otf::WriteU32(adjustment, otf::kChecksumMagic - otf::PaddedChecksum(expected));
     return true;
 }
 

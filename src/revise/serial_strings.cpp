@@ -10,7 +10,6 @@
 #include "otf/name_table.h"
 #include "otf/sfnt_header.h"
 #include "revise/font_reviser.h"
-#include "revise/padded_sum.h"
 #include "revise/progress_report.h"
 
 namespace kanafix::revise {
@@ -52,13 +51,13 @@ bool FindImageTable(const std::vector<uint8_t>& image, uint16_t numTables, const
 // The OpenType checksum of a table of the image: its length raised to a
 // multiple of 4, padding missing at the end of the image read as zero.
 uint32_t ImageTableChecksum(const std::vector<uint8_t>& image, const ImageTable& table) {
-    return PaddedChecksum(image.data() + table.offset, image.size() - table.offset, table.length);
+    return otf::PaddedChecksum(image.data() + table.offset, image.size() - table.offset, table.length);
 }
 
 // The word sum of the image, from byte `from` (a multiple of 4) for `count`
 // bytes, a final partial word padded with zeros.
 uint32_t ImageSum(const std::vector<uint8_t>& image, size_t from, size_t count) {
-    return PaddedChecksum(image.data() + from, image.size() - from, count);
+    return otf::PaddedChecksum(image.data() + from, image.size() - from, count);
 }
 
 // One name record 13 of the revised name table: where its string lies in the image.

@@ -54,13 +54,7 @@ std::span<const uint8_t> AsBytes(const std::string& text) {
 // missing at the end of the file counts as zero. The head table is summed
 // with its checkSumAdjustment taken as zero, as a font's directory stores it.
 uint32_t ComputedCheckSum(const otf::TableRecord& table) {
-    const uint32_t whole = table.availableLength / 4 * 4;
-    uint32_t sum = otf::WholeWordSum(table.data, whole);
-    if (whole < table.availableLength) {
-        uint8_t last[4] = {};
-        std::copy(table.data + whole, table.data + table.availableLength, last);
-        sum += otf::ReadU32(last);
-    }
+    uint32_t sum = otf::PaddedChecksum(table.data, table.availableLength, table.length);
     if (otf::TagTextEquals(table.tagText, "head") && table.length >= otf::kCheckSumAdjustmentOffset + 4) {
         sum -= otf::ReadU32(table.data + otf::kCheckSumAdjustmentOffset);
     }

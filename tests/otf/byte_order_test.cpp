@@ -90,6 +90,23 @@ TEST(TableChecksumTest, SumsBigEndianWords) {
     }
 }
 
+// Bytes past the available ones count as zero and are never read (the
+// buffers hold exactly the available bytes, so a read past them is caught
+// under AddressSanitizer).
+TEST(PaddedChecksumTest, MissingPaddingCountsAsZero) {
+    const std::vector<uint8_t> five = {0x01, 0x02, 0x03, 0x04, 0x05};
+    EXPECT_EQ(PaddedChecksum(five.data(), five.size(), 5), 0x06020304u);
+    EXPECT_EQ(PaddedChecksum(five), 0x06020304u);
+    EXPECT_EQ(PaddedChecksum(five.data(), 4, 5), 0x01020304u) << "only four bytes exist";
+    EXPECT_EQ(PaddedChecksum(five.data(), five.size(), 2), 0x01020304u) << "the padding of 2 bytes is read";
+    EXPECT_EQ(PaddedChecksum(five.data(), five.size(), 0), 0u);
+    const std::vector<uint8_t> padded = {0x01, 0x02, 0x03, 0x04, 0x05, 0xAA, 0xBB, 0xCC};
+    EXPECT_EQ(PaddedChecksum(padded.data(), padded.size(), 5), TableChecksum(padded.data(), 5))
+        << "present padding enters the sum, as in the table checksum";
+    EXPECT_EQ(FinalPartialWord(five.data(), 5), 0x05000000u);
+    EXPECT_EQ(FinalPartialWord(five.data(), 4), 0u);
+}
+
 TEST(WholeWordSumTest, LeavesOutAFinalPartialWord) {
     const uint8_t bytes[] = {0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x07, 0xFF, 0xFF};
     EXPECT_EQ(WholeWordSum(bytes, sizeof bytes), 12u);
