@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test through CTest: once in
 # the ordinary build, once under AddressSanitizer and UBSan, and once in the
-# Windows build under wine.
+# Windows build under wine; then runs the fuzz targets over their corpora and
+# fuzzes each for a minute.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -29,3 +30,6 @@ LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" \
 
 echo "== Windows build (build-win/) and its tests under wine =="
 scripts/test-windows.sh
+
+echo "== Fuzzing (build-fuzz/) =="
+scripts/test-fuzz.sh

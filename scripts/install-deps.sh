@@ -19,6 +19,8 @@ packages=(
   xdotool  # real keys for the Windows wizard's end-to-end run
   ansible-core  # runs the example playbook in contrib/ansible in ./test.sh
   lintian       # checks the Debian package in ./test.sh
+  # clang and its libFuzzer runtime: the fuzz targets (scripts/test-fuzz.sh)
+  clang libclang-rt-14-dev
 )
 
 missing=()

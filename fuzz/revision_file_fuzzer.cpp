@@ -1,0 +1,118 @@
+// Revision files as the engine reads them, and each table they describe
+// patched onto an installed table: the reading must refuse what it cannot
+// hold, and every table it builds must be exactly what its operations say.
+#include <algorithm>
+#include <cstring>
+
+#include "fuzz_support.h"
+#include "otf/sfnt_header.h"
+#include "otf/table_record.h"
+#include "revise/revision_file.h"
+
+namespace {
+
+using kanafix::fuzz::Bytes;
+using kanafix::fuzz::Check;
+
+constexpr uint32_t kInstalledSize = 8192;
+
+// The installed font the tables are patched onto: bytes that differ from
+// their neighbours, so a copy from the wrong place shows.
+const Bytes& InstalledImage() {
+    static const Bytes image = [] {
+        Bytes bytes(kInstalledSize);
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<uint8_t>(i * 131 + (i >> 8));
+        }
+        return bytes;
+    }();
+    return image;
+}
+
+// The directory entry of the installed table record `index` is patched
+// onto: its length follows the record's new length or fills half the image.
+Bytes InstalledEntry(const kanafix::revise::RevisionTableRecord& record, size_t index) {
+    const uint32_t offset = static_cast<uint32_t>((index * 509) % (kInstalledSize / 2));
+    const uint32_t length = index % 2 == 0 ? kInstalledSize / 2 : record.newLength % (kInstalledSize / 2 + 1);
+    Bytes entry(kanafix::otf::kDirectoryEntrySize, 0);
+    std::memcpy(entry.data(), record.tag, 4);
+    for (int i = 0; i < 4; ++i) {
+        entry[8 + i] = static_cast<uint8_t>(offset >> (24 - 8 * i));
+        entry[12 + i] = static_cast<uint8_t>(length >> (24 - 8 * i));
+    }
+    return entry;
+}
+
+// The new table as its operations describe it, computed here on its own:
+// zeros, then the copies, then the inserts, each in file order.
+Bytes ExpectedTable(const kanafix::otf::TableRecord& installed,
+                    const kanafix::revise::RevisionTableRecord& record, size_t padded) {
+    Bytes table(padded, 0);
+    for (const auto& copy : record.copies) {
+        std::copy_n(installed.data + copy->sourceOffset, copy->length, table.begin() + copy->targetOffset);
+    }
+    for (const auto& insert : record.inserts) {
+        std::copy_n(insert->bytes.begin(), insert->length, table.begin() + insert->targetOffset);
+    }
+    return table;
+}
+
+void CheckPatchedTable(const kanafix::otf::TableRecord& table,
+                       const kanafix::revise::RevisionTableRecord& record) {
+    using kanafix::otf::RoundUp4;
+    const auto padded = static_cast<size_t>(table.paddedLength);
+    Check(table.newBytes.size() >= padded + 1, "the new table holds its padded length and one byte");
+    Check(table.newCheckSum == kanafix::fuzz::FileWordSum(table.newBytes.data(), padded),
+          "the new checksum is the sum of the padded new table");
+    Check(table.newOffset == record.newOffset, "the new offset is the record's");
+    Check(table.directorySlot == record.directorySlot, "the directory slot is the record's");
+    if (record.hasPatch == 0) {
+        Check(table.newLength == table.length, "an unchanged table keeps its length");
+        Check(std::equal(table.data, table.data + table.length, table.newBytes.begin()),
+              "an unchanged table keeps its bytes");
+        return;
+    }
+    Check(table.newLength == record.newLength, "a patched table takes the record's length");
+    Check(padded == static_cast<size_t>(RoundUp4(static_cast<int32_t>(record.newLength))),
+          "a patched table is padded from the record's length");
+    const Bytes expected = ExpectedTable(table, record, padded);
+    Check(std::equal(expected.begin(), expected.end(), table.newBytes.begin()),
+          "a patched table is its copies and inserts on zeros");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace kanafix;
+
+    revise::RevisionFile file;
+    if (!file.ReadFromBytes(Bytes(data, data + size))) {
+        return 0;
+    }
+    Check(size >= revise::kRevisionHeaderSize && std::memcmp(data, "KRVX", 4) == 0,
+          "a file read has the header and the magic");
+    Check(file.tables.size() == file.tableCount, "a file read has every record it declares");
+    for (const auto& record : file.tables) {
+        Check(uint64_t{record->newOffset} + record->newLength <= file.newFontLength,
+              "every table of a file read lies inside the revised font");
+    }
+    if (file.newFontLength > fuzz::kLargestFuzzedFont) {
+        return 0;
+    }
+
+    const Bytes& image = InstalledImage();
+    for (size_t i = 0; i < file.tables.size(); ++i) {
+        const revise::RevisionTableRecord& record = *file.tables[i];
+        const Bytes entry = InstalledEntry(record, i);
+        otf::TableRecord table;
+        Check(table.Init(otf::kKindInstalledTable, entry, image), "the installed table can be set up");
+        if (!table.ApplyRevision(record)) {
+            continue;
+        }
+        CheckPatchedTable(table, record);
+        // A second run starts afresh and gives the same table.
+        const Bytes first = table.newBytes;
+        Check(table.ApplyRevision(record) && table.newBytes == first, "patching again gives the same table");
+    }
+    return 0;
+}
