@@ -92,10 +92,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(size >= revise::kRevisionHeaderSize && std::memcmp(data, "KRVX", 4) == 0,
           "a file read has the header and the magic");
     Check(file.tables.size() == file.tableCount, "a file read has every record it declares");
+    // The revised font ends with its last table (or its directory), padded
+    // to 4 bytes, and holds every table.
+    uint64_t lastEnd = otf::kOffsetTableSize + uint64_t{otf::kDirectoryEntrySize} * file.tableCount;
     for (const auto& record : file.tables) {
-        Check(uint64_t{record->newOffset} + record->newLength <= file.newFontLength,
-              "every table of a file read lies inside the revised font");
+        const uint64_t end = uint64_t{record->newOffset} + record->newLength;
+        Check(end <= file.newFontLength, "every table of a file read lies inside the revised font");
+        lastEnd = std::max(lastEnd, end);
     }
+    Check(file.newFontLength <= (lastEnd + 3) / 4 * 4, "a file read asks for no font beyond its last table");
     if (file.newFontLength > fuzz::kLargestFuzzedFont) {
         return 0;
     }

@@ -23,9 +23,9 @@ rm -rf "$findings" "$build/scratch"
 mkdir -p "$findings"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Fixed limits: an input may take 20 s and 2 GiB; a larger allocation or a
-# slower input is a finding.
-limits=(-rss_limit_mb=2048 -malloc_limit_mb=2048 -timeout=20 -artifact_prefix="$findings/")
+# Fixed limits: an input may take 20 s, 1 GiB in all and 256 MiB in one
+# allocation (the targets keep revised fonts to 16 MiB); more is a finding.
+limits=(-rss_limit_mb=1024 -malloc_limit_mb=256 -timeout=20 -artifact_prefix="$findings/")
 
 failed=()
 for target in "${targets[@]}"; do
