@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <span>
 
 #include "otf/bounds.h"
@@ -339,10 +340,9 @@ std::string PartAt(const Font& font, size_t position) {
     return Format("byte %zu outside the tables", position);
 }
 
-}  // namespace
-
-bool BuildRevision(const Bytes& oldImage, const Bytes& newImage, const BuildOptions& options,
-                   BuildResult& result, std::string& error) {
+// BuildRevision without its guard against a lack of memory.
+bool BuildCheckedRevision(const Bytes& oldImage, const Bytes& newImage, const BuildOptions& options,
+                          BuildResult& result, std::string& error) {
     result = BuildResult{};
     Font oldFont;
     Font newFont;
@@ -488,6 +488,23 @@ bool BuildRevision(const Bytes& oldImage, const Bytes& newImage, const BuildOpti
     result.revision = std::move(revision);
     result.tableCount = static_cast<int>(plans.size());
     return true;
+}
+
+}  // namespace
+
+bool BuildRevision(const Bytes& oldImage, const Bytes& newImage, const BuildOptions& options,
+                   BuildResult& result, std::string& error) {
+    // The work takes memory in proportion to the fonts; without it the
+    // revision cannot be made, which is said like any other refusal.
+    try {
+        if (BuildCheckedRevision(oldImage, newImage, options, result, error)) {
+            return true;
+        }
+    } catch (const std::bad_alloc&) {
+        error = "there is not enough memory to compare the two fonts";
+    }
+    result = BuildResult{};
+    return false;
 }
 
 }  // namespace kanafix::revise

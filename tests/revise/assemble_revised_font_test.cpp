@@ -219,6 +219,17 @@ TEST_F(AssembleTest, RevisionThatDoesNotFitTheFontGives1) {
          }},
         {"a slot without a record", [](RevisionSpec& s) { s.records[2].directorySlot = 40; }},
         {"two records for one table", [](RevisionSpec& s) { s.records[2].tag = s.records[1].tag; }},
+        {"font length below the directory",
+         [](RevisionSpec& s) {
+             for (RevisionRecord& r : s.records) {
+                 r.hasPatch = true;
+                 r.copies.clear();
+                 r.inserts.clear();
+                 r.newOffset = 0;
+                 r.newLength = 4;
+             }
+             s.newFontLength = 12 + 16 * 9 - 1;
+         }},
         {"an unchanged table past the font length",
          [](RevisionSpec& s) {
              RevisionRecord& r = *RecordFor(s, "CFF ");
