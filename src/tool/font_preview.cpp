@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "otf/byte_order.h"
 #include "otf/head_table.h"
 #include "otf/name_table.h"
 #include "otf/sfnt_header.h"
 #include "otf/table_record.h"
 #include "platform/platform.h"
-#include "revise/padded_sum.h"
 #include "revise/revise_in_memory.h"
 #include "revise/revision_file.h"
 
@@ -19,7 +19,7 @@ namespace {
 constexpr uint32_t kFontSumTarget = 0xB1B0AFBA;
 
 uint32_t PaddedFileSum(const std::vector<uint8_t>& image) {
-    return revise::PaddedChecksum(image.data(), image.size(), image.size());
+    return otf::PaddedChecksum(image);
 }
 
 }  // namespace
