@@ -130,6 +130,7 @@ struct BenchFiles {
     Bytes installed;
     std::string fontPath;
     std::string copyPath;
+    kanafix::revise::RevisionTarget target;
 };
 
 BenchFiles* g_files = nullptr;
@@ -152,7 +153,11 @@ void PrepareFiles(BenchFiles& files) {
     files.copyPath = files.dir.Join("fonts/plain-copy.otf");
     files.dir.Write("host/N-QRZbench.bin", kanafix::testing::BuildRevisionFile(spec));
     files.platform.tempFolder = files.dir.MakeFolder("tmp");
-    kanafix::catalog::RevisionCatalog::InstanceForHost(files.dir.Join("host"));
+    const kanafix::catalog::RevisionCatalog& catalog =
+        kanafix::catalog::RevisionCatalog::InstanceForHost(files.dir.Join("host"));
+    kanafix::catalog::FoundFont font;
+    std::snprintf(font.path, sizeof font.path, "%s", files.fontPath.c_str());
+    files.target = catalog.MakeRevisionTarget(font);
 }
 
 double g_peakRatio = 0;
@@ -167,7 +172,7 @@ void BM_ReviseFont(benchmark::State& state) {
         state.ResumeTiming();
 
         kanafix::revise::FontReviser reviser;
-        const int status = reviser.ReviseFont(g_files->fontPath, nullptr, nullptr, 1, 0);
+        const int status = reviser.ReviseFont(g_files->target, nullptr, nullptr, 1, 0);
 
         state.PauseTiming();
         if (status != 0) {

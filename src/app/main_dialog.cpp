@@ -155,7 +155,8 @@ void CMainDialog::OnExecute() {
         font = &catalog.FoundFontAt(static_cast<size_t>(i));
         auto reviser = std::make_unique<revise::FontReviser>();
         if (font->skip == 0) {
-            status = reviser->ReviseFont(font->path, ReportProgress, &progress, fontCount, i);
+            status = reviser->ReviseFont(catalog.MakeRevisionTarget(*font), ReportProgress, &progress,
+                                         fontCount, i);
         }
         reviser.reset();
         if (status != revise::kStatusOk) {
@@ -171,8 +172,7 @@ void CMainDialog::OnExecute() {
 void CMainDialog::ShowClosingMessage(int status, const catalog::FoundFont& font) {
     std::string revisionPath;
     if (status == revise::kStatusRevisionUnreadable) {
-        const catalog::RevisionEntry* entry =
-            catalog::RevisionCatalog::Instance().FindEntryForFont(font.path);
+        const catalog::RevisionEntry* entry = catalog::RevisionCatalog::Instance().FindEntryForFont(font);
         revisionPath = entry ? entry->revisionPath : "";
     }
     const ClosingMessage message = ChooseClosingMessage(status, font.path, revisionPath);

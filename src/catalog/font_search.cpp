@@ -87,41 +87,44 @@ int RevisionCatalog::SearchFixedDrives(SearchCallback callback, void* context) {
 }
 
 int RevisionCatalog::SearchFolder(const std::string& folder, SearchCallback callback, void* context) {
-    // The walk stays on the file system the folder itself lies on.
-    const std::optional<uint64_t> device = platform::Sys().FolderDevice(folder);
-    if (!device) {
+    // Opened without following a link anywhere on its path; below it the walk
+    // goes folder by folder through descriptors, never by path again.
+    std::unique_ptr<platform::OpenFolder> open = platform::Sys().OpenFolderNoLinks(folder);
+    if (!open) {
         return 1;  // cannot be looked at: counts as walked
     }
     std::string path = folder;
     if (path.empty() || path.back() != '/') {
         path += '/';
     }
-    return WalkFolder(path, *device, callback, context);
+    // The walk stays on the file system the folder itself lies on.
+    const uint64_t device = open->Identity().device;
+    return WalkFolder(*open, path, device, callback, context);
 }
 
-int RevisionCatalog::WalkFolder(std::string& folder, uint64_t device, SearchCallback callback,
-                                void* context) {
+int RevisionCatalog::WalkFolder(platform::OpenFolder& folder, std::string& path, uint64_t device,
+                                SearchCallback callback, void* context) {
+    const platform::FileIdentity identity = folder.Identity();
+    if (!walkedFolders_.insert({identity.device, identity.index}).second) {
+        return 1;  // already walked under another path
+    }
     // The names that matter are taken out first and the listing closed, so
-    // a deep walk holds no more than one open folder at a time.
+    // a deep walk holds one open folder per level and no listings.
     std::vector<WalkItem> items;
     {
-        std::unique_ptr<platform::FolderListing> listing = platform::Sys().ListFolder(folder);
+        std::unique_ptr<platform::FolderListing> listing = folder.List();
         if (!listing) {
             return 1;  // cannot be listed: counts as walked
         }
         platform::FolderEntry entry;
         while (listing->Next(entry)) {
             if (entry.type == platform::EntryType::Folder) {
-                if (entry.name == "." && entry.device == device && entry.inode != 0 &&
-                    !walkedFolders_.insert({entry.device, entry.inode}).second) {
-                    return 1;  // already walked under another path
-                }
                 if (entry.name == "." || entry.name == "..") {
                     continue;
                 }
                 // A folder on another file system is a mount point: its own
                 // drive, or none.
-                if (entry.device != device) {
+                if (entry.device != 0 && entry.device != device) {
                     continue;
                 }
                 items.push_back({std::move(entry.name), true});
@@ -133,27 +136,35 @@ int RevisionCatalog::WalkFolder(std::string& folder, uint64_t device, SearchCall
         }
     }
 
-    const size_t folderLength = folder.size();
+    const size_t pathLength = path.size();
     for (const WalkItem& item : items) {
-        folder += item.name;
+        path += item.name;
         if (item.isFolder) {
-            folder += '/';
-            if (WalkFolder(folder, device, callback, context) == 0) {
+            path += '/';
+            // A folder swapped for a link since the listing is not opened; one
+            // that turns out to lie on another file system is left alone.
+            std::unique_ptr<platform::OpenFolder> sub = folder.OpenSubfolder(item.name);
+            if (sub && sub->Identity().device != device) {
+                path.resize(pathLength);
+                continue;
+            }
+            if (sub && WalkFolder(*sub, path, device, callback, context) == 0) {
                 return 0;
             }
             ++g_completedFolders;
-            if (g_completedFolders % 3 == 0 && Report(callback, context, kFolderText, folder) != 0) {
+            if (g_completedFolders % 3 == 0 && Report(callback, context, kFolderText, path) != 0) {
                 return 0;
             }
         } else {
-            TestCandidate(folder);
+            TestCandidate(folder, item.name, path);
         }
-        folder.resize(folderLength);
+        path.resize(pathLength);
     }
     return 1;
 }
 
-void RevisionCatalog::TestCandidate(const std::string& path) {
+void RevisionCatalog::TestCandidate(platform::OpenFolder& folder, const std::string& name,
+                                    const std::string& path) {
     // A path cut to fit the record would name another file.
     if (path.size() >= kFoundPathSize) {
         return;
@@ -169,12 +180,18 @@ void RevisionCatalog::TestCandidate(const std::string& path) {
         if (firstMatch == nullptr) {
             firstMatch = entry.get();
         }
+        // Opened through the folder: never through a link, never a device.
+        std::unique_ptr<platform::ReadableFile> file;
+        if (folder.OpenFile(name, file) != platform::FileStatus::Ok) {
+            break;  // unreadable: passed over
+        }
         revise::FontReviser reviser;
-        if (reviser.IsRevisable(path, *entry) != 0) {
+        if (reviser.IsRevisable(*file, entry->fontName, entry->versionLimit) != 0) {
             auto found = std::make_unique<FoundFont>();
             std::memcpy(found->path, path.c_str(), path.size() + 1);
             found->skip = 0;
             found->entry = entry.get();
+            found->folder = folder.Identity();
             foundFonts.push_back(std::move(found));
             return;
         }

@@ -150,4 +150,20 @@ const RevisionEntry* RevisionCatalog::FindEntryForFont(const std::string& path) 
     return nullptr;
 }
 
+const RevisionEntry* RevisionCatalog::FindEntryForFont(const FoundFont& font) const {
+    return font.entry != nullptr ? font.entry : FindEntryForFont(std::string(font.path));
+}
+
+revise::RevisionTarget RevisionCatalog::MakeRevisionTarget(const FoundFont& font) const {
+    revise::RevisionTarget target;
+    target.fontPath = font.path;
+    target.folder = font.folder;
+    if (const RevisionEntry* entry = FindEntryForFont(font)) {
+        target.revisionPath = entry->revisionPath;
+        target.fontName = entry->fontName;
+        target.versionLimit = entry->versionLimit;
+    }
+    return target;
+}
+
 }  // namespace kanafix::catalog

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "revise/revision_target.h"
 
 namespace kanafix::catalog {
 
@@ -83,6 +84,12 @@ public:
     // The first entry whose targetFileName equals the file name of `path`,
     // or null when none does.
     const RevisionEntry* FindEntryForFont(const std::string& path) const;
+    // The entry whose revision file accepted a found font (the one the search
+    // recorded; for a record made without one, the entry its name gives).
+    const RevisionEntry* FindEntryForFont(const FoundFont& font) const;
+    // What the engine needs to revise a found font: its path, its folder as
+    // the search saw it and the revision file that accepted it.
+    revise::RevisionTarget MakeRevisionTarget(const FoundFont& font) const;
 
     // Reports every drive, then walks every fixed drive; see font_search.cpp.
     void SearchInstalledFonts(SearchCallback callback, void* context);
@@ -118,12 +125,14 @@ public:
     std::vector<PassedOver> passedOver;
 
 private:
-    // The walk below SearchFolder: `folder` is a path buffer ending with '/'
-    // that the walk extends and restores; `device` is the file system walked.
-    int WalkFolder(std::string& folder, uint64_t device, SearchCallback callback, void* context);
-    // Tests a file whose name passed the prefix test against the entries and
-    // records it when one accepts it.
-    void TestCandidate(const std::string& path);
+    // The walk below SearchFolder, through the open `folder`: `path` is its
+    // path, a buffer ending with '/' that the walk extends and restores;
+    // `device` is the file system walked.
+    int WalkFolder(platform::OpenFolder& folder, std::string& path, uint64_t device,
+                   SearchCallback callback, void* context);
+    // Tests the file `name` of `folder` (at `path`), whose name passed the
+    // prefix test, against the entries and records it when one accepts it.
+    void TestCandidate(platform::OpenFolder& folder, const std::string& name, const std::string& path);
 
     std::string hostFolder_;
     // The folders walked so far, by file system and folder number. A bind

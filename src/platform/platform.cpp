@@ -4,6 +4,7 @@ namespace kanafix::platform {
 namespace {
 
 Platform* g_override = nullptr;
+FileStepHook g_stepHook = nullptr;
 
 Platform& SystemPlatform() {
     static std::unique_ptr<Platform> system = MakeSystemPlatform();
@@ -38,6 +39,14 @@ std::string JoinPath(const std::string& folder, const std::string& relative) {
 
 Platform& Sys() {
     return g_override != nullptr ? *g_override : SystemPlatform();
+}
+
+void SetFileStepHook(FileStepHook hook) {
+    g_stepHook = hook;
+}
+
+bool RunFileStepHook(const char* step) {
+    return g_stepHook == nullptr || g_stepHook(step);
 }
 
 ScopedPlatform::ScopedPlatform(Platform& replacement) : previous_(g_override) {

@@ -84,6 +84,88 @@ public:
     virtual bool Next(FolderEntry& entry) = 0;
 };
 
+// Where a file service failed: the step under way and the system's own
+// reason, for messages that say more than "failed".
+struct FileFailure {
+    std::string step;    // what was being done, e.g. "write the new font file"
+    std::string reason;  // the system's text for the error (may be empty)
+
+    bool Failed() const { return !step.empty(); }
+};
+
+// A regular file opened for reading. Closed when destroyed.
+class ReadableFile {
+public:
+    virtual ~ReadableFile() = default;
+    // The file's size when it was opened.
+    virtual uint64_t Size() const = 0;
+    // Which file this is (to notice a file swapped in later).
+    virtual FileIdentity Identity() const = 0;
+    // Reads exactly out.size() bytes at `offset`; false on an error or when
+    // the file ends before.
+    virtual bool ReadAt(uint64_t offset, std::span<uint8_t> out) = 0;
+};
+
+// Checks what a written file holds, read back in order in pieces whose
+// sizes are multiples of 4 (all but the last).
+class ReadBackCheck {
+public:
+    virtual ~ReadBackCheck() = default;
+    virtual void Add(std::span<const uint8_t> piece) = 0;
+    virtual bool Passed() const = 0;
+};
+
+// A folder opened without following a symbolic link anywhere on its path.
+// Everything done through it stays in that folder, whatever happens to its
+// path afterwards. Closed when destroyed.
+class OpenFolder {
+public:
+    virtual ~OpenFolder() = default;
+    // The folder's path as it was opened, ending with the separator.
+    virtual const std::string& Path() const = 0;
+    virtual FileIdentity Identity() const = 0;
+    // Lists the folder from its start; null when it cannot be listed.
+    virtual std::unique_ptr<FolderListing> List() = 0;
+    // Opens the sub-folder `name`; null when it is missing, a link or no folder.
+    virtual std::unique_ptr<OpenFolder> OpenSubfolder(const std::string& name) = 0;
+    // Opens the regular file `name` for reading: never through a link, never
+    // a FIFO or a device, without moving its access time where the system
+    // allows. OpenFailed when it is no regular file or cannot be opened.
+    virtual FileStatus OpenFile(const std::string& name, std::unique_ptr<ReadableFile>& file,
+                                FileFailure* failure = nullptr) = 0;
+    // Replaces the regular file `name` with `bytes` in one step: the new file
+    // is written unnamed in this folder, given the old file's owner, mode and
+    // extended attributes, flushed, read back into `check`, given `time` as
+    // its access and modification time, and only then put in place of the
+    // old file; the folder is flushed. When `expected` is known, the old file
+    // must still be that file. On any failure the old file is left as it was,
+    // no new file remains, and `failure` says which step failed and why.
+    virtual FileStatus InstallFile(const std::string& name, std::span<const uint8_t> bytes,
+                                   FileTime time, FileIdentity expected, ReadBackCheck& check,
+                                   FileFailure& failure) = 0;
+};
+
+// Held while a run may change installed fonts; released when destroyed (or
+// when the process ends).
+class RunLock {
+public:
+    virtual ~RunLock() = default;
+};
+
+enum class LockStatus {
+    Claimed,        // this process holds the lock
+    HeldElsewhere,  // another run holds it
+    Unavailable,    // no lock can be taken here (not allowed, or no place for it)
+};
+
+// Test hook: called with the name of each step of a file service that
+// changes files, just before the step; answering false makes the step fail
+// (as an I/O error would). Null (the default) lets every step run.
+using FileStepHook = bool (*)(const char* step);
+void SetFileStepHook(FileStepHook hook);
+// True when the step may run.
+bool RunFileStepHook(const char* step);
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -96,18 +178,9 @@ public:
     // Creates a new file exclusively (never through a symbolic link, mode 0600)
     // and writes all bytes to it. Exists when the name is taken.
     virtual FileStatus CreateNewFile(const std::string& path, std::span<const uint8_t> bytes) = 0;
-    // Replaces the regular file `target` with the bytes of `source`, atomically:
-    // a sibling file in target's folder is written, flushed to disk, given the
-    // target's mode and owner, and renamed over the target. The target must
-    // exist and be a regular file (not a link). On any failure the target is
-    // left as it was and no sibling remains.
-    virtual FileStatus ReplaceFile(const std::string& source, const std::string& target) = 0;
     // Writes `bytes` to `path` atomically (sibling file + rename); creates the
     // file when it does not exist. Never writes through a symbolic link.
     virtual FileStatus WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) = 0;
-    // Opens an existing regular file for writing (not through a link) and sets
-    // its access and modification times.
-    virtual FileStatus SetFileTimes(const std::string& path, FileTime time) = 0;
     // Reads back the access and modification times (tests and reports).
     virtual bool GetFileTimes(const std::string& path, FileTime& access, FileTime& modification) = 0;
     // Deletes a file; a missing file is no error.
@@ -120,6 +193,20 @@ public:
     virtual std::unique_ptr<FolderListing> ListFolder(const std::string& folder) = 0;
     // Device of the file system `folder` lies on; nullopt when it cannot be read.
     virtual std::optional<uint64_t> FolderDevice(const std::string& folder) = 0;
+    // Opens `folder` (absolute, with or without trailing separator) from the
+    // root one component at a time, following no symbolic link anywhere.
+    // Null when any component is missing, a link or no folder.
+    virtual std::unique_ptr<OpenFolder> OpenFolderNoLinks(const std::string& folder,
+                                                          FileFailure* failure = nullptr) = 0;
+    // The absolute path of `path` with every link resolved (the user's own
+    // choice of a folder on the command line); nullopt when it does not exist.
+    virtual std::optional<std::string> ResolvePath(const std::string& path) = 0;
+    // Writes `bytes` to a file without a name in `folder`, flushes it, reads
+    // it back into `check` and lets the file vanish. Ok when every step
+    // succeeded and the check passed.
+    virtual FileStatus WriteUnnamedTemporaryFile(const std::string& folder,
+                                                 std::span<const uint8_t> bytes,
+                                                 ReadBackCheck& check, FileFailure& failure) = 0;
 
     // ---- Machine services (replaceable by tests) --------------------------
     // Full path of the running executable.
@@ -149,6 +236,11 @@ public:
     // is atomic. When no claim can be made at all, the answer is true: the
     // program goes on without one.
     virtual bool ClaimSingleInstance(const std::string& name) = 0;
+    // Claims the machine-wide lock of a run that changes installed fonts:
+    // one run at a time over every user and program name. Claimed sets
+    // `lock`; HeldElsewhere when another run holds it; Unavailable when no
+    // lock can be taken here (`failure` says why).
+    virtual LockStatus ClaimRunLock(std::unique_ptr<RunLock>& lock, FileFailure& failure) = 0;
     // Standard input (0) / output (1) / error (2) is a terminal.
     virtual bool IsTerminal(int stream) = 0;
     // From now on an interrupt (Ctrl-C) sets a flag instead of ending the

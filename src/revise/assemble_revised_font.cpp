@@ -1,13 +1,11 @@
 // The assembly of the revised font: the revision file rebuilds every table,
 // the tables are placed in a zero-filled image of the size the revision file
-// gives, the record 13 strings and the checksums are written, and the image
-// goes to the temporary file.
+// gives, and the record 13 strings and the checksums are written.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
 
-#include "catalog/revision_catalog.h"
 #include "otf/byte_order.h"
 #include "otf/sfnt_header.h"
 #include "revise/font_reviser.h"
@@ -43,42 +41,19 @@ const uint8_t* NewTableBytes(const otf::TableRecord& table, bool carried) {
 
 }  // namespace
 
-RevisionStatus FontReviser::AssembleRevisedFont(const std::string& path,
-                                                const catalog::RevisionEntry* entry,
-                                                TemporaryFile& temporary,
-                                                ProgressCallback callback, void* context,
-                                                int fontCount, int fontIndex) {
-    if (entry == nullptr) {
-        return kStatusFontUnusable;  // no revision file is known for this font
-    }
-    RevisionStatus status =
-        MakeRevisedImage(path, entry->revisionPath, callback, context, fontCount, fontIndex);
-    if (newImage.empty()) {
-        return status;  // failed or stopped before the image was complete
-    }
-    // A stop requested at 90 still writes the image.
-    const platform::FileStatus written = temporary.Create(newImage);
-    if (written != platform::FileStatus::Ok) {
-        status = kStatusNotInstalled;
-    } else {
-        // The sum of the whole words written: the image's word sum without
-        // its final partial word.
-        writtenSum += imageWordSum - otf::FinalPartialWord(newImage.data(), newImage.size());
-    }
-    std::vector<uint8_t>().swap(newImage);
-    return status;
-}
-
 RevisionStatus FontReviser::MakeRevisedImage(const std::string& path,
                                              const std::string& revisionPath,
                                              ProgressCallback callback, void* context,
-                                             int fontCount, int fontIndex) {
+                                             int fontCount, int fontIndex,
+                                             const std::vector<uint8_t>* revisionBytes) {
     const ProgressReporter progress(path, callback, context, fontCount, fontIndex);
     if (progress.Step(40, kStepOpening)) {
         return kStatusStopped;
     }
     revisionFile = std::make_unique<RevisionFile>();
-    if (!revisionFile->Read(revisionPath)) {
+    const bool read = revisionBytes != nullptr ? revisionFile->ReadFromBytes(*revisionBytes)
+                                               : revisionFile->Read(revisionPath);
+    if (!read) {
         return kStatusRevisionUnreadable;
     }
     if (progress.Step(55, kStepReading)) {

@@ -14,17 +14,18 @@
 #include "otf/sfnt_header.h"
 #include "otf/table_record.h"
 #include "revise/revision_file.h"
+#include "platform/platform.h"
 #include "revise/revision_status.h"
-#include "revise/temporary_file.h"
-
-namespace kanafix::catalog {
-struct RevisionEntry;
-}
+#include "revise/revision_target.h"
 
 namespace kanafix::revise {
 
 // The fifteen table tags an installed font may contain.
 extern const char* const KnownTableTags[15];
+
+// The eligibility test on a font held in memory (the re-test of a loaded
+// font before it is revised).
+bool IsEligibleImage(std::span<const uint8_t> image, const char* fontName, uint32_t versionLimit);
 
 class FontReviser : public otf::FontElement {
 public:
@@ -44,6 +45,10 @@ public:
     // The word sum of newImage (a final partial word padded with zeros) as
     // AdjustChecksum left it.
     uint32_t imageWordSum = 0;
+    // Which file the installed image was read from (when read through its
+    // folder), and what failed in the last file step of a revision.
+    platform::FileIdentity installedIdentity;
+    platform::FileFailure failure;
 
     // Releases the images, the table records and the revision file.
     void Reset();
@@ -51,11 +56,16 @@ public:
     // point into it (the end of a revision).
     void ReleaseInstalledFont();
 
-    // ---- Eligibility (defined with the catalogue) -------------------------
-    // 1 when the file at `path` may be revised with `entry`, else 0.
-    int IsRevisable(const std::string& path, const catalog::RevisionEntry& entry);
-    int TestHeadRecord(std::span<const uint8_t> directoryEntry, const catalog::RevisionEntry& entry);
-    int TestNameRecord(std::span<const uint8_t> directoryEntry, const catalog::RevisionEntry& entry);
+    // ---- Eligibility ------------------------------------------------------
+    // 1 when the font at `path` (reached without following links) may be
+    // revised with the revision file for `fontName` up to `versionLimit`.
+    int IsRevisable(const std::string& path, const char* fontName, uint32_t versionLimit);
+    // The same for a file already open. Reads only the offset table, the
+    // directory, the head table and the name table.
+    int IsRevisable(platform::ReadableFile& file, const char* fontName, uint32_t versionLimit);
+    // The tests of one directory entry of installedImage.
+    int TestHeadRecord(std::span<const uint8_t> directoryEntry, uint32_t versionLimit);
+    int TestNameRecord(std::span<const uint8_t> directoryEntry, const char* fontName);
 
     // ---- Loading and assembly ---------------------------------------------
     // Reads the installed font whole and makes one table record per
@@ -64,12 +74,6 @@ public:
                                      void* context, int fontCount, int fontIndex);
     // The first installed table whose tag text equals `tagText`, or null.
     otf::TableRecord* FindTable(const char* tagText);
-    // Builds the revised font with the revision file of `entry` and writes it
-    // to `temporary` (created exclusively; its name may move on a clash).
-    // 0, 1, 2, 6, 7, 8 or 9. Requires a successful LoadInstalledFont.
-    RevisionStatus AssembleRevisedFont(const std::string& path, const catalog::RevisionEntry* entry,
-                                       TemporaryFile& temporary, ProgressCallback callback,
-                                       void* context, int fontCount, int fontIndex);
 
     // ---- Record 13 and checksums ------------------------------------------
     // 1 when `directoryEntry` is the installed name table and it holds both
@@ -88,13 +92,36 @@ public:
                                   int fontIndex);
 
     // ---- Installing ---------------------------------------------------------
-    // Revises the installed font at `path` in place, end to end.
-    RevisionStatus ReviseFont(const std::string& path, ProgressCallback callback, void* context,
+    // Revises the installed font of `target` in place, end to end: its folder
+    // is opened without following links and must be the one the search saw;
+    // the font is read, tested again, revised with the target's revision file
+    // and put in place in one step with its fixed times. On status 2
+    // `failure` says which step failed.
+    RevisionStatus ReviseFont(const RevisionTarget& target, ProgressCallback callback, void* context,
+                              int fontCount, int fontIndex);
+    // The same up to the file: the revised font is written to an unnamed
+    // temporary file and verified there; the installed font is not touched.
+    RevisionStatus DryRunFont(const RevisionTarget& target, ProgressCallback callback, void* context,
                               int fontCount, int fontIndex);
     // 1 when the word sum of the file at `path` equals `expected`, else 0.
     int VerifyWrittenFont(const std::string& path, uint32_t expected);
 
-    // ---- Steps shared by the file and the in-memory paths -----------------
+    // ---- Steps shared by the installed, dry-run, tool and in-memory paths --
+    // Loads the font `name` of `folder` (`path` names it in reports).
+    RevisionStatus LoadInstalledFont(platform::OpenFolder& folder, const std::string& name,
+                                     const std::string& path, ProgressCallback callback,
+                                     void* context, int fontCount, int fontIndex);
+    // The one revision sequence after a successful load: the record 13
+    // strings, the eligibility test again on the loaded bytes (when
+    // `recheck` is given: the file may have changed since the search), then
+    // the assembly with the revision file at `revisionPath` or, when
+    // `revisionBytes` is given, with those bytes. On 0 (and on 6 requested
+    // at 90) newImage holds the revised font.
+    RevisionStatus ReviseLoadedFont(const std::string& path, const RevisionTarget* recheck,
+                                    const std::string& revisionPath,
+                                    const std::vector<uint8_t>* revisionBytes,
+                                    ProgressCallback callback, void* context, int fontCount,
+                                    int fontIndex);
     // The loading after the read: the progress step 10 (with a context), the
     // offset table, the table records. installedImage must hold the font.
     RevisionStatus LoadInstalledImage(const std::string& path, ProgressCallback callback,
@@ -108,7 +135,10 @@ public:
     // the complete revised font; on any other status it is released.
     RevisionStatus MakeRevisedImage(const std::string& path, const std::string& revisionPath,
                                     ProgressCallback callback, void* context, int fontCount,
-                                    int fontIndex);
+                                    int fontIndex, const std::vector<uint8_t>* revisionBytes = nullptr);
+    // The sum of the whole words of newImage (what the verification of the
+    // written file expects).
+    uint32_t NewImageWholeWordSum() const;
     // Places the tables of revisionFile (already read) into a new newImage
     // and runs the record 13 and checksum passes. 0, 1, 6, 8 or 9.
     RevisionStatus BuildRevisedImage(const std::string& path, ProgressCallback callback,

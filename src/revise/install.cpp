@@ -1,14 +1,16 @@
-// The per-font entry: load, keep the record 13 strings, assemble into a
-// temporary file, replace the installed font with it, verify it by reading
-// it back, give it the fixed file times, delete the temporary file.
+// The per-font entry: the font's folder is reached without following links
+// and checked to be the one the search saw; the font is loaded through it,
+// tested again and revised; the revised image is put in place of the font in
+// one step, with the fixed file times, and verified before it appears.
 #include <cstdint>
 #include <vector>
 
-#include "catalog/revision_catalog.h"
 #include "otf/byte_order.h"
 #include "platform/platform.h"
 #include "revise/font_reviser.h"
+#include "revise/installed_font_file.h"
 #include "revise/progress_report.h"
+#include "revise/word_sum_check.h"
 
 namespace kanafix::revise {
 namespace {
@@ -18,63 +20,93 @@ platform::FileTime RevisedFontTime() {
     return platform::Sys().LocalTimeToFileTime(2010, 12, 1, 0, 0, 0);
 }
 
-// Reads the file at `path` into `buffer` and compares its word sum.
-int VerifyInto(const std::string& path, uint32_t expected, std::vector<uint8_t>& buffer) {
-    if (platform::Sys().ReadWholeFile(path, buffer, INT32_MAX) != platform::FileStatus::Ok ||
-        buffer.empty()) {
-        return 0;
-    }
-    return otf::WholeWordSum(buffer.data(), buffer.size()) == expected ? 1 : 0;
-}
-
 }  // namespace
 
-RevisionStatus FontReviser::ReviseFont(const std::string& path, ProgressCallback callback,
+RevisionStatus FontReviser::ReviseFont(const RevisionTarget& target, ProgressCallback callback,
                                        void* context, int fontCount, int fontIndex) {
-    RevisionStatus status = LoadInstalledFont(path, callback, context, fontCount, fontIndex);
-    if (status != kStatusOk) {
-        ReleaseInstalledFont();
-        return status;
+    failure = {};
+    // A folder swapped for a link, or for another folder, since the search:
+    // nothing is read or written.
+    std::unique_ptr<platform::OpenFolder> folder = OpenFontFolder(target.fontPath, target.folder, failure);
+    if (!folder) {
+        return kStatusNotInstalled;
     }
+    const std::string name = SplitFontPath(target.fontPath).name;
+    RevisionStatus status =
+        LoadInstalledFont(*folder, name, target.fontPath, callback, context, fontCount, fontIndex);
+    if (status == kStatusOk) {
+        status = ReviseLoadedFont(target.fontPath, &target, target.revisionPath, nullptr, callback,
+                                  context, fontCount, fontIndex);
+    }
+    // The installed image is done with before the new file is written.
+    ReleaseInstalledFont();
+    if (status != kStatusOk) {
+        std::vector<uint8_t>().swap(newImage);
+        return status;  // a stop at 90 leaves the font as it was
+    }
+
+    writtenSum += NewImageWholeWordSum();
+    WordSumCheck check(writtenSum);
+    const platform::FileStatus installed = folder->InstallFile(
+        name, newImage, RevisedFontTime(), installedIdentity, check, failure);
+    std::vector<uint8_t>().swap(newImage);
+    if (installed != platform::FileStatus::Ok) {
+        return kStatusNotInstalled;  // the installed font is as it was
+    }
+    // The revised font is in place with its times; a stop changes only the
+    // status.
+    const ProgressReporter progress(target.fontPath, callback, context, fontCount, fontIndex);
+    return progress.StepFloating(100, kStepCopying) ? kStatusStopped : kStatusOk;
+}
+
+RevisionStatus FontReviser::DryRunFont(const RevisionTarget& target, ProgressCallback callback,
+                                       void* context, int fontCount, int fontIndex) {
+    failure = {};
+    std::unique_ptr<platform::OpenFolder> folder = OpenFontFolder(target.fontPath, target.folder, failure);
+    if (!folder) {
+        return kStatusNotInstalled;
+    }
+    RevisionStatus status = LoadInstalledFont(*folder, SplitFontPath(target.fontPath).name,
+                                              target.fontPath, callback, context, fontCount, fontIndex);
+    if (status == kStatusOk) {
+        status = ReviseLoadedFont(target.fontPath, &target, target.revisionPath, nullptr, callback,
+                                  context, fontCount, fontIndex);
+    }
+    ReleaseInstalledFont();
+    if (status == kStatusOk) {
+        writtenSum += NewImageWholeWordSum();
+        WordSumCheck check(writtenSum);
+        if (platform::Sys().WriteUnnamedTemporaryFile(platform::Sys().TempFolder(), newImage, check,
+                                                      failure) != platform::FileStatus::Ok) {
+            status = kStatusNotInstalled;
+        }
+    }
+    std::vector<uint8_t>().swap(newImage);
+    return status;
+}
+
+RevisionStatus FontReviser::ReviseLoadedFont(const std::string& path, const RevisionTarget* recheck,
+                                             const std::string& revisionPath,
+                                             const std::vector<uint8_t>* revisionBytes,
+                                             ProgressCallback callback, void* context,
+                                             int fontCount, int fontIndex) {
     if (ReadInstalledSerials() != 1) {
         return kStatusFontUnusable;
     }
-    // A font found through the suffix rule may have no entry of its own.
-    const catalog::RevisionEntry* entry = catalog::RevisionCatalog::Instance().FindEntryForFont(path);
-    if (entry == nullptr) {
-        return kStatusFontUnusable;
-    }
-    TemporaryFile temporary = TemporaryFile::Make();
-
-    status = AssembleRevisedFont(path, entry, temporary, callback, context, fontCount, fontIndex);
-    if (status == kStatusOk) {
-        // Atomic: on failure the installed font stays as it was.
-        if (platform::Sys().ReplaceFile(temporary.path, path) != platform::FileStatus::Ok) {
-            status = kStatusNotInstalled;
-        } else {
-            // From here the revised font is in place; a stop only changes the
-            // status, the remaining steps still run.
-            const ProgressReporter progress(path, callback, context, fontCount, fontIndex);
-            if (progress.StepFloating(100, kStepCopying)) {
-                status = kStatusStopped;
-            }
-            // The installed image is done with: its buffer takes the read-back
-            // instead of a fresh one of the same size.
-            installedTables.clear();
-            std::vector<uint8_t> buffer = std::move(installedImage);
-            // The read-back comes before the file times: reading the file
-            // afterwards would move its access time off the fixed time.
-            const bool verified = VerifyInto(path, writtenSum, buffer) == 1;
-            const bool timesSet =
-                platform::Sys().SetFileTimes(path, RevisedFontTime()) == platform::FileStatus::Ok;
-            if (!verified || !timesSet) {
-                status = kStatusNotInstalled;
-            }
+    if (recheck != nullptr) {
+        // No revision file is known for the font, or the font changed since
+        // the search and the revision file no longer applies to it.
+        if (recheck->revisionPath.empty() ||
+            !IsEligibleImage(installedImage, recheck->fontName.c_str(), recheck->versionLimit)) {
+            return kStatusFontUnusable;
         }
     }
-    temporary.Remove();
-    ReleaseInstalledFont();
-    return status;
+    return MakeRevisedImage(path, revisionPath, callback, context, fontCount, fontIndex, revisionBytes);
+}
+
+uint32_t FontReviser::NewImageWholeWordSum() const {
+    // The image's word sum without its final partial word.
+    return imageWordSum - otf::FinalPartialWord(newImage.data(), newImage.size());
 }
 
 void FontReviser::ReleaseInstalledFont() {
@@ -85,7 +117,11 @@ void FontReviser::ReleaseInstalledFont() {
 
 int FontReviser::VerifyWrittenFont(const std::string& path, uint32_t expected) {
     std::vector<uint8_t> bytes;
-    return VerifyInto(path, expected, bytes);
+    if (platform::Sys().ReadWholeFile(path, bytes, INT32_MAX) != platform::FileStatus::Ok ||
+        bytes.empty()) {
+        return 0;
+    }
+    return otf::WholeWordSum(bytes.data(), bytes.size()) == expected ? 1 : 0;
 }
 
 }  // namespace kanafix::revise

@@ -6,6 +6,7 @@
 #include "otf/byte_order.h"
 #include "platform/platform.h"
 #include "revise/font_reviser.h"
+#include "revise/installed_font_file.h"
 #include "revise/progress_report.h"
 
 namespace kanafix::revise {
@@ -24,6 +25,19 @@ RevisionStatus FontReviser::LoadInstalledFont(const std::string& path, ProgressC
     // Unreadable, not a regular file, too large for the signed 32-bit size,
     // or a short read: the installed font cannot be used.
     if (platform::Sys().ReadWholeFile(path, installedImage, INT32_MAX) != platform::FileStatus::Ok) {
+        std::vector<uint8_t>().swap(installedImage);
+        return kStatusFontUnusable;
+    }
+    return LoadInstalledImage(path, callback, context, fontCount, fontIndex);
+}
+
+RevisionStatus FontReviser::LoadInstalledFont(platform::OpenFolder& folder, const std::string& name,
+                                              const std::string& path, ProgressCallback callback,
+                                              void* context, int fontCount, int fontIndex) {
+    Reset();
+    installedIdentity = {};
+    if (ReadFontFile(folder, name, installedImage, INT32_MAX, &installedIdentity) !=
+        platform::FileStatus::Ok) {
         std::vector<uint8_t>().swap(installedImage);
         return kStatusFontUnusable;
     }

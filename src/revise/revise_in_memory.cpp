@@ -12,17 +12,9 @@ RevisionStatus ReviseInMemory(const std::vector<uint8_t>& installedFont,
     const std::string noPath;
     reviser.installedImage = installedFont;
     RevisionStatus status = reviser.LoadInstalledImage(noPath, nullptr, nullptr, 1, 0);
-    if (status != kStatusOk) {
-        return status;
+    if (status == kStatusOk) {
+        status = reviser.ReviseLoadedFont(noPath, nullptr, noPath, &revisionBytes, nullptr, nullptr, 1, 0);
     }
-    if (reviser.ReadInstalledSerials() != 1) {
-        return kStatusFontUnusable;
-    }
-    reviser.revisionFile = std::make_unique<RevisionFile>();
-    if (!reviser.revisionFile->ReadFromBytes(revisionBytes)) {
-        return kStatusRevisionUnreadable;
-    }
-    status = reviser.BuildRevisedImage(noPath, nullptr, nullptr, 1, 0);
     if (status == kStatusOk) {
         revisedFont = std::move(reviser.newImage);
     }

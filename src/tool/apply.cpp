@@ -68,11 +68,8 @@ revise::RevisionStatus Apply(const ApplyOptions& options, ProgressPrinter* print
 
     revise::FontReviser reviser;
     revise::RevisionStatus status = reviser.LoadInstalledFont(font, OnProgress, context, 1, 0);
-    if (status == revise::kStatusOk && reviser.ReadInstalledSerials() != 1) {
-        status = revise::kStatusFontUnusable;  // no pair of record 13 strings
-    }
     if (status == revise::kStatusOk) {
-        status = reviser.MakeRevisedImage(font, revision, OnProgress, context, 1, 0);
+        status = reviser.ReviseLoadedFont(font, nullptr, revision, nullptr, OnProgress, context, 1, 0);
     }
     if (status != revise::kStatusOk) {
         return status;  // a stop at 90 leaves a complete image, but nothing is written

@@ -1,15 +1,17 @@
 // A revision that stops short of the installed font: the revised font is
-// built into a temporary file and verified there, then the temporary file is
-// deleted. Used by `kanafix-tool revise --dry-run`.
+// built by the engine's own sequence, written to an unnamed temporary file
+// and verified there. Used by `kanafix-tool revise --dry-run`.
 #pragma once
 
-#include <string>
-
+#include "platform/platform.h"
 #include "revise/revision_status.h"
+#include "revise/revision_target.h"
 
 namespace kanafix::tool {
 
-revise::RevisionStatus DryRunFont(const std::string& path, revise::ProgressCallback callback,
-                                  void* context, int fontCount, int fontIndex);
+// `failure`, when given, receives what failed on status 2.
+revise::RevisionStatus DryRunFont(const revise::RevisionTarget& target, revise::ProgressCallback callback,
+                                  void* context, int fontCount, int fontIndex,
+                                  platform::FileFailure* failure = nullptr);
 
 }  // namespace kanafix::tool

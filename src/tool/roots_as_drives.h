@@ -1,6 +1,8 @@
 // A platform that answers the drive list with folders given on the command
 // line, each as a fixed drive in the order given, and passes every other
-// service on to the platform that was in force. Used by `search` and
+// service on to the platform that was in force. Each folder is resolved once
+// (links above it included, the user's own choice); the walk below it then
+// follows no link. Used by `search` and
 // `revise` when ROOT... arguments are given.
 #pragma once
 
@@ -24,15 +26,9 @@ public:
     platform::FileStatus CreateNewFile(const std::string& path, std::span<const uint8_t> bytes) override {
         return inner_.CreateNewFile(path, bytes);
     }
-    platform::FileStatus ReplaceFile(const std::string& source, const std::string& target) override {
-        return inner_.ReplaceFile(source, target);
-    }
     platform::FileStatus WriteFileAtomically(const std::string& path,
                                              std::span<const uint8_t> bytes) override {
         return inner_.WriteFileAtomically(path, bytes);
-    }
-    platform::FileStatus SetFileTimes(const std::string& path, platform::FileTime time) override {
-        return inner_.SetFileTimes(path, time);
     }
     bool GetFileTimes(const std::string& path, platform::FileTime& access,
                       platform::FileTime& modification) override {
@@ -45,6 +41,23 @@ public:
     }
     std::optional<uint64_t> FolderDevice(const std::string& folder) override {
         return inner_.FolderDevice(folder);
+    }
+    std::unique_ptr<platform::OpenFolder> OpenFolderNoLinks(const std::string& folder,
+                                                            platform::FileFailure* failure) override {
+        return inner_.OpenFolderNoLinks(folder, failure);
+    }
+    std::optional<std::string> ResolvePath(const std::string& path) override {
+        return inner_.ResolvePath(path);
+    }
+    platform::FileStatus WriteUnnamedTemporaryFile(const std::string& folder,
+                                                   std::span<const uint8_t> bytes,
+                                                   platform::ReadBackCheck& check,
+                                                   platform::FileFailure& failure) override {
+        return inner_.WriteUnnamedTemporaryFile(folder, bytes, check, failure);
+    }
+    platform::LockStatus ClaimRunLock(std::unique_ptr<platform::RunLock>& lock,
+                                      platform::FileFailure& failure) override {
+        return inner_.ClaimRunLock(lock, failure);
     }
     std::string ExecutablePath() override { return inner_.ExecutablePath(); }
     bool QueryVersion(int structSize, platform::VersionInfo& out) override {

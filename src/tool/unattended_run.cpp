@@ -244,14 +244,15 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
         if (options.dryRun || options.json) {
             report.Preview(i);
         }
+        const revise::RevisionTarget target = catalogue.MakeRevisionTarget(font);
         if (options.dryRun) {
-            status = DryRunFont(font.path, ReportProgress, &run, fontCount, static_cast<int>(i));
+            status = DryRunFont(target, ReportProgress, &run, fontCount, static_cast<int>(i));
         } else if (!options.backupFolder.empty() && !BackUp(options.backupFolder, font.path, console)) {
             status = revise::kStatusNotInstalled;
             report.BackupFailed(i);
         } else {
             revise::FontReviser reviser;
-            status = reviser.ReviseFont(font.path, ReportProgress, &run, fontCount, static_cast<int>(i));
+            status = reviser.ReviseFont(target, ReportProgress, &run, fontCount, static_cast<int>(i));
         }
         printer.Clear();
         // The engine's failing step and the system's reason go with the

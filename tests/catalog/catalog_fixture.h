@@ -78,20 +78,16 @@ inline std::vector<std::string> ListingOrder(const std::string& folder) {
     return names;
 }
 
-// A FakePlatform that also records every whole-file read, can refuse to
-// list chosen folders and can place chosen folders on another device.
+// A FakePlatform that also records every candidate the search opens, can
+// refuse to list chosen folders and can place chosen folders on another
+// device. Folders are real and reached by descriptor; the bending happens in
+// a wrapper around each open folder.
 class WatchingPlatform : public FakePlatform {
 public:
-    std::vector<std::string> reads;                 // paths read, in order
+    std::vector<std::string> reads;                 // paths of the files opened, in order
     std::set<std::string> unlistable;               // folders (with '/') that cannot be listed
     std::set<std::string> otherDevice;              // folders (with '/') on another file system
     bool drivesUnavailable = false;
-
-    platform::FileStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>& out,
-                                       uint64_t maxSize) override {
-        reads.push_back(path);
-        return FakePlatform::ReadWholeFile(path, out, maxSize);
-    }
 
     std::optional<std::vector<platform::Drive>> ListDrives() override {
         if (drivesUnavailable) {
@@ -100,24 +96,13 @@ public:
         return FakePlatform::ListDrives();
     }
 
-    std::unique_ptr<platform::FolderListing> ListFolder(const std::string& folder) override {
-        const std::string key = WithSlash(folder);
-        if (unlistable.count(key) != 0) {
-            return nullptr;
+    std::unique_ptr<platform::OpenFolder> OpenFolderNoLinks(const std::string& folder,
+                                                            platform::FileFailure* failure = nullptr) override {
+        auto open = FakePlatform::OpenFolderNoLinks(folder, failure);
+        if (!open) {
+            return open;
         }
-        auto listing = FakePlatform::ListFolder(folder);
-        if (!listing || otherDevice.empty()) {
-            return listing;
-        }
-        return std::make_unique<BentListing>(std::move(listing), key, otherDevice);
-    }
-
-    std::optional<uint64_t> FolderDevice(const std::string& folder) override {
-        auto device = FakePlatform::FolderDevice(folder);
-        if (device && otherDevice.count(WithSlash(folder)) != 0) {
-            return *device + 1;
-        }
-        return device;
+        return std::make_unique<WatchedFolder>(*this, std::move(open), WithSlash(folder));
     }
 
 private:
@@ -127,6 +112,54 @@ private:
         }
         return folder;
     }
+
+    class WatchedFolder : public platform::OpenFolder {
+    public:
+        WatchedFolder(WatchingPlatform& owner, std::unique_ptr<platform::OpenFolder> inner, std::string path)
+            : owner_(owner), inner_(std::move(inner)), path_(std::move(path)) {}
+
+        const std::string& Path() const override { return path_; }
+        platform::FileIdentity Identity() const override {
+            platform::FileIdentity identity = inner_->Identity();
+            if (owner_.otherDevice.count(path_) != 0) {
+                identity.device += 1;
+            }
+            return identity;
+        }
+        std::unique_ptr<platform::FolderListing> List() override {
+            if (owner_.unlistable.count(path_) != 0) {
+                return nullptr;
+            }
+            auto listing = inner_->List();
+            if (!listing || owner_.otherDevice.empty()) {
+                return listing;
+            }
+            return std::make_unique<BentListing>(std::move(listing), path_, owner_.otherDevice);
+        }
+        std::unique_ptr<platform::OpenFolder> OpenSubfolder(const std::string& name) override {
+            auto sub = inner_->OpenSubfolder(name);
+            if (!sub) {
+                return sub;
+            }
+            return std::make_unique<WatchedFolder>(owner_, std::move(sub), path_ + name + "/");
+        }
+        platform::FileStatus OpenFile(const std::string& name, std::unique_ptr<platform::ReadableFile>& file,
+                                      platform::FileFailure* failure = nullptr) override {
+            owner_.reads.push_back(path_ + name);
+            return inner_->OpenFile(name, file, failure);
+        }
+        platform::FileStatus InstallFile(const std::string& name, std::span<const uint8_t> bytes,
+                                         platform::FileTime time, platform::FileIdentity expected,
+                                         platform::ReadBackCheck& check,
+                                         platform::FileFailure& failure) override {
+            return inner_->InstallFile(name, bytes, time, expected, check, failure);
+        }
+
+    private:
+        WatchingPlatform& owner_;
+        std::unique_ptr<platform::OpenFolder> inner_;
+        std::string path_;
+    };
 
     // Reports the folders named in `moved` as lying on another device.
     class BentListing : public platform::FolderListing {

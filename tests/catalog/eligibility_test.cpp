@@ -110,7 +110,7 @@ TEST(EligibilityTest, AcceptsOnlyCffFontsWithinTheLimitWhoseFifthRecordIsTheFont
     for (const EligibilityCase& c : Cases()) {
         const std::string path = temp.Write("N-QRZabc.otf", c.font);
         revise::FontReviser reviser;
-        EXPECT_EQ(reviser.IsRevisable(path, c.entry), c.expected) << c.what;
+        EXPECT_EQ(reviser.IsRevisable(path, c.entry.fontName, c.entry.versionLimit), c.expected) << c.what;
         // Nothing of the file is kept after the test.
         EXPECT_TRUE(reviser.installedImage.empty()) << c.what;
     }
@@ -119,8 +119,8 @@ TEST(EligibilityTest, AcceptsOnlyCffFontsWithinTheLimitWhoseFifthRecordIsTheFont
 TEST(EligibilityTest, AFileThatCannotBeReadIsNotEligible) {
     TempDir temp;
     revise::FontReviser reviser;
-    EXPECT_EQ(reviser.IsRevisable(temp.Join("missing.otf"), Entry("Torivane", 0x00010000)), 0);
-    EXPECT_EQ(reviser.IsRevisable(temp.MakeFolder("N-QRZabc.otf"), Entry("Torivane", 0x00010000)), 0);
+    EXPECT_EQ(reviser.IsRevisable(temp.Join("missing.otf"), "Torivane", 0x00010000), 0);
+    EXPECT_EQ(reviser.IsRevisable(temp.MakeFolder("N-QRZabc.otf"), "Torivane", 0x00010000), 0);
 }
 
 TEST(EligibilityTest, TheRecordTestsLookOnlyAtTheirOwnTable) {
@@ -133,12 +133,12 @@ TEST(EligibilityTest, TheRecordTestsLookOnlyAtTheirOwnTable) {
     const auto head = image.subspan(EntryPosition(font, "head"), 16);
     const auto name = image.subspan(EntryPosition(font, "name"), 16);
 
-    EXPECT_EQ(reviser.TestHeadRecord(head, entry), 1);
-    EXPECT_EQ(reviser.TestHeadRecord(name, entry), 0);
-    EXPECT_EQ(reviser.TestHeadRecord(head, Entry("Torivane", 0x0000FFFF)), 0);
-    EXPECT_EQ(reviser.TestNameRecord(name, entry), 1);
-    EXPECT_EQ(reviser.TestNameRecord(head, entry), 0);
-    EXPECT_EQ(reviser.TestNameRecord(name, Entry("Torivan", 0x00010000)), 0);
+    EXPECT_EQ(reviser.TestHeadRecord(head, entry.versionLimit), 1);
+    EXPECT_EQ(reviser.TestHeadRecord(name, entry.versionLimit), 0);
+    EXPECT_EQ(reviser.TestHeadRecord(head, 0x0000FFFF), 0);
+    EXPECT_EQ(reviser.TestNameRecord(name, entry.fontName), 1);
+    EXPECT_EQ(reviser.TestNameRecord(head, entry.fontName), 0);
+    EXPECT_EQ(reviser.TestNameRecord(name, "Torivan"), 0);
 }
 
 }  // namespace

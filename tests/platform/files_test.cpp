@@ -129,66 +129,6 @@ TEST_F(Files, CreateNewFileRemovesAHalfWrittenFile) {
     EXPECT_FALSE(fs::exists(path));
 }
 
-TEST_F(Files, ReplaceFileReplacesContentKeepingModeAndOwner) {
-    const std::string source = dir_.Write("source", "new font bytes");
-    const std::string target = dir_.Write("fonts/N-QRZabc.otf", "old");
-    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-    const bool root = ::geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(::chown(target.c_str(), 4321, 8765), 0);
-    }
-
-    EXPECT_EQ(sys_.ReplaceFile(source, target), FileStatus::Ok);
-    EXPECT_EQ(ReadFileBytes(target), Bytes("new font bytes"));
-    EXPECT_EQ(ModeOf(target), 0640u);
-    struct stat st {};
-    ASSERT_EQ(::lstat(target.c_str(), &st), 0);
-    if (root) {
-        EXPECT_EQ(st.st_uid, 4321u);
-        EXPECT_EQ(st.st_gid, 8765u);
-    } else {
-        EXPECT_EQ(st.st_uid, ::geteuid());
-    }
-    EXPECT_EQ(ReadFileBytes(source), Bytes("new font bytes"));
-    // Nothing but the font in its folder: the sibling was renamed, not left.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Join("fonts")), fs::directory_iterator()), 1);
-}
-
-TEST_F(Files, ReplaceFileFailureLeavesTheTargetAsItWas) {
-    const std::string target = dir_.Write("N-QRZabc.otf", "installed font");
-    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
-    const std::string fifo = dir_.Join("fifo");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string big = dir_.Write("big", std::string(64 * 1024, 'x'));
-    const std::vector<std::string> before = NamesIn(dir_);
-
-    EXPECT_EQ(sys_.ReplaceFile(dir_.Join("missing"), target), FileStatus::OpenFailed);
-    EXPECT_EQ(sys_.ReplaceFile(fifo, target), FileStatus::OpenFailed);
-    EXPECT_EQ(sys_.ReplaceFile(dir_.MakeFolder("folder"), target), FileStatus::OpenFailed);
-    ::rmdir(dir_.Join("folder").c_str());
-    // The disk "fills up" while the sibling is written.
-    EXPECT_EQ(WithFileSizeLimit(4096, [&] { return sys_.ReplaceFile(big, target); }),
-              FileStatus::WriteFailed);
-
-    EXPECT_EQ(ReadFileBytes(target), Bytes("installed font"));
-    EXPECT_EQ(ModeOf(target), 0644u);
-    EXPECT_EQ(NamesIn(dir_), before);
-}
-
-TEST_F(Files, ReplaceFileRefusesATargetThatIsNoRegularFile) {
-    const std::string source = dir_.Write("source", "new");
-    const std::string victim = dir_.Write("victim", "precious");
-    const std::string link = dir_.Join("N-QRZabc.otf");
-    fs::create_symlink(victim, link);
-
-    EXPECT_EQ(sys_.ReplaceFile(source, link), FileStatus::OpenFailed);
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(ReadFileBytes(victim), Bytes("precious"));
-    EXPECT_EQ(sys_.ReplaceFile(source, dir_.Join("missing")), FileStatus::OpenFailed);
-    EXPECT_FALSE(fs::exists(dir_.Join("missing")));
-    EXPECT_EQ(sys_.ReplaceFile(source, dir_.MakeFolder("folder")), FileStatus::OpenFailed);
-}
-
 TEST_F(Files, WriteFileAtomicallyCreatesOrReplacesButNeverThroughALink) {
     const std::string path = dir_.Join("out.bin");
     EXPECT_EQ(sys_.WriteFileAtomically(path, Bytes("first")), FileStatus::Ok);
@@ -207,35 +147,6 @@ TEST_F(Files, WriteFileAtomicallyCreatesOrReplacesButNeverThroughALink) {
 
     EXPECT_EQ(sys_.WriteFileAtomically(dir_.Join("no-folder/out"), Bytes("x")), FileStatus::OpenFailed);
     EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"link", "out.bin", "victim"}));
-}
-
-TEST_F(Files, FileTimesAreSetOnRegularFilesOnly) {
-    const std::string path = dir_.Write("font", "x");
-    constexpr FileTime kTime = 1291129200;
-    EXPECT_EQ(sys_.SetFileTimes(path, kTime), FileStatus::Ok);
-    FileTime access = 0;
-    FileTime modification = 0;
-    ASSERT_TRUE(sys_.GetFileTimes(path, access, modification));
-    EXPECT_EQ(access, kTime);
-    EXPECT_EQ(modification, kTime);
-
-    // Through a link: refused, and the link's target keeps its times.
-    const std::string victim = dir_.Write("victim", "y");
-    FileTime victimAccess = 0;
-    FileTime victimModification = 0;
-    ASSERT_TRUE(sys_.GetFileTimes(victim, victimAccess, victimModification));
-    fs::create_symlink(victim, dir_.Join("link"));
-    EXPECT_EQ(sys_.SetFileTimes(dir_.Join("link"), kTime), FileStatus::OpenFailed);
-    ASSERT_TRUE(sys_.GetFileTimes(victim, access, modification));
-    EXPECT_EQ(modification, victimModification);
-
-    EXPECT_EQ(sys_.SetFileTimes(dir_.Join("missing"), kTime), FileStatus::OpenFailed);
-    EXPECT_FALSE(fs::exists(dir_.Join("missing")));
-    EXPECT_EQ(sys_.SetFileTimes(dir_.MakeFolder("folder"), kTime), FileStatus::OpenFailed);
-    const std::string fifo = dir_.Join("fifo");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(sys_.SetFileTimes(fifo, kTime), FileStatus::OpenFailed);
-    EXPECT_FALSE(sys_.GetFileTimes(dir_.Join("missing"), access, modification));
 }
 
 TEST_F(Files, DeleteAndExistence) {

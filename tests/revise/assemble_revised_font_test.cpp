@@ -1,4 +1,4 @@
-// The assembly of the revised font into the temporary file.
+// The assembly of the revised font image.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,11 +31,6 @@ RevisionRecord* RecordFor(RevisionSpec& spec, const std::string& tag) {
 
 class AssembleTest : public testing::EngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        temporary = TemporaryFile::At(tempFolder + "revised");
-    }
-
     // Loads the installed font and assembles it with `revision`.
     RevisionStatus Assemble(const Bytes& revision, ProgressLog* log = nullptr,
                             const Bytes* installed = nullptr) {
@@ -44,37 +39,31 @@ protected:
         EXPECT_EQ(reviser.ReadInstalledSerials(), 1);
         entry = catalog::RevisionCatalog::Instance().FindEntryForFont(fontPath);
         EXPECT_NE(entry, nullptr);
-        return reviser.AssembleRevisedFont(fontPath, entry, temporary, ProgressLog::Callback,
-                                           log != nullptr ? log : &quiet, 1, 0);
+        return reviser.MakeRevisedImage(fontPath, entry->revisionPath, ProgressLog::Callback,
+                                        log != nullptr ? log : &quiet, 1, 0);
     }
     RevisionStatus Assemble(const RevisionSpec& spec, ProgressLog* log = nullptr) {
         return Assemble(testing::BuildRevisionFile(spec), log);
     }
 
-    Bytes Written() const { return testing::ReadFileBytes(temporary.path); }
+    const Bytes& Written() const { return reviser.newImage; }
 
     FontReviser reviser;
-    TemporaryFile temporary;
     const catalog::RevisionEntry* entry = nullptr;
     ProgressLog quiet;
 };
 
-TEST_F(AssembleTest, WritesTheRevisedFontAndItsWordSum) {
+TEST_F(AssembleTest, BuildsTheRevisedFontAndItsWordSum) {
     ProgressLog log;
     ASSERT_EQ(Assemble(pair.revision, &log), kStatusOk);
-    EXPECT_TRUE(temporary.created);
     EXPECT_EQ(Written(), pair.expected);
-    EXPECT_EQ(reviser.writtenSum, testing::FileSum(pair.expected));
-    EXPECT_TRUE(reviser.newImage.empty());
+    EXPECT_EQ(reviser.NewImageWholeWordSum(), testing::FileSum(pair.expected));
     EXPECT_EQ(reviser.newImageSize, pair.expected.size());
     ASSERT_NE(reviser.revisionFile, nullptr);  // kept until reset
     EXPECT_EQ(log.Currents(), (std::vector<int>{40, 55, 65, 75, 90}));
     EXPECT_EQ(log.reports[0].line2, "N-QRZabcのファイルをオープンしています。");
     EXPECT_EQ(log.reports[1].line2, "N-QRZabcのファイルを読み込んでいます。");
     EXPECT_EQ(log.reports[4].line2, "N-QRZabcのファイルを作成しています。");
-    EXPECT_EQ(::access(temporary.path.c_str(), R_OK), 0);
-    EXPECT_EQ(std::filesystem::status(temporary.path).permissions(),
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 // Tables placed where the revision file says, with gaps; the directory order
@@ -178,10 +167,10 @@ TEST_F(AssembleTest, CarriedTablesMatchRebuiltOnes) {
     EXPECT_EQ(out[directory[2].offset + directory[2].length], 0) << "the padding itself is not carried";
 }
 
-// writtenSum is the sum of the whole words of the file as written, also
-// when the file ends in a partial word and when the head table (and so the
-// checkSumAdjustment) is not 4-aligned.
-TEST_F(AssembleTest, WrittenSumIsTheWholeWordSumOfTheFile) {
+// The sum the written file is verified against is the sum of its whole
+// words, also when the file ends in a partial word and when the head table
+// (and so the checkSumAdjustment) is not 4-aligned.
+TEST_F(AssembleTest, VerifiedSumIsTheWholeWordSumOfTheFile) {
     const auto size = static_cast<uint32_t>(pair.expected.size());
     std::vector<RevisionSpec> specs(2, StandardSpec(pair));
     RecordFor(specs[0], "head")->newOffset = size + 1;
@@ -189,8 +178,6 @@ TEST_F(AssembleTest, WrittenSumIsTheWholeWordSumOfTheFile) {
     RecordFor(specs[1], "head")->newOffset = size + 3;
     specs[1].newFontLength = size + 3 + 54;
     for (const RevisionSpec& spec : specs) {
-        reviser.writtenSum = 0;
-        temporary = TemporaryFile::At(tempFolder + "revised");
         ASSERT_EQ(Assemble(spec), kStatusOk);
         const Bytes out = Written();
         ASSERT_EQ(out.size(), spec.newFontLength);
@@ -198,9 +185,9 @@ TEST_F(AssembleTest, WrittenSumIsTheWholeWordSumOfTheFile) {
         for (size_t i = 0; i + 4 <= out.size(); i += 4) {
             whole += testing::GetU32(out, i);
         }
-        EXPECT_EQ(reviser.writtenSum, whole);
-        EXPECT_EQ(reviser.VerifyWrittenFont(temporary.path, reviser.writtenSum), 1);
-        std::filesystem::remove(temporary.path);
+        EXPECT_EQ(reviser.NewImageWholeWordSum(), whole);
+        const std::string written = dir.Write("written.otf", out);
+        EXPECT_EQ(reviser.VerifyWrittenFont(written, reviser.NewImageWholeWordSum()), 1);
     }
 }
 
@@ -246,9 +233,8 @@ TEST_F(AssembleTest, RevisionThatDoesNotFitTheFontGives1) {
     for (const Case& c : cases) {
         RevisionSpec spec = StandardSpec(pair);
         c.edit(spec);
-        temporary = TemporaryFile::At(tempFolder + "revised");
         EXPECT_EQ(Assemble(spec), kStatusFontUnusable) << c.what;
-        EXPECT_FALSE(temporary.created) << c.what;
+        EXPECT_TRUE(reviser.newImage.empty()) << c.what;
         EXPECT_TRUE(TempFiles().empty()) << c.what;
         EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.installed) << c.what;
     }
@@ -263,10 +249,8 @@ TEST_F(AssembleTest, UnreadableRevisionFileGives7) {
     ASSERT_EQ(reviser.LoadInstalledFont(fontPath, nullptr, nullptr, 1, 0), kStatusOk);
     catalog::RevisionEntry missing;
     std::snprintf(missing.revisionPath, sizeof missing.revisionPath, "%s", dir.Join("host/gone.bin").c_str());
-    EXPECT_EQ(reviser.AssembleRevisedFont(fontPath, &missing, temporary, nullptr, nullptr, 1, 0),
+    EXPECT_EQ(reviser.MakeRevisedImage(fontPath, missing.revisionPath, nullptr, nullptr, 1, 0),
               kStatusRevisionUnreadable);
-    EXPECT_EQ(reviser.AssembleRevisedFont(fontPath, nullptr, temporary, nullptr, nullptr, 1, 0),
-              kStatusFontUnusable);
     EXPECT_TRUE(TempFiles().empty());
 }
 
@@ -284,54 +268,11 @@ TEST_F(AssembleTest, StopsBeforeTheFileUpTo75) {
     }
 }
 
-TEST_F(AssembleTest, StopAt90StillWritesTheWholeFile) {
+TEST_F(AssembleTest, StopAt90StillLeavesTheWholeImage) {
     ProgressLog log;
     log.stopAt = 90;
     EXPECT_EQ(Assemble(pair.revision, &log), kStatusStopped);
-    EXPECT_TRUE(temporary.created);
     EXPECT_EQ(Written(), pair.expected);
-}
-
-TEST_F(AssembleTest, PlantedFileOrLinkAtTheNameIsNeitherFollowedNorOverwritten) {
-    fake.randomValues = {5, 6, 7};
-    temporary = TemporaryFile::Make();
-    const std::string first = tempFolder + "12911616005";
-    ASSERT_EQ(temporary.path, first);
-    const std::string victim = dir.Write("victim", std::string("keep me"));
-    std::filesystem::create_symlink(victim, first);
-    const std::string second = tempFolder + "12911616006";
-    dir.Write("tmp/12911616006", std::string("planted"));
-
-    ASSERT_EQ(Assemble(pair.revision), kStatusOk);
-    EXPECT_EQ(temporary.path, tempFolder + "12911616007");
-    EXPECT_EQ(Written(), pair.expected);
-    EXPECT_TRUE(std::filesystem::is_symlink(first));
-    EXPECT_EQ(testing::ReadFileBytes(victim), testing::Text("keep me"));
-    EXPECT_EQ(testing::ReadFileBytes(second), testing::Text("planted"));
-}
-
-TEST_F(AssembleTest, GivesUpAfterABoundedNumberOfNamesWith2) {
-    fake.randomValues = {5};  // every draw gives the same name
-    temporary = TemporaryFile::Make();
-    dir.Write("tmp/12911616005", std::string("planted"));
-    EXPECT_EQ(Assemble(pair.revision), kStatusNotInstalled);
-    EXPECT_FALSE(temporary.created);
-    EXPECT_EQ(fake.randomDrawn, static_cast<size_t>(kTemporaryNameTries));
-    EXPECT_EQ(TempFiles(), (std::vector<std::string>{"12911616005"}));
-    EXPECT_EQ(testing::ReadFileBytes(tempFolder + "12911616005"), testing::Text("planted"));
-}
-
-TEST_F(AssembleTest, TemporaryFolderThatCannotTakeTheFileGives2) {
-    temporary = TemporaryFile::At(dir.Join("no-such-folder/revised"));
-    EXPECT_EQ(Assemble(pair.revision), kStatusNotInstalled);
-    EXPECT_FALSE(temporary.created);
-    EXPECT_EQ(reviser.writtenSum, 0u);
-}
-
-TEST(TemporaryFileNameTest, FolderThenTimeThenRandomModulo255) {
-    EXPECT_EQ(TemporaryFileName("/tmp/", 1291161600, 254), "/tmp/1291161600254");
-    EXPECT_EQ(TemporaryFileName("/tmp/", 1291161600, 7), "/tmp/12911616007");
-    EXPECT_EQ(TemporaryFileName("/tmp/", 1291161600, 255 + 9), "/tmp/12911616009");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -54,6 +55,14 @@ inline FontPair StandardPair() {
     pair.expected = SampleFont(RevisedOptions("SN-00001"));
     pair.revision = BuildRevisionFile(RevisionBetween(pair.installed, pair.vendorRevised));
     return pair;
+}
+
+// What the engine gets for the font at `path`: the catalogue's entry for its
+// name, the folder not checked (the search did not see it).
+inline revise::RevisionTarget TargetForPath(const std::string& path) {
+    catalog::FoundFont font;
+    std::snprintf(font.path, sizeof font.path, "%s", path.c_str());
+    return catalog::RevisionCatalog::Instance().MakeRevisionTarget(font);
 }
 
 struct Report {

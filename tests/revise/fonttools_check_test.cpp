@@ -65,7 +65,7 @@ protected:
         const std::string installedCopy = dir.Write("installed-copy.otf", installed);
         Install(installed, revision);
         FontReviser reviser;
-        ASSERT_EQ(reviser.ReviseFont(fontPath, nullptr, nullptr, 1, 0), kStatusOk);
+        ASSERT_EQ(reviser.ReviseFont(testing::TargetForPath(fontPath), nullptr, nullptr, 1, 0), kStatusOk);
         std::string output;
         const int result = RunChecker(fontPath, installedCopy, output);
         if (result == kSkipped) {
@@ -114,7 +114,7 @@ TEST_F(FontToolsCheckTest, RevisedSampleFontsDecompileWhole) {
         dir.Write("host/" + face + ".krv", revision);
         catalog::RevisionCatalog::InstanceForHost(dir.Join("host"));
         FontReviser reviser;
-        ASSERT_EQ(reviser.ReviseFont(fontPath, nullptr, nullptr, 1, 0), kStatusOk) << face;
+        ASSERT_EQ(reviser.ReviseFont(testing::TargetForPath(fontPath), nullptr, nullptr, 1, 0), kStatusOk) << face;
         std::string output;
         const int result = RunChecker(fontPath, item.path().string(), output, true);
         if (result == kSkipped) {

@@ -3,9 +3,14 @@
 // figures and the stop requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine_fixture.h"
 #include "revise/font_reviser.h"
@@ -32,7 +37,18 @@ class ReviseFontTest : public testing::EngineTest {
 public:
     RevisionStatus Revise(ProgressLog* log = nullptr, int count = 1, int index = 0) {
         FontReviser reviser;
-        return reviser.ReviseFont(fontPath, ProgressLog::Callback, log, count, index);
+        return reviser.ReviseFont(testing::TargetForPath(fontPath), ProgressLog::Callback, log, count,
+                                  index);
+    }
+
+    // Names in the installed font's folder.
+    std::vector<std::string> FontFolderNames() const {
+        std::vector<std::string> names;
+        for (const auto& item : std::filesystem::directory_iterator(dir.Join("fonts"))) {
+            names.push_back(item.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     void ExpectTimesSet() {
@@ -98,8 +114,8 @@ TEST(BaseNameTest, FileNameWithoutFolderAndExtension) {
     EXPECT_EQ(BaseName("N-QRZabc.otf"), "N-QRZabc");
 }
 
-// Every failure before the copy leaves the installed font as it was and no
-// temporary file behind.
+// Every failure before the install leaves the installed font as it was and
+// no file behind.
 TEST_F(ReviseFontTest, FailuresBeforeTheCopyLeaveEverythingAsItWas) {
     struct Case {
         const char* what;
@@ -130,11 +146,6 @@ TEST_F(ReviseFontTest, FailuresBeforeTheCopyLeaveEverythingAsItWas) {
              testing::RevisionSpec spec = testing::RevisionBetween(t.pair.installed, t.pair.vendorRevised);
              spec.records.erase(spec.records.begin());  // not the last table of the font
              t.Install(t.pair.installed, testing::BuildRevisionFile(spec));
-         }},
-        {"temporary folder missing", kStatusNotInstalled,
-         [](ReviseFontTest& t) {
-             t.Install();
-             t.fake.tempFolder = t.dir.Join("gone") + "/";
          }},
     };
     for (const Case& c : cases) {
@@ -178,69 +189,126 @@ TEST_F(ReviseFontTest, StopAt100StillFinishesTheFont) {
     EXPECT_TRUE(TempFiles().empty());
 }
 
-// The installed font is a symbolic link: the copy refuses to write through
-// it, and both the link and the file it names stay as they were.
-TEST_F(ReviseFontTest, FailedCopyLeavesTheInstalledFontByteForByte) {
+// The installed font is a symbolic link: it is neither read nor replaced,
+// and both the link and the file it names stay as they were.
+TEST_F(ReviseFontTest, AFontThatIsALinkIsRefused) {
     Install();
     const std::string real = dir.Write("elsewhere/real.otf", pair.installed);
     std::filesystem::remove(fontPath);
     std::filesystem::create_symlink(real, fontPath);
-    EXPECT_EQ(Revise(), kStatusNotInstalled);
+    EXPECT_EQ(Revise(), kStatusFontUnusable);
     EXPECT_TRUE(std::filesystem::is_symlink(fontPath));
     EXPECT_EQ(testing::ReadFileBytes(real), pair.installed);
-    EXPECT_TRUE(TempFiles().empty());
+    EXPECT_EQ(FontFolderNames(), std::vector<std::string>{"N-QRZabc.otf"});
 }
 
-// Failures after the copy: the revised font stays in place, status 2.
-class FailingAfterCopy : public testing::FakePlatform {
-public:
-    bool failTimes = false;
-    bool damageCopy = false;
+// A failure at any step of putting the revised font in place: status 2,
+// the installed font byte for byte as it was with its own times, no other
+// file in its folder, and the failing step named.
+const char* g_failingStep = nullptr;
 
-    platform::FileStatus SetFileTimes(const std::string& path, platform::FileTime time) override {
-        return failTimes ? platform::FileStatus::OpenFailed : FakePlatform::SetFileTimes(path, time);
-    }
-    platform::FileStatus ReplaceFile(const std::string& source, const std::string& target) override {
-        const platform::FileStatus status = FakePlatform::ReplaceFile(source, target);
-        if (damageCopy && status == platform::FileStatus::Ok) {
-            std::vector<uint8_t> bytes;
-            ReadWholeFile(target, bytes, 1 << 30);
-            bytes.back() ^= 0x5A;
-            WriteFileAtomically(target, bytes);
-        }
-        return status;
-    }
-};
+bool FailAtStep(const char* step) {
+    return g_failingStep == nullptr || std::string(step) != g_failingStep;
+}
 
-TEST_F(ReviseFontTest, FailuresAfterTheCopyGive2WithTheRevisedFontInPlace) {
-    for (int which = 0; which < 2; ++which) {
-        FailingAfterCopy failing;
-        failing.tempFolder = tempFolder;
-        failing.failTimes = which == 0;
-        failing.damageCopy = which == 1;
-        platform::ScopedPlatform scopedFailing(failing);
+TEST_F(ReviseFontTest, AFailedInstallLeavesTheFontAsItWas) {
+    for (const char* step : {"open", "create", "owner", "write", "flush", "read back", "times", "rename"}) {
         Install();
+        struct stat before {};
+        ASSERT_EQ(::stat(fontPath.c_str(), &before), 0);
+        g_failingStep = step;
+        platform::SetFileStepHook(FailAtStep);
+        FontReviser reviser;
         ProgressLog log;
-        log.stopAt = 100;  // a failure afterwards wins over the stop
-        EXPECT_EQ(Revise(&log), kStatusNotInstalled) << which;
-        const Bytes now = testing::ReadFileBytes(fontPath);
-        EXPECT_EQ(now.size(), pair.expected.size()) << which;
-        if (which == 0) {
-            EXPECT_EQ(now, pair.expected);
-        }
-        EXPECT_TRUE(TempFiles().empty()) << which;
+        EXPECT_EQ(reviser.ReviseFont(testing::TargetForPath(fontPath), ProgressLog::Callback, &log, 1, 0),
+                  kStatusNotInstalled)
+            << step;
+        platform::SetFileStepHook(nullptr);
+        EXPECT_TRUE(reviser.failure.Failed()) << step;
+        EXPECT_EQ(log.reports.back().current, 90) << step;
+        EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.installed) << step;
+        struct stat after {};
+        ASSERT_EQ(::stat(fontPath.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << step;
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << step;
+        EXPECT_EQ(FontFolderNames(), std::vector<std::string>{"N-QRZabc.otf"}) << step;
     }
 }
 
-TEST_F(ReviseFontTest, PlantedTemporaryNameIsLeftAlone) {
+// Names planted in the font's folder, files and links alike, neither stop
+// a run nor are touched by it.
+TEST_F(ReviseFontTest, PlantedNamesInTheFontFolderAreLeftAlone) {
     Install();
-    fake.randomValues = {17, 18};
     const std::string victim = dir.Write("victim", std::string("keep me"));
-    std::filesystem::create_symlink(victim, tempFolder + "129116160017");
+    std::vector<std::string> planted;
+    for (int i = 0; i < 16; ++i) {
+        char name[40];
+        std::snprintf(name, sizeof name, ".kanafix-%016x.tmp", i);
+        planted.push_back(name);
+        if (i % 2 == 0) {
+            std::filesystem::create_symlink(victim, dir.Join("fonts/") + name);
+        } else {
+            dir.Write(std::string("fonts/") + name, std::string("planted"));
+        }
+    }
     ASSERT_EQ(Revise(), kStatusOk);
     EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.expected);
     EXPECT_EQ(testing::ReadFileBytes(victim), testing::Text("keep me"));
-    EXPECT_EQ(TempFiles(), (std::vector<std::string>{"129116160017"}));
+    planted.push_back("N-QRZabc.otf");
+    std::sort(planted.begin(), planted.end());
+    EXPECT_EQ(FontFolderNames(), planted);
+}
+
+// The process killed just before any step of the install: the font is the
+// old one with its own times or the finished one with the fixed times, and
+// the folder holds nothing else.
+int g_killBefore = -1;
+int g_stepsSeen = 0;
+
+bool KillAtStep(const char*) {
+    if (g_stepsSeen++ == g_killBefore) {
+        ::kill(::getpid(), SIGKILL);
+    }
+    return true;
+}
+
+TEST_F(ReviseFontTest, AKillBetweenAnyTwoStepsLeavesTheOldFontOrTheFinishedOne) {
+    // open, create, owner, write, flush, read back, times, rename, flush
+    // folder, and past the last step
+    constexpr int kSteps = 10;
+    bool sawOld = false;
+    bool sawNew = false;
+    for (int kill = 0; kill < kSteps; ++kill) {
+        Install();
+        struct stat before {};
+        ASSERT_EQ(::stat(fontPath.c_str(), &before), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            g_killBefore = kill;
+            platform::SetFileStepHook(KillAtStep);
+            FontReviser reviser;
+            ::_exit(reviser.ReviseFont(testing::TargetForPath(fontPath), nullptr, nullptr, 1, 0));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const bool killed = WIFSIGNALED(status);
+        EXPECT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << kill;
+        const Bytes now = testing::ReadFileBytes(fontPath);
+        struct stat after {};
+        ASSERT_EQ(::stat(fontPath.c_str(), &after), 0);
+        if (now == pair.installed) {
+            sawOld = true;
+            EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << kill;
+        } else {
+            sawNew = true;
+            EXPECT_EQ(now, pair.expected) << kill;
+            EXPECT_EQ(after.st_mtim.tv_sec, ExpectedFileTime()) << kill;
+        }
+        EXPECT_EQ(FontFolderNames(), std::vector<std::string>{"N-QRZabc.otf"}) << kill;
+    }
+    EXPECT_TRUE(sawOld);
+    EXPECT_TRUE(sawNew);
 }
 
 TEST_F(ReviseFontTest, VerifyWrittenFontComparesTheWholeWordSum) {

@@ -56,6 +56,10 @@ public:
     // Temporary folder (with trailing '/'); empty uses the real one.
     std::string tempFolder;
 
+    // The run lock: a lock file of the test's own; empty grants every claim
+    // without a file (tests must never lock the machine's own run lock).
+    std::string runLockPath;
+
     std::string ExecutablePath() override {
         return executablePath.empty() ? platform::SystemPlatform::ExecutablePath() : executablePath;
     }
@@ -91,6 +95,15 @@ public:
         }
         ++randomDrawn;
         return platform::SystemPlatform::NextRandom();
+    }
+
+    platform::LockStatus ClaimRunLock(std::unique_ptr<platform::RunLock>& lock,
+                                      platform::FileFailure& failure) override {
+        if (runLockPath.empty()) {
+            lock = std::make_unique<platform::RunLock>();
+            return platform::LockStatus::Claimed;
+        }
+        return platform::ClaimLockFile(runLockPath, lock, failure);
     }
 
     std::string TempFolder() override {

@@ -8,7 +8,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "platform/posix/posix_io.h"
 #include "platform/posix/posix_platform.h"
+#include "platform/posix/unique_fd.h"
 
 namespace kanafix::platform {
 namespace {
@@ -53,7 +55,7 @@ public:
                 entry.type = EntryType::Folder;
                 break;
             case DT_UNKNOWN:
-                if (::fstatat(::dirfd(dir_), item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (::fstatat(::dirfd(dir_), item->d_name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) {
                     entry.type = EntryType::Other;
                     return true;
                 }
@@ -69,7 +71,7 @@ public:
         }
         // A folder: its device tells whether it lies on another file system
         // (a mount point). Left 0 when it cannot be read.
-        if (::fstatat(::dirfd(dir_), item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (::fstatat(::dirfd(dir_), item->d_name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) == 0) {
             entry.device = static_cast<uint64_t>(st.st_dev);
             entry.inode = static_cast<uint64_t>(st.st_ino);
         }
@@ -81,6 +83,20 @@ private:
 };
 
 }  // namespace
+
+std::unique_ptr<FolderListing> posix_io::ListOpenFolder(int folderFd) {
+    // The same folder opened afresh: a listing position of its own.
+    UniqueFd copy(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!copy.Valid()) {
+        return nullptr;
+    }
+    DIR* dir = ::fdopendir(copy.Get());
+    if (dir == nullptr) {
+        return nullptr;
+    }
+    (void)copy.Release();  // the listing owns it now
+    return std::make_unique<PosixFolderListing>(dir);
+}
 
 std::unique_ptr<FolderListing> PosixPlatform::ListFolder(const std::string& folder) {
     DIR* dir = ::opendir(folder.c_str());

@@ -1,7 +1,12 @@
 #include "platform/posix/posix_io.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include "platform/posix/unique_fd.h"
@@ -75,6 +80,47 @@ std::string FolderOf(const std::string& path) {
         return "/";
     }
     return path.substr(0, slash);
+}
+
+std::string RandomHiddenName() {
+    uint64_t value = 0;
+    if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value)) {
+        // No entropy yet (early boot): still distinct per process and call.
+        static std::atomic<uint64_t> counter{0};
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        value = (static_cast<uint64_t>(::getpid()) << 40) ^ static_cast<uint64_t>(now.tv_nsec) ^
+                (static_cast<uint64_t>(now.tv_sec) << 20) ^ counter.fetch_add(1);
+    }
+    char name[40];
+    std::snprintf(name, sizeof name, ".kanafix-%016llx.tmp", static_cast<unsigned long long>(value));
+    return name;
+}
+
+bool IsRandomHiddenName(const std::string& name) {
+    constexpr char kStart[] = ".kanafix-";
+    constexpr char kEnd[] = ".tmp";
+    constexpr size_t kStartSize = sizeof kStart - 1;
+    constexpr size_t kEndSize = sizeof kEnd - 1;
+    if (name.size() != kStartSize + 16 + kEndSize || name.compare(0, kStartSize, kStart) != 0 ||
+        name.compare(kStartSize + 16, kEndSize, kEnd) != 0) {
+        return false;
+    }
+    for (size_t i = kStartSize; i < kStartSize + 16; ++i) {
+        const char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Fail(FileFailure* failure, const char* step, int error) {
+    if (failure != nullptr) {
+        failure->step = step;
+        failure->reason = error != 0 ? std::strerror(error) : std::string();
+    }
+    return false;
 }
 
 }  // namespace kanafix::platform::posix_io

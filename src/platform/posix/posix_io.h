@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace kanafix::platform::posix_io {
 
 // Writes every byte, retrying short writes and interruptions.
@@ -20,5 +22,20 @@ bool ReadStream(const std::string& path, std::string& out);
 // The folder part of a path, without trailing '/': "." for a bare name, "/"
 // for a name directly in the root.
 std::string FolderOf(const std::string& path);
+
+// A file name nobody can guess in advance: ".kanafix-<16 hex digits>.tmp"
+// from the system's random source.
+std::string RandomHiddenName();
+// True for a name RandomHiddenName can give.
+bool IsRandomHiddenName(const std::string& name);
+
+// Records `step` and the text of `error` (an errno value) in `failure`, if
+// given; returns false for use in `return Fail(...)`.
+bool Fail(FileFailure* failure, const char* step, int error);
+
+// A listing of the open folder `folderFd` from its start (through a
+// descriptor of its own; the caller keeps `folderFd`). Null when it cannot
+// be listed.
+std::unique_ptr<FolderListing> ListOpenFolder(int folderFd);
 
 }  // namespace kanafix::platform::posix_io

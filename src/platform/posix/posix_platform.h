@@ -14,15 +14,18 @@ public:
     FileStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>& out,
                              uint64_t maxSize) override;
     FileStatus CreateNewFile(const std::string& path, std::span<const uint8_t> bytes) override;
-    FileStatus ReplaceFile(const std::string& source, const std::string& target) override;
     FileStatus WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) override;
-    FileStatus SetFileTimes(const std::string& path, FileTime time) override;
     bool GetFileTimes(const std::string& path, FileTime& access, FileTime& modification) override;
     bool DeleteFile(const std::string& path) override;
     bool FileExists(const std::string& path) override;
 
     std::unique_ptr<FolderListing> ListFolder(const std::string& folder) override;
     std::optional<uint64_t> FolderDevice(const std::string& folder) override;
+    std::unique_ptr<OpenFolder> OpenFolderNoLinks(const std::string& folder,
+                                                  FileFailure* failure = nullptr) override;
+    std::optional<std::string> ResolvePath(const std::string& path) override;
+    FileStatus WriteUnnamedTemporaryFile(const std::string& folder, std::span<const uint8_t> bytes,
+                                         ReadBackCheck& check, FileFailure& failure) override;
 
     std::string ExecutablePath() override;
     std::optional<std::vector<Drive>> ListDrives() override;
@@ -36,6 +39,9 @@ public:
                                  int second) override;
 
     bool ClaimSingleInstance(const std::string& name) override;
+    // The lock file /run/kanafix.lock (root's own folder: no other user can
+    // create or hold the file).
+    LockStatus ClaimRunLock(std::unique_ptr<RunLock>& lock, FileFailure& failure) override;
     bool IsTerminal(int stream) override;
     void CatchInterrupt() override;
     bool InterruptRequested() override;
@@ -57,5 +63,12 @@ public:
 // with the type of the mount listed last (the one visible there).
 std::vector<Drive> DrivesFromMountInfo(const std::string& mountInfo,
                                        const std::function<bool(const std::string&)>& isRemovable = {});
+
+// The run lock as an exclusive flock on the file at `path`, created when
+// missing (mode 0600, never through a link). A file that is not a regular
+// file owned by the effective user is refused (Unavailable): whoever made it
+// could hold it for ever. Exposed for tests, which lock files of their own.
+LockStatus ClaimLockFile(const std::string& path, std::unique_ptr<RunLock>& lock,
+                         FileFailure& failure);
 
 }  // namespace kanafix::platform

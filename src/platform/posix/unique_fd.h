@@ -36,6 +36,9 @@ public:
         return result == 0;
     }
 
+    // Gives the descriptor up without closing it.
+    int Release() { return std::exchange(fd_, -1); }
+
 private:
     void Reset() {
         if (fd_ >= 0) {

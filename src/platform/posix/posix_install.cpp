@@ -1,0 +1,330 @@
+// Putting a revised font in place of the installed one, in one step:
+//
+//   1. the new file is created without a name in the font's folder
+//      (O_TMPFILE; where the file system has none, a sibling with a random
+//      name, created exclusively and removed on every failure);
+//   2. it gets the font's owner, mode and every extended attribute (ACLs and
+//      security labels among them), all through descriptors;
+//   3. the bytes are written, flushed and read back into the caller's check;
+//   4. it gets its access and modification times;
+//   5. it is linked under a random name and renamed over the font (one
+//      step: nothing runs between the two calls);
+//   6. the folder is flushed.
+//
+// Nothing touches the font after the rename, so its times stay as set, and
+// a process killed anywhere leaves the old font or the finished one. The
+// unnamed file vanishes by itself when the process ends before step 5.
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/posix/posix_io.h"
+#include "platform/posix/posix_open_folder.h"
+#include "platform/posix/posix_platform.h"
+
+namespace kanafix::platform {
+namespace {
+
+using posix_io::Fail;
+
+// Sibling names tried before giving up; each is 64 random bits, so only a
+// broken random source could make them all taken.
+constexpr int kSiblingNameTries = 16;
+// Read-back piece size (a multiple of 4).
+constexpr size_t kReadBackPiece = size_t{1} << 20;
+
+// Runs the test hook before `step`; false (with errno EIO) when it asks the
+// step to fail.
+bool StepMayRun(const char* step) {
+    if (RunFileStepHook(step)) {
+        return true;
+    }
+    errno = EIO;
+    return false;
+}
+
+// A new file in the folder `folderFd` that no one else can open by name: an
+// unnamed file, or a fresh sibling whose name is returned in `siblingName`.
+UniqueFd CreateNewFileIn(int folderFd, std::string& siblingName, FileFailure& failure) {
+    siblingName.clear();
+    constexpr char kStep[] = "create the new font file";
+    UniqueFd fd(::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (fd.Valid()) {
+        return fd;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
+        Fail(&failure, kStep, errno);
+        return fd;
+    }
+    for (int attempt = 0; attempt < kSiblingNameTries; ++attempt) {
+        std::string name = posix_io::RandomHiddenName();
+        fd = UniqueFd(::openat(folderFd, name.c_str(),
+                               O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC, 0600));
+        if (fd.Valid()) {
+            siblingName = std::move(name);
+            return fd;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    Fail(&failure, kStep, errno);
+    return fd;
+}
+
+// Copies every extended attribute of `from` to `to`. An attribute that
+// vanished in between is no error; one that cannot be set is.
+bool CopyExtendedAttributes(int from, int to, FileFailure& failure) {
+    constexpr char kStep[] = "copy the font's extended attributes";
+    std::vector<char> names;
+    for (;;) {
+        const ssize_t size = ::flistxattr(from, nullptr, 0);
+        if (size < 0) {
+            // A file system without extended attributes has none to keep.
+            return errno == ENOTSUP ? true : Fail(&failure, kStep, errno);
+        }
+        names.assign(static_cast<size_t>(size), '\0');
+        const ssize_t got = size == 0 ? 0 : ::flistxattr(from, names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<size_t>(got));
+            break;
+        }
+        if (errno != ERANGE) {
+            return Fail(&failure, kStep, errno);  // ERANGE: the list grew, ask again
+        }
+    }
+    std::vector<char> value;
+    for (size_t at = 0; at < names.size();) {
+        const char* name = names.data() + at;
+        at += std::char_traits<char>::length(name) + 1;
+        const ssize_t size = ::fgetxattr(from, name, nullptr, 0);
+        if (size < 0) {
+            if (errno == ENODATA) {
+                continue;
+            }
+            return Fail(&failure, kStep, errno);
+        }
+        value.assign(static_cast<size_t>(size), '\0');
+        const ssize_t got = size == 0 ? 0 : ::fgetxattr(from, name, value.data(), value.size());
+        if (got < 0) {
+            return Fail(&failure, kStep, errno);
+        }
+        if (::fsetxattr(to, name, value.data(), static_cast<size_t>(got), 0) != 0) {
+            return Fail(&failure, kStep, errno);
+        }
+    }
+    return true;
+}
+
+// Gives `fd` the owner and mode of `font`. Without the right to give files
+// away the owner may already be the right one: only a different owner fails.
+bool CopyOwnerAndMode(int fd, const struct stat& font, FileFailure& failure) {
+    constexpr char kStep[] = "give the new font file the font's owner and mode";
+    if (::fchown(fd, font.st_uid, font.st_gid) != 0) {
+        const int error = errno;
+        struct stat made {};
+        if (::fstat(fd, &made) != 0 || made.st_uid != font.st_uid || made.st_gid != font.st_gid) {
+            return Fail(&failure, kStep, error);
+        }
+    }
+    // After fchown, which clears set-id bits.
+    return ::fchmod(fd, font.st_mode & 07777) == 0 || Fail(&failure, kStep, errno);
+}
+
+// Writes `bytes`, flushes them and reads the file back into `check`.
+bool WriteFlushAndCheck(int fd, std::span<const uint8_t> bytes, ReadBackCheck& check,
+                        FileFailure& failure) {
+    if (!StepMayRun("write") || !posix_io::WriteAll(fd, bytes)) {
+        return Fail(&failure, "write the new font file", errno);
+    }
+    if (!StepMayRun("flush") || ::fsync(fd) != 0) {
+        return Fail(&failure, "flush the new font file", errno);
+    }
+    if (!StepMayRun("read back")) {
+        return Fail(&failure, "read back the new font file", errno);
+    }
+    std::vector<uint8_t> piece(std::min(bytes.size(), kReadBackPiece));
+    uint64_t done = 0;
+    while (done < bytes.size()) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), bytes.size() - done));
+        const ssize_t got = ::pread(fd, piece.data(), want, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return Fail(&failure, "read back the new font file", got < 0 ? errno : EIO);
+        }
+        // Whole words only, but for the end of the file.
+        size_t usable = static_cast<size_t>(got);
+        if (done + usable < bytes.size()) {
+            usable -= usable % 4;
+            if (usable == 0) {
+                continue;  // fewer than 4 bytes came: read them again with more
+            }
+        }
+        check.Add(std::span<const uint8_t>(piece.data(), usable));
+        done += usable;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_size) != bytes.size() || !check.Passed()) {
+        return Fail(&failure, "verify the new font file", 0);
+    }
+    return true;
+}
+
+// Links the unnamed file `fd` into `folderFd` under a fresh random name.
+bool LinkUnnamed(int fd, int folderFd, std::string& name, FileFailure& failure) {
+    for (int attempt = 0; attempt < kSiblingNameTries; ++attempt) {
+        name = posix_io::RandomHiddenName();
+        // AT_EMPTY_PATH needs a capability root has; /proc serves everyone else.
+        if (::linkat(fd, "", folderFd, name.c_str(), AT_EMPTY_PATH) == 0) {
+            return true;
+        }
+        if (errno == ENOENT || errno == EPERM) {
+            const std::string self = "/proc/self/fd/" + std::to_string(fd);
+            if (::linkat(AT_FDCWD, self.c_str(), folderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                return true;
+            }
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    name.clear();
+    return Fail(&failure, "link the new font file", errno);
+}
+
+// Removes finished new fonts that an install killed between linking and
+// renaming left behind in the folder `folderFd`: regular files with one link,
+// named as our siblings, carrying the fixed time of a revised font. Removing
+// a name never touches any other link to the same file.
+void RemoveLeftovers(int folderFd, FileTime time) {
+    std::unique_ptr<FolderListing> listing = posix_io::ListOpenFolder(folderFd);
+    FolderEntry entry;
+    while (listing && listing->Next(entry)) {
+        if (entry.type != EntryType::File || !posix_io::IsRandomHiddenName(entry.name)) {
+            continue;
+        }
+        struct stat st {};
+        if (::fstatat(folderFd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_mtim.tv_sec == time &&
+            st.st_mtim.tv_nsec == 0) {
+            ::unlinkat(folderFd, entry.name.c_str(), 0);
+        }
+    }
+}
+
+}  // namespace
+
+FileStatus PosixOpenFolder::InstallFile(const std::string& name, std::span<const uint8_t> bytes,
+                                        FileTime time, FileIdentity expected, ReadBackCheck& check,
+                                        FileFailure& failure) {
+    failure = {};
+    if (!StepMayRun("open")) {
+        Fail(&failure, "open the font file", errno);
+        return FileStatus::OpenFailed;
+    }
+    UniqueFd font = OpenForReading(name, &failure);
+    struct stat fontStat {};
+    if (!font.Valid()) {
+        return FileStatus::OpenFailed;
+    }
+    if (::fstat(font.Get(), &fontStat) != 0 || !S_ISREG(fontStat.st_mode)) {
+        Fail(&failure, "open the font file", EINVAL);
+        return FileStatus::OpenFailed;
+    }
+    if (expected.Known() && (static_cast<uint64_t>(fontStat.st_dev) != expected.device ||
+                             static_cast<uint64_t>(fontStat.st_ino) != expected.index)) {
+        Fail(&failure, "open the font file", 0);
+        failure.reason = "the font file was replaced since it was read";
+        return FileStatus::OpenFailed;
+    }
+
+    RemoveLeftovers(fd_.Get(), time);
+    std::string sibling;
+    UniqueFd fd = StepMayRun("create") ? CreateNewFileIn(fd_.Get(), sibling, failure) : UniqueFd();
+    if (!fd.Valid() && !failure.Failed()) {
+        Fail(&failure, "create the new font file", errno);
+    }
+    if (!fd.Valid()) {
+        return FileStatus::OpenFailed;
+    }
+    // A named sibling goes again on every failure.
+    struct RemoveSibling {
+        int folder;
+        std::string* name;
+        ~RemoveSibling() {
+            if (!name->empty()) {
+                ::unlinkat(folder, name->c_str(), 0);
+            }
+        }
+    } removeSibling{fd_.Get(), &sibling};
+
+    if (!StepMayRun("owner")) {
+        Fail(&failure, "give the new font file the font's owner and mode", errno);
+        return FileStatus::WriteFailed;
+    }
+    if (!CopyOwnerAndMode(fd.Get(), fontStat, failure) ||
+        !CopyExtendedAttributes(font.Get(), fd.Get(), failure)) {
+        return FileStatus::WriteFailed;
+    }
+    if (!WriteFlushAndCheck(fd.Get(), bytes, check, failure)) {
+        return FileStatus::WriteFailed;
+    }
+    const timespec times[2] = {{static_cast<time_t>(time), 0}, {static_cast<time_t>(time), 0}};
+    if (!StepMayRun("times") || ::futimens(fd.Get(), times) != 0) {
+        Fail(&failure, "set the new font file's times", errno);
+        return FileStatus::WriteFailed;
+    }
+    // Linking and renaming are one step: nothing happens between the two
+    // system calls. (No call links a file over an existing name; a process
+    // killed between these two leaves a linked sibling, which the next
+    // install in this folder removes.)
+    if (!StepMayRun("rename")) {
+        Fail(&failure, "replace the font file", errno);
+        return FileStatus::WriteFailed;
+    }
+    if (sibling.empty() && !LinkUnnamed(fd.Get(), fd_.Get(), sibling, failure)) {
+        return FileStatus::WriteFailed;
+    }
+    if (::renameat(fd_.Get(), sibling.c_str(), fd_.Get(), name.c_str()) != 0) {
+        Fail(&failure, "replace the font file", errno);
+        return FileStatus::WriteFailed;
+    }
+    sibling.clear();  // it is the font now
+    (void)StepMayRun("flush folder");  // only a place to stop at: nothing fails here
+    // The font is in place whatever this answers; it only makes the rename
+    // durable sooner.
+    ::fsync(fd_.Get());
+    return FileStatus::Ok;
+}
+
+FileStatus PosixPlatform::WriteUnnamedTemporaryFile(const std::string& folder,
+                                                    std::span<const uint8_t> bytes,
+                                                    ReadBackCheck& check, FileFailure& failure) {
+    failure = {};
+    // The temporary folder is the administrator's own choice: its path is
+    // taken as it is.
+    UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folderFd.Valid()) {
+        Fail(&failure, "open the temporary folder", errno);
+        return FileStatus::OpenFailed;
+    }
+    std::string sibling;
+    UniqueFd fd = CreateNewFileIn(folderFd.Get(), sibling, failure);
+    if (!fd.Valid()) {
+        return FileStatus::OpenFailed;
+    }
+    if (!sibling.empty()) {
+        // Without unnamed files: the name goes at once, the open file stays.
+        ::unlinkat(folderFd.Get(), sibling.c_str(), 0);
+    }
+    return WriteFlushAndCheck(fd.Get(), bytes, check, failure) ? FileStatus::Ok
+                                                                : FileStatus::WriteFailed;
+}
+
+}  // namespace kanafix::platform

@@ -1,0 +1,188 @@
+// Folders reached by descriptor. A folder is opened from the root one
+// component at a time with O_NOFOLLOW, so no symbolic link anywhere on its
+// path is followed; everything after that is relative to its descriptor, so
+// a folder renamed or swapped for a link later cannot redirect the work.
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix/posix_io.h"
+#include "platform/posix/posix_open_folder.h"
+#include "platform/posix/posix_platform.h"
+
+namespace kanafix::platform {
+namespace {
+
+using posix_io::Fail;
+
+FileIdentity IdentityOf(const struct stat& st) {
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+std::string WithSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
+
+// A name that stays inside its folder: one component, not "." or "..".
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+class PosixReadableFile : public ReadableFile {
+public:
+    PosixReadableFile(UniqueFd fd, const struct stat& st)
+        : fd_(std::move(fd)), size_(static_cast<uint64_t>(st.st_size)), identity_(IdentityOf(st)) {}
+
+    uint64_t Size() const override { return size_; }
+    FileIdentity Identity() const override { return identity_; }
+
+    bool ReadAt(uint64_t offset, std::span<uint8_t> out) override {
+        size_t done = 0;
+        while (done < out.size()) {
+            if (offset + done > static_cast<uint64_t>(INT64_MAX)) {
+                return false;
+            }
+            const ssize_t got = ::pread(fd_.Get(), out.data() + done, out.size() - done,
+                                        static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                return false;  // an error, or the file ends early
+            }
+            done += static_cast<size_t>(got);
+        }
+        return true;
+    }
+
+private:
+    UniqueFd fd_;
+    uint64_t size_;
+    FileIdentity identity_;
+};
+
+}  // namespace
+
+PosixOpenFolder::PosixOpenFolder(UniqueFd fd, std::string path, FileIdentity identity)
+    : fd_(std::move(fd)), path_(WithSlash(std::move(path))), identity_(identity) {}
+
+std::unique_ptr<FolderListing> PosixOpenFolder::List() {
+    return posix_io::ListOpenFolder(fd_.Get());
+}
+
+std::unique_ptr<OpenFolder> PosixOpenFolder::OpenSubfolder(const std::string& name) {
+    if (!IsPlainName(name)) {
+        return nullptr;
+    }
+    UniqueFd fd(::openat(fd_.Get(), name.c_str(),
+                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return nullptr;
+    }
+    return std::make_unique<PosixOpenFolder>(std::move(fd), path_ + name, IdentityOf(st));
+}
+
+FileStatus PosixOpenFolder::OpenFile(const std::string& name, std::unique_ptr<ReadableFile>& file,
+                                     FileFailure* failure) {
+    file.reset();
+    if (!IsPlainName(name)) {
+        Fail(failure, "open the font file", EINVAL);
+        return FileStatus::OpenFailed;
+    }
+    UniqueFd fd = OpenForReading(name, failure);
+    if (!fd.Valid()) {
+        return FileStatus::OpenFailed;
+    }
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) {
+        Fail(failure, "open the font file", errno);
+        return FileStatus::OpenFailed;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_size < 0) {
+        Fail(failure, "open the font file", EINVAL);
+        return FileStatus::OpenFailed;
+    }
+    file = std::make_unique<PosixReadableFile>(std::move(fd), st);
+    return FileStatus::Ok;
+}
+
+UniqueFd PosixOpenFolder::OpenForReading(const std::string& name, FileFailure* failure) {
+    // Non-blocking: a FIFO must not hang the open; no link is followed.
+    // Without the access time moving where allowed (the owner or root),
+    // so a search does not touch a revised font's fixed times.
+    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    UniqueFd fd(::openat(fd_.Get(), name.c_str(), kFlags | O_NOATIME));
+    if (!fd.Valid() && errno == EPERM) {
+        fd = UniqueFd(::openat(fd_.Get(), name.c_str(), kFlags));
+    }
+    if (!fd.Valid()) {
+        // ELOOP: the name is a symbolic link.
+        Fail(failure, "open the font file", errno);
+    }
+    return fd;
+}
+
+std::unique_ptr<OpenFolder> PosixPlatform::OpenFolderNoLinks(const std::string& folder,
+                                                             FileFailure* failure) {
+    constexpr char kStep[] = "open the font's folder";
+    if (folder.empty() || folder.front() != '/') {
+        Fail(failure, kStep, EINVAL);
+        return nullptr;
+    }
+    // Components above the folder need only be passed through (O_PATH);
+    // the folder itself is opened for listing and flushing.
+    UniqueFd current(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    size_t start = 0;
+    std::vector<std::string> components;
+    while (start < folder.size()) {
+        const size_t slash = folder.find('/', start);
+        const size_t end = slash == std::string::npos ? folder.size() : slash;
+        const std::string component = folder.substr(start, end - start);
+        start = end + 1;
+        if (component.empty() || component == ".") {
+            continue;
+        }
+        if (component == "..") {
+            Fail(failure, kStep, EINVAL);
+            return nullptr;
+        }
+        components.push_back(component);
+    }
+    std::string path = "/";
+    for (const std::string& component : components) {
+        if (!current.Valid()) {
+            break;
+        }
+        current = UniqueFd(::openat(current.Get(), component.c_str(),
+                                    O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        path += component + "/";
+    }
+    if (!current.Valid()) {
+        Fail(failure, kStep, errno);  // ELOOP or ENOTDIR: a link or no folder
+        return nullptr;
+    }
+    UniqueFd opened(::openat(current.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat st {};
+    if (!opened.Valid() || ::fstat(opened.Get(), &st) != 0) {
+        Fail(failure, kStep, errno);
+        return nullptr;
+    }
+    return std::make_unique<PosixOpenFolder>(std::move(opened), path, IdentityOf(st));
+}
+
+std::optional<std::string> PosixPlatform::ResolvePath(const std::string& path) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(resolved);
+}
+
+}  // namespace kanafix::platform

@@ -1,0 +1,312 @@
+// Folders reached without following links, reads relative to them, the
+// one-step install of a new file with its times and attributes, the unnamed
+// temporary file and the run lock.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/posix/posix_platform.h"
+#include "support/temp_dir.h"
+
+namespace kanafix::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFileBytes;
+using testing::TempDir;
+
+std::vector<uint8_t> Bytes(const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Accepts or refuses whatever it is given; records the bytes.
+class RecordingCheck : public ReadBackCheck {
+public:
+    explicit RecordingCheck(bool passes = true) : passes_(passes) {}
+    void Add(std::span<const uint8_t> piece) override { seen.insert(seen.end(), piece.begin(), piece.end()); }
+    bool Passed() const override { return passes_; }
+    std::vector<uint8_t> seen;
+
+private:
+    bool passes_;
+};
+
+class OpenFolders : public ::testing::Test {
+protected:
+    PosixPlatform sys_;
+    TempDir dir_;
+};
+
+TEST_F(OpenFolders, OpensAFolderAndKnowsWhichOneItIs) {
+    const std::string folder = dir_.MakeFolder("a/b");
+    for (const std::string& path : {folder, folder.substr(0, folder.size() - 1), dir_.Join("a//b/./")}) {
+        FileFailure failure;
+        auto open = sys_.OpenFolderNoLinks(path, &failure);
+        ASSERT_NE(open, nullptr) << path << ": " << failure.reason;
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+        EXPECT_EQ(open->Identity(), (FileIdentity{static_cast<uint64_t>(st.st_dev), st.st_ino}));
+        EXPECT_EQ(open->Path().back(), '/');
+    }
+    EXPECT_NE(sys_.OpenFolderNoLinks("/"), nullptr);
+}
+
+TEST_F(OpenFolders, RefusesALinkAnywhereOnThePath) {
+    dir_.MakeFolder("real/inner");
+    fs::create_directory_symlink(dir_.Join("real"), dir_.Join("link"));
+    FileFailure failure;
+    EXPECT_EQ(sys_.OpenFolderNoLinks(dir_.Join("link"), &failure), nullptr);
+    EXPECT_FALSE(failure.step.empty());
+    EXPECT_FALSE(failure.reason.empty());
+    EXPECT_EQ(sys_.OpenFolderNoLinks(dir_.Join("link/inner/")), nullptr);
+    EXPECT_EQ(sys_.OpenFolderNoLinks(dir_.Write("file", "x")), nullptr);
+    EXPECT_EQ(sys_.OpenFolderNoLinks(dir_.Join("missing")), nullptr);
+    EXPECT_EQ(sys_.OpenFolderNoLinks("relative/folder"), nullptr);
+    EXPECT_EQ(sys_.OpenFolderNoLinks(dir_.Join("real/inner/../inner")), nullptr);
+}
+
+TEST_F(OpenFolders, TheOpenFolderStaysTheSameWhenItsPathIsSwapped) {
+    dir_.Write("mine/N-QRZabc.otf", "mine");
+    dir_.Write("other/N-QRZabc.otf", "other");
+    auto open = sys_.OpenFolderNoLinks(dir_.Join("mine"));
+    ASSERT_NE(open, nullptr);
+    fs::rename(dir_.Join("mine"), dir_.Join("moved"));
+    fs::create_directory_symlink(dir_.Join("other"), dir_.Join("mine"));
+
+    std::unique_ptr<ReadableFile> file;
+    ASSERT_EQ(open->OpenFile("N-QRZabc.otf", file), FileStatus::Ok);
+    std::vector<uint8_t> bytes(4);
+    ASSERT_TRUE(file->ReadAt(0, bytes));
+    EXPECT_EQ(bytes, Bytes("mine"));
+    EXPECT_EQ(sys_.OpenFolderNoLinks(dir_.Join("mine")), nullptr);
+}
+
+TEST_F(OpenFolders, OpensOnlyRegularFilesAndReadsRanges) {
+    dir_.Write("f/font.otf", "0123456789");
+    fs::create_symlink(dir_.Join("f/font.otf"), dir_.Join("f/link.otf"));
+    ASSERT_EQ(::mkfifo(dir_.Join("f/fifo").c_str(), 0600), 0);
+    dir_.MakeFolder("f/sub");
+    auto open = sys_.OpenFolderNoLinks(dir_.Join("f"));
+    ASSERT_NE(open, nullptr);
+
+    std::unique_ptr<ReadableFile> file;
+    ASSERT_EQ(open->OpenFile("font.otf", file), FileStatus::Ok);
+    EXPECT_EQ(file->Size(), 10u);
+    std::vector<uint8_t> part(3);
+    ASSERT_TRUE(file->ReadAt(4, part));
+    EXPECT_EQ(part, Bytes("456"));
+    EXPECT_FALSE(file->ReadAt(8, part));  // past the end
+    for (const char* name : {"link.otf", "fifo", "sub", "missing", "../f/font.otf", ".."}) {
+        FileFailure failure;
+        EXPECT_EQ(open->OpenFile(name, file, &failure), FileStatus::OpenFailed) << name;
+        EXPECT_EQ(file, nullptr) << name;
+        EXPECT_TRUE(failure.Failed()) << name;
+    }
+    EXPECT_NE(open->OpenSubfolder("sub"), nullptr);
+    EXPECT_EQ(open->OpenSubfolder("font.otf"), nullptr);
+    EXPECT_EQ(open->OpenSubfolder(".."), nullptr);
+}
+
+class Install : public ::testing::Test {
+protected:
+    void SetUp() override {
+        target = dir_.Write("fonts/N-QRZabc.otf", "installed font");
+        folder = sys_.OpenFolderNoLinks(dir_.Join("fonts"));
+        ASSERT_NE(folder, nullptr);
+    }
+
+    FileStatus Run(const std::string& bytes, ReadBackCheck& check, FileIdentity expected = {}) {
+        return folder->InstallFile("N-QRZabc.otf", Bytes(bytes), kTime, expected, check, failure);
+    }
+
+    static constexpr FileTime kTime = 1291129200;
+    PosixPlatform sys_;
+    TempDir dir_;
+    std::string target;
+    std::unique_ptr<OpenFolder> folder;
+    FileFailure failure;
+};
+
+TEST_F(Install, ReplacesTheFileWithItsTimesOwnerAndMode) {
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(target.c_str(), 4321, 8765), 0);
+    }
+    RecordingCheck check;
+    const std::string bytes(3 * 1024 * 1024 + 3, 'r');  // more than one read-back piece
+    ASSERT_EQ(Run(bytes, check), FileStatus::Ok) << failure.step << ": " << failure.reason;
+    EXPECT_FALSE(failure.Failed());
+    EXPECT_EQ(check.seen, Bytes(bytes));
+    struct stat st {};
+    ASSERT_EQ(::lstat(target.c_str(), &st), 0);  // before a read moves the access time
+    EXPECT_EQ(ReadFileBytes(target), Bytes(bytes));
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_mtim.tv_sec, kTime);
+    EXPECT_EQ(st.st_atim.tv_sec, kTime);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 8765u);
+    }
+    EXPECT_EQ(NamesIn(dir_.Join("fonts")), std::vector<std::string>{"N-QRZabc.otf"});
+}
+
+TEST_F(Install, KeepsExtendedAttributesAndAcls) {
+    if (::setxattr(target.c_str(), "user.kanafix.test", "kept", 4, 0) != 0) {
+        GTEST_SKIP() << "this file system takes no user attributes: " << std::strerror(errno);
+    }
+    // An access ACL: owner rw, user 1234 r, group r, mask r, others r.
+    struct Entry {
+        uint16_t tag, perm;
+        uint32_t id;
+    };
+    std::vector<uint8_t> acl(4, 0);
+    acl[0] = 2;  // version 2, little-endian
+    for (const Entry& e : {Entry{0x01, 6, 0xFFFFFFFF}, Entry{0x02, 4, 1234}, Entry{0x04, 4, 0xFFFFFFFF},
+                           Entry{0x10, 4, 0xFFFFFFFF}, Entry{0x20, 4, 0xFFFFFFFF}}) {
+        const uint8_t raw[8] = {static_cast<uint8_t>(e.tag), static_cast<uint8_t>(e.tag >> 8),
+                                static_cast<uint8_t>(e.perm), 0,
+                                static_cast<uint8_t>(e.id), static_cast<uint8_t>(e.id >> 8),
+                                static_cast<uint8_t>(e.id >> 16), static_cast<uint8_t>(e.id >> 24)};
+        acl.insert(acl.end(), raw, raw + 8);
+    }
+    const bool hasAcl = ::setxattr(target.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+
+    RecordingCheck check;
+    ASSERT_EQ(Run("revised", check), FileStatus::Ok) << failure.step << ": " << failure.reason;
+    char value[16] = {};
+    ASSERT_EQ(::getxattr(target.c_str(), "user.kanafix.test", value, sizeof value), 4);
+    EXPECT_EQ(std::string(value, 4), "kept");
+    if (!hasAcl) {
+        GTEST_SKIP() << "this file system takes no ACLs";
+    }
+    std::vector<uint8_t> got(256);
+    const ssize_t size = ::getxattr(target.c_str(), "system.posix_acl_access", got.data(), got.size());
+    ASSERT_GT(size, 0);
+    got.resize(static_cast<size_t>(size));
+    EXPECT_EQ(got, acl);
+}
+
+TEST_F(Install, FailuresLeaveTheFileAsItWasAndNothingBehind) {
+    const std::string victim = dir_.Write("victim", "precious");
+    fs::create_symlink(victim, dir_.Join("fonts/N-QRZlink.otf"));
+    RecordingCheck failing(false);
+    EXPECT_EQ(Run("revised", failing), FileStatus::WriteFailed);
+    EXPECT_EQ(failure.step, "verify the new font file");
+
+    RecordingCheck check;
+    EXPECT_EQ(folder->InstallFile("N-QRZlink.otf", Bytes("x"), kTime, {}, check, failure),
+              FileStatus::OpenFailed);
+    EXPECT_EQ(ReadFileBytes(victim), Bytes("precious"));
+    EXPECT_TRUE(fs::is_symlink(dir_.Join("fonts/N-QRZlink.otf")));
+    EXPECT_EQ(folder->InstallFile("missing.otf", Bytes("x"), kTime, {}, check, failure),
+              FileStatus::OpenFailed);
+
+    // The file was replaced by another since it was read.
+    EXPECT_EQ(Run("revised", check, FileIdentity{1, 2}), FileStatus::OpenFailed);
+    EXPECT_FALSE(failure.reason.empty());
+
+    // The disk fills up while the new file is written.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit small{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        RecordingCheck inChild;
+        ::_exit(Run(std::string(64 * 1024, 'x'), inChild) == FileStatus::WriteFailed &&
+                        failure.step == "write the new font file"
+                    ? 0
+                    : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    EXPECT_EQ(ReadFileBytes(target), Bytes("installed font"));
+    EXPECT_EQ(NamesIn(dir_.Join("fonts")), (std::vector<std::string>{"N-QRZabc.otf", "N-QRZlink.otf"}));
+}
+
+TEST(UnnamedTemporaryFile, IsWrittenCheckedAndGone) {
+    PosixPlatform sys;
+    TempDir dir;
+    const std::string folder = dir.MakeFolder("tmp");
+    RecordingCheck check;
+    FileFailure failure;
+    EXPECT_EQ(sys.WriteUnnamedTemporaryFile(folder, Bytes("revised font"), check, failure), FileStatus::Ok);
+    EXPECT_EQ(check.seen, Bytes("revised font"));
+    RecordingCheck failing(false);
+    EXPECT_EQ(sys.WriteUnnamedTemporaryFile(folder, Bytes("x"), failing, failure), FileStatus::WriteFailed);
+    EXPECT_TRUE(NamesIn(folder).empty());
+    EXPECT_EQ(sys.WriteUnnamedTemporaryFile(dir.Join("missing/"), Bytes("x"), check, failure),
+              FileStatus::OpenFailed);
+    EXPECT_EQ(failure.step, "open the temporary folder");
+}
+
+TEST(RunLock, OneHolderAtATime) {
+    TempDir dir;
+    const std::string path = dir.Join("run.lock");
+    std::unique_ptr<RunLock> first;
+    FileFailure failure;
+    ASSERT_EQ(ClaimLockFile(path, first, failure), LockStatus::Claimed);
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+    // Another open of the file (as another process would) cannot take it.
+    std::unique_ptr<RunLock> second;
+    EXPECT_EQ(ClaimLockFile(path, second, failure), LockStatus::HeldElsewhere);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_FALSE(failure.reason.empty());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::unique_ptr<RunLock> inChild;
+        FileFailure childFailure;
+        ::_exit(ClaimLockFile(path, inChild, childFailure) == LockStatus::HeldElsewhere ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    first.reset();
+    EXPECT_EQ(ClaimLockFile(path, second, failure), LockStatus::Claimed);
+}
+
+TEST(RunLock, RefusesALinkOrAFileOfAnotherUser) {
+    TempDir dir;
+    const std::string victim = dir.Write("victim", "precious");
+    fs::create_symlink(victim, dir.Join("link.lock"));
+    std::unique_ptr<RunLock> lock;
+    FileFailure failure;
+    EXPECT_EQ(ClaimLockFile(dir.Join("link.lock"), lock, failure), LockStatus::Unavailable);
+    EXPECT_EQ(ReadFileBytes(victim), Bytes("precious"));
+    ::mkfifo(dir.Join("fifo.lock").c_str(), 0600);
+    EXPECT_EQ(ClaimLockFile(dir.Join("fifo.lock"), lock, failure), LockStatus::Unavailable);
+    if (::geteuid() == 0) {
+        const std::string foreign = dir.Write("foreign.lock", "");
+        ASSERT_EQ(::chown(foreign.c_str(), 4321, 4321), 0);
+        EXPECT_EQ(ClaimLockFile(foreign, lock, failure), LockStatus::Unavailable);
+    }
+    EXPECT_EQ(lock, nullptr);
+}
+
+}  // namespace
+}  // namespace kanafix::platform
