@@ -13,6 +13,7 @@
 #include "app/start_dialog.h"
 #include "catalog/revision_catalog.h"
 #include "env/environment.h"
+#include "platform/platform.h"
 #include "revise/font_reviser.h"
 #include "revise/revision_status.h"
 
@@ -138,6 +139,21 @@ void CMainDialog::OnExecute() {
     const int fontCount = static_cast<int>(catalog.FoundFontCount());
     if (fontCount == 0) {
         ShowMessage<COKDialog>(IDS_NO_TARGET_FONT);
+        return;
+    }
+
+    // One run at a time on the machine (another wizard under another name,
+    // or kanafix-tool revise): two runs would revise a font twice. Held until
+    // the run ends; a run that cannot take it changes nothing and closes
+    // with the message of a stopped run.
+    std::unique_ptr<platform::RunLock> runLock;
+    platform::FileFailure lockFailure;
+    if (platform::Sys().ClaimRunLock(runLock, lockFailure) == platform::LockStatus::HeldElsewhere) {
+        ShowWindow(ui::kSwHide);
+        CEndDialog dialog;
+        dialog.SetMessage(LoadString(IDS_REVISION_STOPPED));
+        dialog.DoModal();
+        EndDialog(ui::kIdOk);
         return;
     }
 

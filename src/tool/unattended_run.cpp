@@ -193,6 +193,26 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
         return report.Refused(kExitNoRevisionFiles);
     }
 
+    // One run at a time on the machine (the wizard included): two runs would
+    // revise a font twice. A dry run changes nothing and takes no lock.
+    std::unique_ptr<platform::RunLock> runLock;
+    if (!options.dryRun) {
+        platform::FileFailure lockFailure;
+        const platform::LockStatus locked = platform::Sys().ClaimRunLock(runLock, lockFailure);
+        if (locked == platform::LockStatus::HeldElsewhere) {
+            console.err << console.Text("Another revision run (the wizard or kanafix-tool revise) is in "
+                                        "progress; nothing was changed.\n",
+                                        "別の改訂（ウィザードまたは kanafix-tool revise）が実行中です。"
+                                        "何も変更していません。\n");
+            return report.Refused(kExitAnotherRun);
+        }
+        if (locked == platform::LockStatus::Unavailable) {
+            console.err << console.Text("Warning: running without the run lock (",
+                                        "警告: 実行ロックなしで続けます（")
+                        << lockFailure.reason << console.Text(").\n", "）。\n");
+        }
+    }
+
     ProgressPrinter printer(console, options.quiet);
     SearchProgress run{console, printer, catalogue};
     catalogue.recordPassedOver = true;

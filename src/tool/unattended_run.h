@@ -20,6 +20,8 @@ constexpr int kExitNotConfirmed = 15;        // declined, or no terminal and no 
 // Every found font was revised, but candidates the search could not read
 // were left out: they may be fonts that still need the revision.
 constexpr int kExitUnreadableCandidates = 20;
+// Another run (the wizard or `revise`) holds the machine's run lock.
+constexpr int kExitAnotherRun = 17;
 
 struct UnattendedOptions {
     std::string hostFolder;          // empty: the `host` folder beside the executable

@@ -247,6 +247,24 @@ TEST_F(Install, FailuresLeaveTheFileAsItWasAndNothingBehind) {
     EXPECT_EQ(NamesIn(dir_.Join("fonts")), (std::vector<std::string>{"N-QRZabc.otf", "N-QRZlink.otf"}));
 }
 
+// A finished new file left by a process killed between linking it and
+// renaming it is removed by the next install; other files of similar names
+// stay.
+TEST_F(Install, RemovesAFinishedFileAKilledInstallLeftBehind) {
+    const std::string leftover = dir_.Write("fonts/.kanafix-0123456789abcdef.tmp", "revised");
+    const timespec times[2] = {{kTime, 0}, {kTime, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, leftover.c_str(), times, 0), 0);
+    dir_.Write("fonts/.kanafix-fedcba9876543210.tmp", "a user's file");  // today's time
+    const std::string linked = dir_.Write("fonts/.kanafix-00000000000000aa.tmp", "two links");
+    ASSERT_EQ(::utimensat(AT_FDCWD, linked.c_str(), times, 0), 0);
+    ASSERT_EQ(::link(linked.c_str(), dir_.Join("elsewhere").c_str()), 0);
+    RecordingCheck check;
+    ASSERT_EQ(Run("revised", check), FileStatus::Ok);
+    EXPECT_EQ(NamesIn(dir_.Join("fonts")), (std::vector<std::string>{".kanafix-00000000000000aa.tmp",
+                                                                      ".kanafix-fedcba9876543210.tmp",
+                                                                      "N-QRZabc.otf"}));
+}
+
 TEST(UnnamedTemporaryFile, IsWrittenCheckedAndGone) {
     PosixPlatform sys;
     TempDir dir;

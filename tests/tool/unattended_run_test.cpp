@@ -146,6 +146,26 @@ TEST(UnattendedRun, RevisesEveryFoundFontAndKeepsEachSerial) {
     EXPECT_TRUE(scene.TempFolderEmpty());
 }
 
+// Two runs at once would revise a font twice: the second ends at once with
+// its own exit code and changes nothing; a dry run needs no lock.
+TEST(UnattendedRun, ASecondRunWhileOneHoldsTheLockChangesNothing) {
+    Scene scene;
+    const Installed a = scene.AddFont("N-QRZa", "SERIAL-A");
+    scene.platform.runLockPath = scene.temp.Join("run.lock");
+    std::unique_ptr<platform::RunLock> held;
+    platform::FileFailure failure;
+    ASSERT_EQ(platform::ClaimLockFile(scene.platform.runLockPath, held, failure), platform::LockStatus::Claimed);
+
+    EXPECT_EQ(scene.Run(Yes()), tool::kExitAnotherRun);
+    EXPECT_EQ(ReadFileBytes(a.path), a.before);
+    EXPECT_TRUE(Contains(scene.err.str(), "in progress")) << scene.err.str();
+    EXPECT_EQ(scene.Run(DryRun()), 0) << scene.err.str();
+
+    held.reset();
+    EXPECT_EQ(scene.Run(Yes()), 0) << scene.err.str();
+    EXPECT_EQ(FontRevisionOf(ReadFileBytes(a.path)), kNewRevision);
+}
+
 TEST(UnattendedRun, FailingSecondFontEndsTheRunWithItsMessage) {
     Scene scene;
     const Installed a = scene.AddFont("N-QRZa", "SERIAL-A");
