@@ -1,5 +1,6 @@
-// Revising a large font end to end through FontReviser::ReviseFont, beside a
-// plain read/write copy of the same file. After the runs the program prints
+// Revising a large font end to end through FontReviser::ReviseFont, beside
+// `dd conv=fsync` of the same file (goal: at most 1.5 times its time) and a
+// plain read/write copy. After the runs the program prints
 // the ratio of the two times (goal: at most 3 plain copies) and the peak heap
 // memory that one revision takes (goal: under 5 times the font's size),
 // measured by counting every allocation. For reference it also times the
@@ -230,7 +231,22 @@ void BM_PlainCopyFlushed(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_files->installed.size()));
 }
 
+// The same file copied by dd and flushed to disk: the yardstick of the
+// install, which writes the revised font once and flushes it.
+void BM_DdFsync(benchmark::State& state) {
+    const std::string command = "dd if='" + g_files->fontPath + "' of='" + g_files->copyPath +
+                                "' bs=1M conv=fsync status=none";
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("dd failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_files->installed.size()));
+}
+
 BENCHMARK(BM_ReviseFont)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DdFsync)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainCopyFlushed)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -255,6 +271,11 @@ int main(int argc, char** argv) {
     const auto flushed = reporter.realTime.find("BM_PlainCopyFlushed");
     if (revise != reporter.realTime.end() && flushed != reporter.realTime.end() && flushed->second > 0) {
         std::printf("ReviseFont / plain copy flushed to disk: %.2f\n", revise->second / flushed->second);
+    }
+    const auto dd = reporter.realTime.find("BM_DdFsync");
+    if (revise != reporter.realTime.end() && dd != reporter.realTime.end() && dd->second > 0) {
+        std::printf("ReviseFont / dd conv=fsync of the same file: %.2f (goal: at most 1.5)\n",
+                    revise->second / dd->second);
     }
     if (g_peakRatio > 0) {
         std::printf("peak heap of one ReviseFont: %.2f x the font size (goal: under 5)\n", g_peakRatio);

@@ -56,8 +56,9 @@ public:
     // Temporary folder (with trailing '/'); empty uses the real one.
     std::string tempFolder;
 
-    // The run lock: a lock file of the test's own; empty grants every claim
-    // without a file (tests must never lock the machine's own run lock).
+    // The run lock: one of the test's own (a lock file path on POSIX, a
+    // mutex name on Windows); empty grants every claim without a lock (tests
+    // must never take the machine's own run lock).
     std::string runLockPath;
 
     std::string ExecutablePath() override {
@@ -103,7 +104,7 @@ public:
             lock = std::make_unique<platform::RunLock>();
             return platform::LockStatus::Claimed;
         }
-        return platform::ClaimLockFile(runLockPath, lock, failure);
+        return platform::ClaimNamedRunLock(runLockPath, lock, failure);
     }
 
     std::string TempFolder() override {

@@ -154,7 +154,7 @@ TEST(UnattendedRun, ASecondRunWhileOneHoldsTheLockChangesNothing) {
     scene.platform.runLockPath = scene.temp.Join("run.lock");
     std::unique_ptr<platform::RunLock> held;
     platform::FileFailure failure;
-    ASSERT_EQ(platform::ClaimLockFile(scene.platform.runLockPath, held, failure), platform::LockStatus::Claimed);
+    ASSERT_EQ(platform::ClaimNamedRunLock(scene.platform.runLockPath, held, failure), platform::LockStatus::Claimed);
 
     EXPECT_EQ(scene.Run(Yes()), tool::kExitAnotherRun);
     EXPECT_EQ(ReadFileBytes(a.path), a.before);

@@ -70,5 +70,10 @@ std::vector<Drive> DrivesFromMountInfo(const std::string& mountInfo,
 // could hold it for ever. Exposed for tests, which lock files of their own.
 LockStatus ClaimLockFile(const std::string& path, std::unique_ptr<RunLock>& lock,
                          FileFailure& failure);
+// The run lock under a name of the caller's: here the path of its lock file.
+inline LockStatus ClaimNamedRunLock(const std::string& name, std::unique_ptr<RunLock>& lock,
+                                    FileFailure& failure) {
+    return ClaimLockFile(name, lock, failure);
+}
 
 }  // namespace kanafix::platform

@@ -204,37 +204,6 @@ FileStatus Win32Platform::CreateNewFile(const std::string& path, std::span<const
     return FileStatus::Ok;
 }
 
-FileStatus Win32Platform::ReplaceFile(const std::string& source, const std::string& target) {
-    {
-        UniqueHandle existing = win32::OpenNoFollow(target, FILE_READ_ATTRIBUTES,
-                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-        if (!existing.Valid() || !IsRegularFile(existing.Get())) {
-            return FileStatus::OpenFailed;
-        }
-    }
-    UniqueHandle from = win32::OpenNoFollow(source, GENERIC_READ, FILE_SHARE_READ);
-    LARGE_INTEGER size{};
-    if (!from.Valid() || !IsRegularFile(from.Get()) || !::GetFileSizeEx(from.Get(), &size)) {
-        return FileStatus::OpenFailed;
-    }
-    return WriteViaSibling(
-        target,
-        [&](HANDLE to) {
-            std::vector<uint8_t> buffer(1u << 20);
-            uint64_t left = static_cast<uint64_t>(size.QuadPart);
-            while (left > 0) {
-                const auto chunk = static_cast<std::size_t>(std::min<uint64_t>(left, buffer.size()));
-                if (!ReadExactly(from.Get(), std::span(buffer.data(), chunk)) ||
-                    !WriteAll(to, std::span<const uint8_t>(buffer.data(), chunk))) {
-                    return false;
-                }
-                left -= chunk;
-            }
-            return true;
-        },
-        true);
-}
-
 FileStatus Win32Platform::WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
     std::optional<std::wstring> wide = win32::ApiPath(path);
     if (!wide) {
@@ -247,17 +216,6 @@ FileStatus Win32Platform::WriteFileAtomically(const std::string& path, std::span
     }
     return WriteViaSibling(path, [&](HANDLE handle) { return WriteAll(handle, bytes); },
                            attributes != INVALID_FILE_ATTRIBUTES);
-}
-
-FileStatus Win32Platform::SetFileTimes(const std::string& path, FileTime time) {
-    UniqueHandle handle = win32::OpenNoFollow(path, FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES, 0);
-    if (!handle.Valid() || !IsRegularFile(handle.Get())) {
-        return FileStatus::OpenFailed;
-    }
-    const FILETIME fileTime = win32::ToFiletime(time);
-    const bool set = ::SetFileTime(handle.Get(), &fileTime, &fileTime, &fileTime) != 0;
-    const bool closed = handle.Close();
-    return set && closed ? FileStatus::Ok : FileStatus::WriteFailed;
 }
 
 bool Win32Platform::GetFileTimes(const std::string& path, FileTime& access, FileTime& modification) {

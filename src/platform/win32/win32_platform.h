@@ -13,15 +13,18 @@ public:
     FileStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>& out,
                              uint64_t maxSize) override;
     FileStatus CreateNewFile(const std::string& path, std::span<const uint8_t> bytes) override;
-    FileStatus ReplaceFile(const std::string& source, const std::string& target) override;
     FileStatus WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) override;
-    FileStatus SetFileTimes(const std::string& path, FileTime time) override;
     bool GetFileTimes(const std::string& path, FileTime& access, FileTime& modification) override;
     bool DeleteFile(const std::string& path) override;
     bool FileExists(const std::string& path) override;
 
     std::unique_ptr<FolderListing> ListFolder(const std::string& folder) override;
     std::optional<uint64_t> FolderDevice(const std::string& folder) override;
+    std::unique_ptr<OpenFolder> OpenFolderNoLinks(const std::string& folder,
+                                                  FileFailure* failure = nullptr) override;
+    std::optional<std::string> ResolvePath(const std::string& path) override;
+    FileStatus WriteUnnamedTemporaryFile(const std::string& folder, std::span<const uint8_t> bytes,
+                                         ReadBackCheck& check, FileFailure& failure) override;
 
     std::string ExecutablePath() override;
     std::optional<std::vector<Drive>> ListDrives() override;
@@ -35,9 +38,15 @@ public:
                                  int second) override;
 
     bool ClaimSingleInstance(const std::string& name) override;
+    // The named mutex Global\KanafixRun.
+    LockStatus ClaimRunLock(std::unique_ptr<RunLock>& lock, FileFailure& failure) override;
     bool IsTerminal(int stream) override;
     void CatchInterrupt() override;
     bool InterruptRequested() override;
     void SleepMs(int milliseconds) override;
 };
+
+// The run lock under a name of the caller's (tests take names of their own).
+LockStatus ClaimNamedRunLock(const std::string& name, std::unique_ptr<RunLock>& lock, FileFailure& failure);
+
 }  // namespace kanafix::platform
