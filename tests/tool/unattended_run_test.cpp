@@ -158,7 +158,7 @@ TEST(UnattendedRun, ASecondRunWhileOneHoldsTheLockChangesNothing) {
 
     EXPECT_EQ(scene.Run(Yes()), tool::kExitAnotherRun);
     EXPECT_EQ(ReadFileBytes(a.path), a.before);
-    EXPECT_TRUE(Contains(scene.err.str(), "in progress")) << scene.err.str();
+    EXPECT_TRUE(Contains(scene.err.str(), "kanafix-tool revise")) << scene.err.str();
     EXPECT_EQ(scene.Run(DryRun()), 0) << scene.err.str();
 
     held.reset();
