@@ -265,19 +265,20 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
             report.Preview(i);
         }
         const revise::RevisionTarget target = catalogue.MakeRevisionTarget(font);
+        // What failed in the file steps, as the engine reports it.
+        platform::FileFailure failure;
         if (options.dryRun) {
-            status = DryRunFont(target, ReportProgress, &run, fontCount, static_cast<int>(i));
+            status = DryRunFont(target, ReportProgress, &run, fontCount, static_cast<int>(i), &failure);
         } else if (!options.backupFolder.empty() && !BackUp(options.backupFolder, font.path, console)) {
             status = revise::kStatusNotInstalled;
             report.BackupFailed(i);
         } else {
             revise::FontReviser reviser;
             status = reviser.ReviseFont(target, ReportProgress, &run, fontCount, static_cast<int>(i));
+            failure = reviser.failure;
         }
         printer.Clear();
-        // The engine's failing step and the system's reason go with the
-        // status, once the engine reports them.
-        report.Done(i, status);
+        report.Done(i, status, failure.step, failure.reason);
         if (status != revise::kStatusOk) {
             failedIndex = i;
         }

@@ -192,6 +192,26 @@ TEST(UnattendedRun, ARevisedFontWithoutAUsableHeadTableShowsTheWizards115) {
     EXPECT_TRUE(scene.TempFolderEmpty());
 }
 
+// A file step that fails while the revised font is put in place: the run
+// ends with 2, names the step and the system's reason, and the font is as it
+// was.
+bool FailTheWrite(const char* step) {
+    return std::string(step) != "write";
+}
+
+TEST(UnattendedRun, AFailedFileStepIsNamedWithTheSystemsReason) {
+    Scene scene;
+    const Installed font = scene.AddFont("N-QRZa", "SERIAL-A");
+
+    platform::SetFileStepHook(FailTheWrite);
+    const int code = scene.Run(Yes());
+    platform::SetFileStepHook(nullptr);
+
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(ReadFileBytes(font.path), font.before);
+    EXPECT_TRUE(Contains(scene.err.str(), "失敗した処理: write the new font file")) << scene.err.str();
+}
+
 // Ctrl-C at every point of a run: the run ends with 0 or 6, and every font is
 // either as it was or fully revised, never half-written.
 TEST(UnattendedRun, InterruptAtAnyPointLeavesNothingHalfWritten) {
