@@ -1,5 +1,6 @@
 // The search across the drives: the order of the texts, which drives and
 // folders are walked, which files are opened and which are recorded.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -200,6 +201,30 @@ TEST_F(FontSearchTest, OnlyFilesWhoseNamesMatchAnEntryAreOpened) {
     std::vector<std::string> found = FoundPaths(catalog);
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, expected);
+}
+
+// A candidate of nearly 2 GiB, sparse except for an eligible font at its start: the
+// eligibility test reads what it tests, not the whole file, and the search
+// goes on to the next font.
+TEST_F(FontSearchTest, AHugeSparseCandidateIsNotReadWhole) {
+    const std::string c = Folder("c");
+    const std::string huge = Font("c/h/N-QRZabc.otf");
+    fs::resize_file(huge, (uint64_t{2} << 30) - 4096);  // within the size a font may have
+    const std::string plain = Font("c/p/N-QRZabc.otf");
+    fake.drives = std::vector<platform::Drive>{{c, DriveType::Fixed}};
+
+    rusage before {};
+    ASSERT_EQ(::getrusage(RUSAGE_SELF, &before), 0);
+    RevisionCatalog& catalog = Catalog();
+    Recorder recorder;
+    catalog.SearchInstalledFonts(Recorder::Callback, &recorder);
+    rusage after {};
+    ASSERT_EQ(::getrusage(RUSAGE_SELF, &after), 0);
+
+    // ru_maxrss is in KiB: reading the file whole would add 2 GiB.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024);
+    const std::vector<std::string> found = FoundPaths(catalog);
+    EXPECT_NE(std::find(found.begin(), found.end(), plain), found.end());
 }
 
 TEST_F(FontSearchTest, TheSameFontInTwoFoldersIsFoundTwiceInWalkOrder) {
