@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const catalog::RevisionEntry entries[2] = {Entry("Torivane", 0xFFFFFFFF), Entry("Torivane", 0)};
     for (int i = 0; i < 2; ++i) {
         revise::FontReviser reviser;
-        revisable[i] = reviser.IsRevisable(g_fontPath, entries[i]);
+        revisable[i] = reviser.IsRevisable(g_fontPath, entries[i].fontName, entries[i].versionLimit);
         Check(revisable[i] == 0 || revisable[i] == 1, "the eligibility test answers 0 or 1");
     }
     Check(revisable[1] <= revisable[0], "a font within the lowest limit is within the highest");
