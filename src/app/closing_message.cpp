@@ -1,17 +1,9 @@
 #include "app/closing_message.h"
 
 #include "app/res/string_table.h"
+#include "platform/paths.h"
 
 namespace kanafix::app {
-namespace {
-
-// File name with extension, without drive and folder.
-std::string FileNameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
 
 ClosingMessage ChooseClosingMessage(int status, const std::string& fontPath,
                                     const std::string& revisionPath) {
@@ -19,7 +11,7 @@ ClosingMessage ChooseClosingMessage(int status, const std::string& fontPath,
         case 0:
             return {105, FormatResourceString(105, "")};
         case 7:
-            return {113, FormatResourceString(113, FileNameOf(revisionPath))};
+            return {113, FormatResourceString(113, platform::FileNameOf(revisionPath))};
         case 1:
             return {114, FormatResourceString(114, fontPath)};
         case 2:

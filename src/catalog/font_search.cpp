@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "catalog/revision_catalog.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "revise/font_reviser.h"
 
@@ -93,10 +94,7 @@ int RevisionCatalog::SearchFolder(const std::string& folder, SearchCallback call
     if (!open) {
         return 1;  // cannot be looked at: counts as walked
     }
-    std::string path = folder;
-    if (path.empty() || path.back() != '/') {
-        path += '/';
-    }
+    std::string path = platform::WithTrailingSeparator(folder);
     // The walk stays on the file system the folder itself lies on.
     const uint64_t device = open->Identity().device;
     return WalkFolder(*open, path, device, callback, context);
@@ -140,7 +138,7 @@ int RevisionCatalog::WalkFolder(platform::OpenFolder& folder, std::string& path,
     for (const WalkItem& item : items) {
         path += item.name;
         if (item.isFolder) {
-            path += '/';
+            path += platform::kPathSeparator;
             // A folder swapped for a link since the listing is not opened; one
             // that turns out to lie on another file system is left alone.
             std::unique_ptr<platform::OpenFolder> sub = folder.OpenSubfolder(item.name);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "revise/revision_file.h"
 
@@ -11,22 +12,14 @@ namespace {
 
 std::unique_ptr<RevisionCatalog> g_catalog;
 
-// The folder `host` beside the running executable, ending with '/'; empty
-// when the executable's path is unknown.
+// The folder `host` beside the running executable, ending with a
+// separator; empty when the executable's path is unknown.
 std::string HostFolderBesideExecutable() {
-    const std::string executable = platform::Sys().ExecutablePath();
-    const size_t slash = executable.rfind('/');
-    if (slash == std::string::npos) {
+    const std::string folder = platform::FolderOf(platform::Sys().ExecutablePath());
+    if (folder.empty()) {
         return {};
     }
-    return executable.substr(0, slash + 1) + "host/";
-}
-
-std::string WithTrailingSlash(std::string folder) {
-    if (!folder.empty() && folder.back() != '/') {
-        folder += '/';
-    }
-    return folder;
+    return platform::WithTrailingSeparator(platform::JoinPath(folder, "host"));
 }
 
 // The installed font a revision file revises: its name without the last dot
@@ -64,7 +57,7 @@ RevisionCatalog& RevisionCatalog::Instance() {
 
 RevisionCatalog& RevisionCatalog::InstanceForHost(const std::string& hostFolder) {
     g_catalog.reset();
-    g_catalog = std::make_unique<RevisionCatalog>(ConstructionKey(), WithTrailingSlash(hostFolder));
+    g_catalog = std::make_unique<RevisionCatalog>(ConstructionKey(), platform::WithTrailingSeparator(hostFolder));
     g_catalog->LoadRevisionFiles();
     return *g_catalog;
 }
@@ -91,7 +84,7 @@ int RevisionCatalog::LoadRevisionFiles() {
         if (!HasFilePrefix(item.name.data(), item.name.size())) {
             continue;
         }
-        const std::string path = hostFolder_ + item.name;
+        const std::string path = platform::JoinPath(hostFolder_, item.name);
         const std::string target = TargetFileName(item.name);
         // A path cut to fit its field would name another file.
         if (path.size() >= kCatalogPathSize || target.size() >= kCatalogPathSize) {
@@ -140,8 +133,7 @@ const FoundFont& RevisionCatalog::FoundFontAt(size_t index) const {
 }
 
 const RevisionEntry* RevisionCatalog::FindEntryForFont(const std::string& path) const {
-    const size_t slash = path.rfind('/');
-    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string fileName = platform::FileNameOf(path);
     for (const auto& entry : entries) {
         if (fileName == entry->targetFileName) {
             return entry.get();

@@ -98,11 +98,11 @@ public:
     int ListDrives(SearchCallback callback, void* context);
     // 1 when every fixed drive was walked, 0 on a stop.
     int SearchFixedDrives(SearchCallback callback, void* context);
-    // Walks `folder` (ending with '/') without leaving its file system.
+    // Walks `folder` (ending with a separator) without leaving its file system.
     // 1 when walked to the end (or not listable), 0 on a stop.
     int SearchFolder(const std::string& folder, SearchCallback callback, void* context);
 
-    // The host folder the entries came from, ending with '/' (empty when the
+    // The host folder the entries came from, ending with a separator (empty when the
     // executable's folder is unknown).
     const std::string& HostFolder() const { return hostFolder_; }
 
@@ -126,7 +126,7 @@ public:
 
 private:
     // The walk below SearchFolder, through the open `folder`: `path` is its
-    // path, a buffer ending with '/' that the walk extends and restores;
+    // path, a buffer ending with a separator that the walk extends and restores;
     // `device` is the file system walked.
     int WalkFolder(platform::OpenFolder& folder, std::string& path, uint64_t device,
                    SearchCallback callback, void* context);

@@ -1,14 +1,11 @@
 #include "env/environment.h"
 
+#include "platform/paths.h"
+
 namespace kanafix::env {
 
 std::string SingleInstanceName(const std::string& executablePath) {
-#ifdef _WIN32
-    const std::size_t folderEnd = executablePath.find_last_of("\\/:");
-#else
-    const std::size_t folderEnd = executablePath.find_last_of('/');
-#endif
-    std::string fileName = folderEnd == std::string::npos ? executablePath : executablePath.substr(folderEnd + 1);
+    std::string fileName = platform::FileNameOf(executablePath);
     // The last extension goes; a name that only starts with a dot keeps it.
     const std::size_t dot = fileName.find_last_of('.');
     if (dot != std::string::npos && dot > 0) {

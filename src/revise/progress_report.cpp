@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/paths.h"
+
 namespace kanafix::revise {
 namespace {
 
@@ -12,8 +14,7 @@ int EffectiveCount(int fontCount) {
 }  // namespace
 
 std::string BaseName(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string name = platform::FileNameOf(path);
     const size_t dot = name.find_last_of('.');
     if (dot != std::string::npos) {
         name.erase(dot);

@@ -1,5 +1,7 @@
 #include "tool/roots_as_drives.h"
 
+#include "platform/paths.h"
+
 namespace kanafix::tool {
 
 RootsAsDrives::RootsAsDrives(platform::Platform& inner, const std::vector<std::string>& roots)
@@ -8,10 +10,10 @@ RootsAsDrives::RootsAsDrives(platform::Platform& inner, const std::vector<std::s
         if (std::optional<std::string> resolved = inner_.ResolvePath(root)) {
             root = *resolved;
         }
-        if (root.empty() || root.back() != '/') {
-            root += '/';
+        if (root.empty()) {
+            root = std::string(1, platform::kPathSeparator);
         }
-        drives_.push_back({root, platform::DriveType::Fixed});
+        drives_.push_back({platform::WithTrailingSeparator(root), platform::DriveType::Fixed});
     }
 }
 

@@ -7,6 +7,20 @@
 #include <stdexcept>
 
 namespace kanafix::testing {
+namespace {
+
+// Paths as text are UTF-8 (on Windows std::filesystem would read and write
+// a plain string in the ANSI code page) and use the system's separator.
+std::filesystem::path FromText(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end())).make_preferred();
+}
+
+std::string ToText(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace
 
 TempDir::TempDir() {
     // TMPDIR, else /tmp on Linux; the user's temporary folder on Windows.
@@ -32,22 +46,22 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::folder() const {
-    return path_.string() + "/";
+    return ToText(path_) + static_cast<char>(std::filesystem::path::preferred_separator);
 }
 
 std::string TempDir::Join(const std::string& relative) const {
-    return (path_ / relative).string();
+    return ToText(path_ / FromText(relative));
 }
 
 std::string TempDir::Write(const std::string& relative, std::span<const uint8_t> bytes) const {
-    std::filesystem::path target = path_ / relative;
+    std::filesystem::path target = path_ / FromText(relative);
     std::filesystem::create_directories(target.parent_path());
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) {
-        throw std::runtime_error("cannot write " + target.string());
+        throw std::runtime_error("cannot write " + ToText(target));
     }
-    return target.string();
+    return ToText(target);
 }
 
 std::string TempDir::Write(const std::string& relative, const std::string& text) const {
@@ -55,17 +69,18 @@ std::string TempDir::Write(const std::string& relative, const std::string& text)
 }
 
 std::string TempDir::MakeFolder(const std::string& relative) const {
-    std::filesystem::path target = path_ / relative;
+    std::filesystem::path target = path_ / FromText(relative);
     std::filesystem::create_directories(target);
-    std::string text = target.string();
-    if (text.empty() || text.back() != '/') {
-        text += '/';
+    std::string text = ToText(target);
+    const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
+    if (text.empty() || text.back() != separator) {
+        text += separator;
     }
     return text;
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FromText(path), std::ios::binary);
     if (!in) {
         return {};
     }

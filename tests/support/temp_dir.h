@@ -18,15 +18,16 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    // The folder as text, ending with '/'.
+    // The folder as UTF-8 text, ending with the system's separator.
     std::string folder() const;
-    // path() / relative, as text.
+    // path() / relative, as UTF-8 text with the system's separators.
     std::string Join(const std::string& relative) const;
 
     // Writes a file (creating parent folders) and returns its full path.
     std::string Write(const std::string& relative, std::span<const uint8_t> bytes) const;
     std::string Write(const std::string& relative, const std::string& text) const;
-    // Creates a folder (and its parents) and returns its path ending with '/'.
+    // Creates a folder (and its parents) and returns its path ending with a
+    // separator.
     std::string MakeFolder(const std::string& relative) const;
 
 private:

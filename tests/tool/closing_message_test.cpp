@@ -31,10 +31,16 @@ TEST(ClosingMessage, ChosenByStatusWithItsName) {
     }
 }
 
-// On Linux a backslash is an ordinary character of a file name.
-TEST(ClosingMessage, RevisionFileNameIsCutAtTheLastSlashOnly) {
+TEST(ClosingMessage, RevisionFileNameIsCutAtTheLastSeparatorOnly) {
+#ifdef _WIN32
+    // Both slashes separate folders on Windows.
+    EXPECT_EQ(ChooseClosingMessage(7, "", "C:\\host/N-QRZa\\b.bin").text,
+              "改訂ファイル(b.bin)の読み込みに失敗しました。");
+#else
+    // On Linux a backslash is an ordinary character of a file name.
     EXPECT_EQ(ChooseClosingMessage(7, "", "/host/N-QRZa\\b.bin").text,
               "改訂ファイル(N-QRZa\\b.bin)の読み込みに失敗しました。");
+#endif
     EXPECT_EQ(ChooseClosingMessage(7, "", "N-QRZa.bin").text, "改訂ファイル(N-QRZa.bin)の読み込みに失敗しました。");
 }
 

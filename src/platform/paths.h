@@ -1,0 +1,42 @@
+// Joining and splitting paths with the system's separator: '\' on Windows
+// (where '/' is read as one too), '/' elsewhere. Every path the program
+// builds or takes apart goes through these, so found paths never mix both.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kanafix::platform {
+
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// A separator of this system's paths.
+bool IsPathSeparator(char c);
+
+// `folder` and `name` with one separator between them (none added when the
+// folder is empty or already ends with one).
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+// The folder with a separator at its end (an empty text stays empty).
+std::string WithTrailingSeparator(std::string folder);
+
+// The last component: what follows the last separator (on Windows also a
+// drive's colon), the whole path when there is none.
+std::string FileNameOf(std::string_view path);
+
+// Everything up to and including the last separator (or a drive's colon);
+// empty when the path has none.
+std::string FolderOf(std::string_view path);
+
+// The file name's extension with its dot ("a.b.otf" gives ".otf"); empty
+// when the name has no dot after its first character.
+std::string ExtensionOf(std::string_view path);
+
+// The file name without its extension.
+std::string StemOf(std::string_view path);
+
+}  // namespace kanafix::platform
