@@ -29,12 +29,21 @@ bool IsPathSeparator(char c) {
 #endif
 }
 
-std::string JoinPath(std::string_view folder, std::string_view name) {
+std::string JoinPath(std::string_view folder, std::string_view relative) {
+    if (folder.empty()) {
+        return std::string(relative);
+    }
+    while (folder.size() > 1 && IsPathSeparator(folder.back())) {
+        folder.remove_suffix(1);
+    }
+    while (!relative.empty() && IsPathSeparator(relative.front())) {
+        relative.remove_prefix(1);
+    }
     std::string path(folder);
-    if (!path.empty() && !IsPathSeparator(path.back())) {
+    if (!IsPathSeparator(path.back())) {
         path += kPathSeparator;
     }
-    path += name;
+    path += relative;
     return path;
 }
 

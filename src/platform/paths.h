@@ -14,12 +14,17 @@ inline constexpr char kPathSeparator = '\\';
 inline constexpr char kPathSeparator = '/';
 #endif
 
+inline char PathSeparator() {
+    return kPathSeparator;
+}
+
 // A separator of this system's paths.
 bool IsPathSeparator(char c);
 
-// `folder` and `name` with one separator between them (none added when the
-// folder is empty or already ends with one).
-std::string JoinPath(std::string_view folder, std::string_view name);
+// `folder` and `relative` with exactly one separator between them: the
+// folder's trailing separators and the relative path's leading ones are
+// dropped (a root keeps its own). An empty folder gives `relative` as it is.
+std::string JoinPath(std::string_view folder, std::string_view relative);
 
 // The folder with a separator at its end (an empty text stays empty).
 std::string WithTrailingSeparator(std::string folder);

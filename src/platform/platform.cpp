@@ -13,30 +13,6 @@ Platform& SystemPlatform() {
 
 }  // namespace
 
-char PathSeparator() {
-#ifdef _WIN32
-    return '\\';
-#else
-    return '/';
-#endif
-}
-
-std::string JoinPath(const std::string& folder, const std::string& relative) {
-    const char separator = PathSeparator();
-    std::string joined = folder;
-    while (joined.size() > 1 && (joined.back() == separator || joined.back() == '/')) {
-        joined.pop_back();
-    }
-    size_t start = 0;
-    while (start < relative.size() && (relative[start] == separator || relative[start] == '/')) {
-        ++start;
-    }
-    if (joined.empty() || (joined.back() != separator && joined.back() != '/')) {
-        joined += separator;
-    }
-    return joined + relative.substr(start);
-}
-
 Platform& Sys() {
     return g_override != nullptr ? *g_override : SystemPlatform();
 }

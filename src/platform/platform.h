@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
+
 namespace kanafix::platform {
 
 // Result of a file service. Callers map these to their own statuses.
@@ -274,10 +276,6 @@ public:
     }
 };
 
-// The system's path separator ('/' on POSIX systems, '\\' on Windows).
-char PathSeparator();
-// `folder` and `relative` joined with one separator between them.
-std::string JoinPath(const std::string& folder, const std::string& relative);
 
 // The platform in force: the system's own unless a test installed another.
 Platform& Sys();

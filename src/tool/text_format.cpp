@@ -81,6 +81,14 @@ std::string FixedWithHex(uint32_t value) {
     return Hex32(value) + " (" + FixedDecimal(value) + ")";
 }
 
+// A backslash is escaped where it may be part of a name; on Windows it is
+// the path separator (and can be in no name), so it is shown as it is.
+#ifdef _WIN32
+constexpr bool kEscapeBackslash = false;
+#else
+constexpr bool kEscapeBackslash = true;
+#endif
+
 std::string PrintableText(std::span<const uint8_t> bytes) {
     std::string out;
     out.reserve(bytes.size());
@@ -90,7 +98,7 @@ std::string PrintableText(std::span<const uint8_t> bytes) {
         const size_t sequence = Utf8SequenceLength(bytes.subspan(i));
         // U+0080 to U+009F, the C1 controls, are 0xC2 0x80 to 0xC2 0x9F.
         const bool c1 = sequence == 2 && byte == 0xC2 && bytes[i + 1] < 0xA0;
-        if (sequence == 0 || c1 || byte < 0x20 || byte == 0x7F || byte == '\\') {
+        if (sequence == 0 || c1 || byte < 0x20 || byte == 0x7F || (byte == '\\' && kEscapeBackslash)) {
             const size_t count = c1 ? 2 : 1;
             for (size_t k = 0; k < count; ++k) {
                 out += HexByte("\\x", bytes[i + k]);

@@ -17,9 +17,9 @@ std::string FixedWithHex(uint32_t value);
 std::string Hex32(uint32_t value);
 
 // The bytes as they are, except control characters (C0, DEL and C1), bytes
-// that are not valid UTF-8, and backslashes, which are written as \xNN: a
-// name from a file or folder can never move the cursor or change the
-// terminal.
+// that are not valid UTF-8, and backslashes (not on Windows, where they
+// separate folders), which are written as \xNN: a name from a file or
+// folder can never move the cursor or change the terminal.
 std::string PrintableText(std::span<const uint8_t> bytes);
 std::string PrintableText(const std::string& text);
 

@@ -289,10 +289,8 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
         const catalog::FoundFont& font = catalogue.FoundFontAt(failedIndex);
         const std::string revisionPath = font.entry != nullptr ? font.entry->revisionPath : "";
         const int id = app::ChooseClosingMessage(status, font.path, revisionPath).stringId;
-        const size_t slash = revisionPath.rfind(platform::PathSeparator());
         message = WizardText(console, id,
-                             PrintableText(id == 113 ? revisionPath.substr(slash == std::string::npos ? 0 : slash + 1)
-                                                     : std::string(font.path)));
+                             PrintableText(id == 113 ? platform::FileNameOf(revisionPath) : std::string(font.path)));
     }
     return report.Finish(status, message);
 }

@@ -9,7 +9,7 @@ namespace {
 TEST(PathsTest, WindowsPathsSplitAtEitherSlashAndAfterADriveColon) {
     EXPECT_EQ(JoinPath("C:\\", "fonts"), "C:\\fonts");
     EXPECT_EQ(JoinPath("C:\\fonts", "N-QRZa.otf"), "C:\\fonts\\N-QRZa.otf");
-    EXPECT_EQ(JoinPath("C:/fonts/", "N-QRZa.otf"), "C:/fonts/N-QRZa.otf");
+    EXPECT_EQ(JoinPath("C:/fonts/", "/N-QRZa.otf"), "C:/fonts\\N-QRZa.otf");
     EXPECT_EQ(WithTrailingSeparator("C:"), "C:\\");
     EXPECT_EQ(FileNameOf("C:\\フォント/N-QRZa.otf"), "N-QRZa.otf");
     EXPECT_EQ(FolderOf("C:\\フォント/N-QRZa.otf"), "C:\\フォント/");
@@ -22,6 +22,7 @@ TEST(PathsTest, WindowsPathsSplitAtEitherSlashAndAfterADriveColon) {
 TEST(PathsTest, PosixPathsSplitAtSlashOnly) {
     EXPECT_EQ(JoinPath("/", "fonts"), "/fonts");
     EXPECT_EQ(JoinPath("/fonts", "N-QRZa.otf"), "/fonts/N-QRZa.otf");
+    EXPECT_EQ(JoinPath("/backup//", "/fonts/a.otf"), "/backup/fonts/a.otf");
     EXPECT_EQ(WithTrailingSeparator("/fonts"), "/fonts/");
     // A backslash is an ordinary character of a name here.
     EXPECT_EQ(FileNameOf("/fonts/a\\N-QRZa.otf"), "a\\N-QRZa.otf");
