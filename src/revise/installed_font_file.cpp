@@ -5,11 +5,7 @@
 namespace kanafix::revise {
 
 FontLocation SplitFontPath(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return {std::string(), path};
-    }
-    return {path.substr(0, slash + 1), path.substr(slash + 1)};
+    return {platform::FolderOf(path), platform::FileNameOf(path)};
 }
 
 std::unique_ptr<platform::OpenFolder> OpenFontFolder(const std::string& path,

@@ -12,7 +12,7 @@
 
 namespace kanafix::revise {
 
-// The folder part of `path` (ending with '/') and the file name.
+// The folder part of `path` (ending with its separator) and the file name.
 struct FontLocation {
     std::string folder;
     std::string name;

@@ -42,17 +42,6 @@ bool Fail(FileFailure* failure, const char* step, DWORD error) {
     return false;
 }
 
-bool IsSeparator(char c) {
-    return c == '\\' || c == '/';
-}
-
-std::string WithSeparator(std::string folder) {
-    if (folder.empty() || !IsSeparator(folder.back())) {
-        folder += '\\';
-    }
-    return folder;
-}
-
 bool IsPlainName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
 }
@@ -162,7 +151,7 @@ private:
 class Win32OpenFolder : public OpenFolder {
 public:
     Win32OpenFolder(UniqueHandle handle, std::string path, FileIdentity identity)
-        : handle_(std::move(handle)), path_(WithSeparator(std::move(path))), identity_(identity) {}
+        : handle_(std::move(handle)), path_(WithTrailingSeparator(std::move(path))), identity_(identity) {}
 
     const std::string& Path() const override { return path_; }
     FileIdentity Identity() const override { return identity_; }
@@ -320,7 +309,7 @@ FileStatus Win32Platform::WriteUnnamedTemporaryFile(const std::string& folder, s
     failure = {};
     std::wstring path;
     // Deleted by the system when closed, whatever happens to this process.
-    UniqueHandle handle = CreateSibling(WithSeparator(folder), FILE_FLAG_DELETE_ON_CLOSE, path, failure);
+    UniqueHandle handle = CreateSibling(WithTrailingSeparator(folder), FILE_FLAG_DELETE_ON_CLOSE, path, failure);
     if (!handle.Valid()) {
         failure.step = "open the temporary folder";
         return FileStatus::OpenFailed;
