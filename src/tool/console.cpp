@@ -2,11 +2,47 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <streambuf>
 #include <string_view>
 
+#include "platform/console.h"
 #include "platform/platform.h"
 
 namespace kanafix::tool {
+namespace {
+
+// A stream buffer that hands its text to the platform's standard stream:
+// on Windows a console then shows the characters and a file or pipe gets
+// UTF-8 with '\n' line ends, as on Linux.
+class StandardStreamBuffer : public std::streambuf {
+public:
+    explicit StandardStreamBuffer(int stream) : stream_(stream) { setp(buffer_, buffer_ + sizeof buffer_); }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!Flush()) {
+            return traits_type::eof();
+        }
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return Flush() ? 0 : -1; }
+
+private:
+    bool Flush() {
+        const std::string_view text(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+        setp(buffer_, buffer_ + sizeof buffer_);
+        return text.empty() || platform::WriteStandardStream(stream_, text);
+    }
+
+    int stream_;
+    char buffer_[4096];
+};
+
+}  // namespace
 
 Language LanguageFromEnvironment() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -19,13 +55,26 @@ Language LanguageFromEnvironment() {
 }
 
 Console& StandardConsole() {
-    static Console console{std::cin,
-                           std::cout,
-                           std::cerr,
-                           platform::Sys().IsTerminal(0),
-                           platform::Sys().IsTerminal(2),
-                           LanguageFromEnvironment(),
-                           [] { return platform::Sys().TerminalColumns(2); }};
+    static StandardStreamBuffer outBuffer(1);
+    static StandardStreamBuffer errBuffer(2);
+    static std::ostream out(&outBuffer);
+    static std::ostream err(&errBuffer);
+    static Console console = [] {
+        // Messages and progress show at once; on a terminal the list on
+        // standard output keeps its place among them.
+        err.setf(std::ios::unitbuf);
+        if (platform::Sys().IsTerminal(1)) {
+            out.setf(std::ios::unitbuf);
+        }
+        std::cin.tie(&out);
+        return Console{std::cin,
+                       out,
+                       err,
+                       platform::Sys().IsTerminal(0),
+                       platform::Sys().IsTerminal(2),
+                       LanguageFromEnvironment(),
+                       [] { return platform::Sys().TerminalColumns(2); }};
+    }();
     return console;
 }
 

@@ -1,8 +1,24 @@
 // kanafix-tool: the command-line companion for font vendors, administrators
 // and tests.
+#include <ostream>
+
 #include "tool/commands.h"
 
-int main(int argc, char** argv) {
-    return kanafix::tool::RunTool(kanafix::tool::Arguments(argv + 1, argv + argc),
-                                  kanafix::tool::StandardConsole());
+#ifdef _WIN32
+#include "platform/console.h"
+
+// Windows hands the arguments over as UTF-16; inside they are UTF-8.
+int wmain(int argc, wchar_t** argv) {
+    const int code = kanafix::tool::RunTool(kanafix::platform::ArgumentsFromWide(argc, argv),
+                                            kanafix::tool::StandardConsole());
+    kanafix::tool::StandardConsole().out.flush();
+    return code;
 }
+#else
+int main(int argc, char** argv) {
+    const int code = kanafix::tool::RunTool(kanafix::tool::Arguments(argv + 1, argv + argc),
+                                            kanafix::tool::StandardConsole());
+    kanafix::tool::StandardConsole().out.flush();
+    return code;
+}
+#endif

@@ -7,17 +7,24 @@
 #include <stdexcept>
 
 namespace kanafix::testing {
-namespace {
 
-// Paths as text are UTF-8 (on Windows std::filesystem would read and write
-// a plain string in the ANSI code page) and use the system's separator.
-std::filesystem::path FromText(const std::string& text) {
+std::filesystem::path PathFromText(const std::string& text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end())).make_preferred();
 }
 
-std::string ToText(const std::filesystem::path& path) {
+std::string TextFromPath(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
+}
+
+namespace {
+
+std::filesystem::path FromText(const std::string& text) {
+    return PathFromText(text);
+}
+
+std::string ToText(const std::filesystem::path& path) {
+    return TextFromPath(path);
 }
 
 }  // namespace

@@ -10,6 +10,11 @@
 
 namespace kanafix::testing {
 
+// Paths as text are UTF-8 with the system's separators (std::filesystem would
+// read and write a plain string in the ANSI code page on Windows).
+std::filesystem::path PathFromText(const std::string& text);
+std::string TextFromPath(const std::filesystem::path& path);
+
 class TempDir {
 public:
     TempDir();

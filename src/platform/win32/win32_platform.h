@@ -41,6 +41,7 @@ public:
     // The named mutex Global\KanafixRun.
     LockStatus ClaimRunLock(std::unique_ptr<RunLock>& lock, FileFailure& failure) override;
     bool IsTerminal(int stream) override;
+    int TerminalColumns(int stream) override;
     void CatchInterrupt() override;
     bool InterruptRequested() override;
     void SleepMs(int milliseconds) override;

@@ -30,6 +30,21 @@ std::optional<std::wstring> Widen(std::string_view utf8) {
     return wide;
 }
 
+std::wstring WidenLossy(std::string_view utf8) {
+    if (utf8.empty() || utf8.size() > static_cast<std::size_t>(INT_MAX)) {
+        return std::wstring();
+    }
+    // Without MB_ERR_INVALID_CHARS the system puts U+FFFD for bad bytes.
+    const int inLength = static_cast<int>(utf8.size());
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), inLength, nullptr, 0);
+    if (length <= 0) {
+        return std::wstring();
+    }
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), inLength, wide.data(), length);
+    return wide;
+}
+
 std::string Narrow(std::wstring_view wide) {
     if (wide.empty() || wide.size() > static_cast<std::size_t>(INT_MAX)) {
         return std::string();

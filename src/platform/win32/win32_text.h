@@ -11,6 +11,9 @@ namespace kanafix::platform::win32 {
 // UTF-8 to UTF-16; nullopt for text that is not valid UTF-8 (such a name
 // cannot be handed to the system faithfully).
 std::optional<std::wstring> Widen(std::string_view utf8);
+// UTF-8 to UTF-16 for display: a byte that is not part of valid UTF-8
+// becomes U+FFFD instead of failing the whole text.
+std::wstring WidenLossy(std::string_view utf8);
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string Narrow(std::wstring_view wide);
 
