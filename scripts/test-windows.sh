@@ -29,3 +29,8 @@ scripts/wine-run.sh "$prefix" "$PWD" "$PWD/$dir"
 scripts/build.sh "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 180
 
+
+echo "-- The Windows package, and one run of the wizard from it with real keys"
+scripts/package-windows.sh "$dir" >/dev/null
+[[ -x build/src/tool/kanafix-tool ]] || scripts/build.sh build
+scripts/wizard-e2e-windows.sh "$dir/Kanafix-windows.zip" build/src/tool/kanafix-tool "$dir/e2e"
