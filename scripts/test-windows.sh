@@ -30,7 +30,13 @@ scripts/build.sh "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 180
 
 
+# The Linux build's kanafix-tool makes the bytes the end-to-end runs expect
+# (built here when this stage runs on its own).
+[[ -x build/src/tool/kanafix-tool ]] || scripts/build.sh build
+
+echo "-- kanafix-tool.exe revise end to end"
+scripts/tool-e2e-windows.sh "$dir" build/src/tool/kanafix-tool
+
 echo "-- The Windows package, and one run of the wizard from it with real keys"
 scripts/package-windows.sh "$dir" >/dev/null
-[[ -x build/src/tool/kanafix-tool ]] || scripts/build.sh build
 scripts/wizard-e2e-windows.sh "$dir/Kanafix-windows.zip" build/src/tool/kanafix-tool "$dir/e2e"

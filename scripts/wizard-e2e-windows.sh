@@ -10,6 +10,7 @@
 # Needs DISPLAY (an X server without a window manager, such as Xvfb).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/e2e-fonts.sh
 
 zip=$(realpath "$1") tool=$(realpath "$2") work=$3
 font=N-QRZTorivane-Regular
@@ -48,7 +49,7 @@ unzip -q "$zip" -d "$prefix/drive_c"
 mkdir -p "$prefix/drive_c/Fonts"
 installed=$prefix/drive_c/Fonts/$font.otf
 cp "samples/installed/$font.otf" "$installed"
-"$tool" apply "$installed" "samples/host/$font.krv" -o "$work/expected.otf" >/dev/null
+e2e_expected_font "$tool" "$installed" "samples/host/$font.krv" "$work/expected.otf"
 
 # The window whose caption matches, visible, within `seconds`.
 wait_window() {

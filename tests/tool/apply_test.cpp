@@ -34,7 +34,7 @@ protected:
     // Runs the tool with the test's own temporary folder.
     testing::ToolResult Run(std::vector<std::string> args) {
         args.insert(args.begin(), "apply");
-        return testing::RunTool(dir, args, {{"TMPDIR", tempFolder}});
+        return testing::RunTool(dir, args, testing::TemporaryFolderVariables(tempFolder));
     }
 
     bool TempFolderEmpty() const { return std::filesystem::is_empty(tempFolder); }
@@ -73,8 +73,10 @@ TEST_F(ApplyTest, ProgressShowsEveryReportWithBothLines) {
     EXPECT_NE(result.err.find(" 90%  90%  Making the file N-QRZabc\n"), std::string::npos) << result.err;
     EXPECT_EQ(Lines(result.err), 10u) << result.err;  // the font, eight reports and the closing line
 
+    auto japaneseEnvironment = testing::TemporaryFolderVariables(tempFolder);
+    japaneseEnvironment.emplace_back("LANG", "ja_JP.UTF-8");
     const testing::ToolResult japanese = testing::RunTool(
-        dir, {"apply", fontPath, revisionPath, "-o", outPath, "--progress"}, {{"TMPDIR", tempFolder}, {"LANG", "ja_JP.UTF-8"}});
+        dir, {"apply", fontPath, revisionPath, "-o", outPath, "--progress"}, japaneseEnvironment);
     EXPECT_EQ(japanese.err.find(fontPath + "の改訂をしています。\n"), 0u) << japanese.err;
     EXPECT_NE(japanese.err.find(" 90%  90%  N-QRZabcのファイルを作成しています。\n"), std::string::npos)
         << japanese.err;
@@ -119,12 +121,15 @@ TEST_F(ApplyTest, ExitCodeIsTheStatusAndOutIsNotWritten) {
 }
 
 TEST_F(ApplyTest, OutThroughALinkOrInAMissingFolderGives2) {
+    testing::ToolResult result;
+#ifndef _WIN32  // wine makes no symbolic links
     const std::string victim = dir.Write("victim.otf", std::string("keep me"));
     std::filesystem::create_symlink(victim, outPath);
-    testing::ToolResult result = Run({fontPath, revisionPath, "-o", outPath});
+    result = Run({fontPath, revisionPath, "-o", outPath});
     EXPECT_EQ(result.exitCode, 2) << result.err;
     EXPECT_EQ(testing::ReadFileBytes(victim), testing::Text("keep me"));
     EXPECT_TRUE(std::filesystem::is_symlink(outPath));
+#endif
 
     result = Run({fontPath, revisionPath, "-o", dir.Join("nowhere/revised.otf")});
     EXPECT_EQ(result.exitCode, 2) << result.err;

@@ -199,15 +199,22 @@ TEST(BuildTool, OutputThatIsOneOfTheFontsIsRefused) {
     const Bytes newBytes = testing::SampleFont({.contentSeed = 3});
     const std::string oldFont = dir.Write("old.otf", oldBytes);
     const std::string newFont = dir.Write("new.otf", newBytes);
-    std::filesystem::create_symlink(oldFont, dir.Join("link-to-old.otf"));
-    std::filesystem::create_hard_link(newFont, dir.Join("hard-link-to-new.otf"));
-    const std::string outputs[] = {
+    std::filesystem::create_hard_link(testing::PathFromText(newFont), testing::PathFromText(dir.Join("hard-link-to-new.otf")));
+    std::vector<std::string> outputs = {
         newFont,
         dir.folder() + "./old.otf",
         dir.folder() + "../" + dir.path().filename().string() + "/new.otf",
-        dir.Join("link-to-old.otf"),
         dir.Join("hard-link-to-new.otf"),
     };
+    std::error_code noLink;
+    std::filesystem::create_symlink(testing::PathFromText(oldFont), testing::PathFromText(dir.Join("link-to-old.otf")),
+                                    noLink);
+#ifndef _WIN32
+    ASSERT_FALSE(noLink) << noLink.message();
+#endif
+    if (!noLink) {  // wine makes no symbolic links
+        outputs.push_back(dir.Join("link-to-old.otf"));
+    }
     for (const std::string& output : outputs) {
         const ToolResult result = RunTool(dir, {"build", oldFont, newFont, "-o", output});
         EXPECT_EQ(result.exitCode, 1) << output;

@@ -88,11 +88,9 @@ TEST(InspectTest, JsonReportEscapesStrings) {
     EXPECT_EQ(result.out.substr(result.out.size() - 2), "}\n");
 
     // A JSON parser accepts the report.
-    const std::string json = dir.Write("report.json", result.out);
-    const std::string check = "/usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); "
-                              "sys.exit(0 if d[\"fifthNameRecord\"].startswith(\"Tori\\\"vane\") and "
-                              "len(d[\"tables\"]) == 9 else 3)' " + testing::ShellQuoted(json);
-    EXPECT_EQ(std::system(check.c_str()), 0);
+    EXPECT_TRUE(testing::JsonHolds(dir, result.out,
+                                   "d['fifthNameRecord'].startswith('Tori\\\"vane') and len(d['tables']) == 9"))
+        << result.out;
 }
 
 TEST(InspectTest, UnusableFilesGetOneLineAndExitCodeOne) {

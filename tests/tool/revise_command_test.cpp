@@ -4,8 +4,9 @@
 // on a narrow terminal.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,15 +16,36 @@
 #include "revise/engine_fixture.h"
 #include "support/font_builder.h"
 #include "support/temp_dir.h"
-#include "tool/pseudo_terminal.h"
 #include "tool/text_format.h"
 #include "tool/tool_runner.h"
+#ifndef _WIN32
+#include "tool/pseudo_terminal.h"
+#endif
 
 namespace kanafix::testing {
 namespace {
 
 uint32_t FontRevisionOf(const Bytes& font) {
     return GetU32(TableBytes(font, "head"), 4);
+}
+
+// Where `--backup DIR` keeps the copy of `font`: its whole path below DIR
+// (on Windows the drive letter becomes the first folder).
+std::string BackupOf(const std::string& backups, const std::string& font) {
+#ifdef _WIN32
+    return backups + "\\" + font.substr(0, 1) + font.substr(2) + ".kanafix-backup";
+#else
+    return backups + font + ".kanafix-backup";
+#endif
+}
+
+// A path as the tool writes it inside a JSON string.
+std::string JsonText(const std::string& path) {
+    std::string text;
+    for (char c : path) {
+        text += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    }
+    return text;
 }
 
 class ReviseCommandTest : public ::testing::Test {
@@ -43,19 +65,14 @@ protected:
                    std::vector<std::pair<std::string, std::string>> environment = {}) {
         args.insert(args.begin(), {"revise", "--host", host});
         args.push_back(fonts);
-        environment.emplace_back("TMPDIR", temp.MakeFolder("tmp"));
+        for (const auto& variable : TemporaryFolderVariables(temp.MakeFolder("tmp"))) {
+            environment.push_back(variable);
+        }
         return RunTool(output, args, environment);
     }
 
-    // Checks the JSON on standard output with Python's parser and a test
-    // expression over it (`d`); true when the expression holds.
     bool JsonHolds(const std::string& json, const std::string& expression) {
-        const std::string file = output.Write("result.json", json);
-        const std::string command = "/usr/bin/python3 -c " +
-                                    ShellQuoted("import json,sys; d=json.load(open(sys.argv[1])); "
-                                                "sys.exit(0 if (" + expression + ") else 3)") +
-                                    " " + ShellQuoted(file);
-        return std::system(command.c_str()) == 0;
+        return testing::JsonHolds(output, json, expression);
     }
 
     FontPair pair;
@@ -99,8 +116,8 @@ TEST_F(ReviseCommandTest, ClosingStatementAndResultLineInTheUsersLanguage) {
         EXPECT_EQ(again.exitCode, 14);
         EXPECT_TRUE(Contains(again.err, std::string(c.lang == "C" ? "already revised: " : "改訂済みです: ") + a))
             << again.err;
-        std::filesystem::remove_all(fonts + "a");
-        std::filesystem::remove_all(fonts + "b");
+        std::filesystem::remove_all(PathFromText(fonts + "a"));
+        std::filesystem::remove_all(PathFromText(fonts + "b"));
     }
 }
 
@@ -119,12 +136,13 @@ TEST_F(ReviseCommandTest, JsonHasOneObjectPerFontAndTheResult) {
     const ToolResult dry = Run({"-n", "--json"});
     ASSERT_EQ(dry.exitCode, 0) << dry.err;
     EXPECT_TRUE(JsonHolds(dry.out, "d['command'] == 'revise' and d['dryRun'] and len(d['fonts']) == 1 and "
-                                   "d['fonts'][0]['path'] == '" + a + "' and "
+                                   "d['fonts'][0]['path'] == '" + JsonText(a) + "' and "
                                    "d['fonts'][0]['status'] == 'would-revise' and "
                                    "d['fonts'][0]['fontRevision'] == '" + revisionBefore + "' and "
                                    "d['fonts'][0]['revisedFontRevision'] == '" + revisionAfter + "' and "
                                    "d['fonts'][0]['verifies'] and d['result']['exitCode'] == 0"))
         << dry.out;
+    EXPECT_TRUE(Contains(dry.out, "\"path\": \"" + JsonText(a) + "\"")) << dry.out;
     EXPECT_EQ(ReadFileBytes(a), pair.installed);
 
     const ToolResult search = RunTool(output, {"search", "--json", "--host", host, fonts});
@@ -168,66 +186,68 @@ TEST_F(ReviseCommandTest, DryRunShowsEachFontsRevisionTablesAndVerification) {
 // The dry run changes nothing, so an ordinary user may run it; a candidate
 // the user cannot read is reported, and the run does not end with 0.
 TEST_F(ReviseCommandTest, DryRunNeedsNoAdministratorRights) {
+#ifdef _WIN32
+    GTEST_SKIP() << "UNIX users and file modes; under wine every user is an Administrator";
+#else
     const std::string a = AddFont("a");
     const std::string secret = AddFont("secret");
-    ::chmod(secret.c_str(), 0);
-    std::vector<std::string> args = {"revise", "--dry-run", "--host", host, fonts};
-    std::vector<std::string> prefix;
+    std::filesystem::permissions(secret, std::filesystem::perms::none);
+    std::vector<std::string> words;
     if (::geteuid() == 0) {
         // Root becomes the user nobody for this run.
-        prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        words = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
         std::filesystem::permissions(output.folder(), std::filesystem::perms::all);
     }
-    std::string command = "LC_ALL= LC_MESSAGES= LANG=C TMPDIR=" + ShellQuoted(temp.MakeFolder("tmp-user"));
-    std::filesystem::permissions(temp.Join("tmp-user"), std::filesystem::perms::all);
-    for (const std::string& word : prefix) {
-        command += " " + word;
-    }
-    command += " " + ShellQuoted(KANAFIX_TOOL_PATH);
-    for (const std::string& arg : args) {
-        command += " " + ShellQuoted(arg);
-    }
-    command += " </dev/null >" + ShellQuoted(output.Join("out")) + " 2>" + ShellQuoted(output.Join("err"));
-    const int status = std::system(command.c_str());
-    const std::string err = FileText(output.Join("err"));
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 20) << err;
-    EXPECT_TRUE(Contains(err, "verifies")) << err;
-    EXPECT_TRUE(Contains(err, "kanafix-tool: revise: cannot read the candidate '" + secret + "': Permission denied\n"))
-        << err;
-    EXPECT_EQ(FileText(output.Join("out")), a + "\n");
+    words.push_back(ToolPath());
+    const std::string userTemp = temp.MakeFolder("tmp-user");
+    std::filesystem::permissions(userTemp, std::filesystem::perms::all);
+    auto runAsUser = [&](const std::string& mode) {
+        std::vector<std::string> args(words.begin() + 1, words.end());
+        args.insert(args.end(), {"revise", mode, "--host", host, fonts});
+        return RunProgram(words.front(), args, {{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "C"}, {"TMPDIR", userTemp}},
+                          output.Join("out"), output.Join("err"));
+    };
+    const ToolResult dry = runAsUser("--dry-run");
+    EXPECT_EQ(dry.exitCode, 20) << dry.err;
+    EXPECT_TRUE(Contains(dry.err, "verifies")) << dry.err;
+    EXPECT_TRUE(Contains(dry.err, "kanafix-tool: revise: cannot read the candidate '" + secret + "': Permission denied\n"))
+        << dry.err;
+    EXPECT_EQ(dry.out, a + "\n");
 
     // The real revision refuses the same user and says how to run it.
-    const ToolResult refused = [&] {
-        std::string again = command;
-        again.replace(again.find("'--dry-run'"), std::string("'--dry-run'").size(), "'--yes'");
-        const int code = std::system(again.c_str());
-        return ToolResult{WIFEXITED(code) ? WEXITSTATUS(code) : -1, "", FileText(output.Join("err"))};
-    }();
+    const ToolResult refused = runAsUser("--yes");
     if (::geteuid() == 0) {
         EXPECT_EQ(refused.exitCode, 12) << refused.err;
         EXPECT_TRUE(Contains(refused.err, "run it as root (sudo kanafix-tool revise ...)")) << refused.err;
         EXPECT_EQ(ReadFileBytes(a), pair.installed);
     }
+#endif
 }
 
 TEST_F(ReviseCommandTest, BackupAndRestoreRoundTrip) {
     const std::string a = AddFont("a");
-    ::chmod(a.c_str(), 0640);
-    const std::filesystem::file_time_type oldTime = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
-    std::filesystem::last_write_time(a, oldTime);
+    const std::filesystem::path aPath = PathFromText(a);
+#ifndef _WIN32
+    const auto mode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                      std::filesystem::perms::group_read;
+    std::filesystem::permissions(aPath, mode);
+#endif
+    // Whole seconds, which every file system keeps exactly.
+    const std::filesystem::file_time_type oldTime = std::chrono::floor<std::chrono::seconds>(
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400));
+    std::filesystem::last_write_time(aPath, oldTime);
     const std::string backups = output.Join("backups");
 
     const ToolResult revised = Run({"--yes", "--backup", backups});
     ASSERT_EQ(revised.exitCode, 0) << revised.err;
     EXPECT_EQ(ReadFileBytes(a), pair.expected);
-    const std::string copy = backups + a + ".kanafix-backup";
-    ASSERT_TRUE(std::filesystem::exists(copy)) << revised.err;
+    const std::string copy = BackupOf(backups, a);
+    ASSERT_TRUE(std::filesystem::exists(PathFromText(copy))) << copy << "\n" << revised.err;
     EXPECT_EQ(ReadFileBytes(copy), pair.installed);
-    EXPECT_EQ(std::filesystem::last_write_time(copy), oldTime);
-    EXPECT_EQ(std::filesystem::status(copy).permissions(),
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                  std::filesystem::perms::group_read);
+    EXPECT_EQ(std::filesystem::last_write_time(PathFromText(copy)), oldTime);
+#ifndef _WIN32
+    EXPECT_EQ(std::filesystem::status(copy).permissions(), mode);
+#endif
 
     // A second run does not take the copy for a font to revise.
     const ToolResult search = RunTool(output, {"search", "--host", host, output.folder()});
@@ -238,11 +258,12 @@ TEST_F(ReviseCommandTest, BackupAndRestoreRoundTrip) {
     EXPECT_EQ(restored.out, a + "\n");
     EXPECT_TRUE(Contains(restored.err, "restored: " + a + "\n")) << restored.err;
     EXPECT_EQ(ReadFileBytes(a), pair.installed);
-    EXPECT_EQ(std::filesystem::last_write_time(a), oldTime);
-    EXPECT_EQ(std::filesystem::status(a).permissions(),
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                  std::filesystem::perms::group_read);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fonts + "a"), std::filesystem::directory_iterator()),
+    EXPECT_EQ(std::filesystem::last_write_time(aPath), oldTime);
+#ifndef _WIN32
+    EXPECT_EQ(std::filesystem::status(aPath).permissions(), mode);
+#endif
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(PathFromText(fonts + "a")),
+                            std::filesystem::directory_iterator()),
               1)
         << "nothing is left beside the font";
 
@@ -259,9 +280,12 @@ TEST_F(ReviseCommandTest, AFailedBackupLeavesTheFontAndEndsWith2) {
     const ToolResult result = Run({"--yes", "--backup", blocked});
     EXPECT_EQ(result.exitCode, 2) << result.err;
     EXPECT_EQ(ReadFileBytes(a), pair.installed);
-    EXPECT_TRUE(Contains(result.err, "cannot back up '" + a + "' to '" + blocked + a +
-                                         ".kanafix-backup': Not a directory; the font was left as it was"))
-        << result.err;
+    // The system's reason follows, in the system's words.
+    EXPECT_TRUE(Contains(result.err, "cannot back up '" + a + "' to '" + BackupOf(blocked, a) + "': ")) << result.err;
+#ifndef _WIN32
+    EXPECT_TRUE(Contains(result.err, "': Not a directory; the font was left as it was")) << result.err;
+#endif
+    EXPECT_TRUE(Contains(result.err, "; the font was left as it was")) << result.err;
     EXPECT_TRUE(result.err.ends_with("Result: 0 revised, 0 left untouched, 1 failed.\n")) << result.err;
 }
 
@@ -269,12 +293,15 @@ TEST_F(ReviseCommandTest, AFailedBackupLeavesTheFontAndEndsWith2) {
 // with long Japanese folder names, and the search draws its own line. (The
 // list of fonts and the statements are ordinary lines the terminal wraps.)
 TEST_F(ReviseCommandTest, ProgressFitsANarrowTerminal) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no pseudo-terminal for a Windows program; the console's width comes from the console itself";
+#else
     const std::string deep = "フォント/とても長い名前のフォルダ/さらに長い名前のフォルダ/";
     for (const char* folder : {"1", "2", "3", "4"}) {
         AddFont(deep + folder);
     }
     const TerminalResult result =
-        RunToolOnTerminal({"revise", "--dry-run", "--host", host, fonts}, 60, {{"TMPDIR", temp.MakeFolder("tmp")}});
+        RunToolOnTerminal({"revise", "--dry-run", "--host", host, fonts}, 60, TemporaryFolderVariables(temp.MakeFolder("tmp")));
     EXPECT_EQ(result.exitCode, 0) << result.screen;
     bool sawSearchLine = false;
     bool sawBar = false;
@@ -289,6 +316,7 @@ TEST_F(ReviseCommandTest, ProgressFitsANarrowTerminal) {
     }
     EXPECT_TRUE(sawSearchLine) << result.screen;
     EXPECT_TRUE(sawBar) << "long lines are shortened in the middle\n" << result.screen;
+#endif
 }
 
 }  // namespace

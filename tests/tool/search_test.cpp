@@ -1,6 +1,7 @@
 // `kanafix-tool search`, run as a program over temporary folders.
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ protected:
     TempDir output;
 };
 
+const std::string kSeparator(1, static_cast<char>(std::filesystem::path::preferred_separator));
+
 TEST_F(SearchCommandTest, PrintsTheFoundFontsOfTheRootsInOrder) {
     Revision("N-QRZabc.bin");
     const Bytes font = SampleFont();
@@ -42,7 +45,7 @@ TEST_F(SearchCommandTest, PrintsTheFoundFontsOfTheRootsInOrder) {
     tooNew.fontRevision = 0x00020000;
     const std::string revised = temp.Write("two/sub/N-QRZabc.otf", SampleFont(tooNew));
 
-    const ToolResult run = Run({"--host", temp.Join("host"), temp.Join("two"), temp.Join("one") + "/"});
+    const ToolResult run = Run({"--host", temp.Join("host"), temp.Join("two"), temp.Join("one") + kSeparator});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, second + "\n" + first + "\n");
     // The copy above the version limit is named, not listed.
@@ -54,18 +57,20 @@ TEST_F(SearchCommandTest, PrintsTheFoundFontsOfTheRootsInOrder) {
     EXPECT_EQ(progress.out, run.out);
     // Off a terminal, a line for each folder reported, never one that calls
     // a folder a drive.
-    EXPECT_TRUE(progress.err.starts_with("searching: " + temp.Join("two") + "/")) << progress.err;
+    EXPECT_TRUE(progress.err.starts_with("searching: " + temp.Join("two") + kSeparator)) << progress.err;
     EXPECT_EQ(progress.err.find("ドライブ"), std::string::npos) << progress.err;
 }
 
 // A folder name may hold a line feed or an escape sequence: it reaches the
 // terminal escaped, never as a control character.
 TEST_F(SearchCommandTest, NamesAreShownWithControlCharactersEscaped) {
+#ifndef _WIN32  // Windows allows no control characters in file names
     Revision("N-QRZabc.bin");
     temp.Write("root/evil\n\x1b[2J/N-QRZabc.otf", SampleFont());
     const ToolResult run = Run({"--host", temp.Join("host"), temp.Join("root")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, temp.Join("root") + "/evil\\x0A\\x1B[2J/N-QRZabc.otf\n");
+#endif
 
     const ToolResult unknown = RunTool(output, {"search", "--\x1b[31m"});
     EXPECT_EQ(unknown.exitCode, 64);
@@ -85,8 +90,8 @@ TEST_F(SearchCommandTest, AHostFolderWithoutRevisionFilesIsAnError) {
     temp.Write("host/N-QRZbad.bin", "not a revision file at all, too short for a header");
     temp.MakeFolder("root");
     const std::pair<std::string, std::string> cases[] = {
-        {temp.Join("host"), "no revision file in '" + temp.Join("host") + "/'"},
-        {temp.Join("missing"), "'" + temp.Join("missing") + "/': No such file or directory"},
+        {temp.Join("host"), "no revision file in '" + temp.Join("host") + kSeparator + "'"},
+        {temp.Join("missing"), "'" + temp.Join("missing") + kSeparator + "': No such file or directory"},
     };
     for (const auto& [host, message] : cases) {
         const ToolResult run = Run({"--host", host, temp.Join("root")});

@@ -2,62 +2,72 @@
 // captures its exit code and both outputs.
 #pragma once
 
-#include <sys/wait.h>
-
-#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <sstream>
-
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "tool/console.h"
+#include "tool/json_check.h"
 
 namespace kanafix::testing {
 
-struct ToolResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-// `text` as one word for the shell.
-inline std::string ShellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
+using ToolResult = ProgramResult;
 
 inline std::string FileText(const std::string& path) {
     const std::vector<uint8_t> bytes = ReadFileBytes(path);
     return std::string(bytes.begin(), bytes.end());
 }
 
-// Runs `kanafix-tool args...` with standard input from /dev/null, in the C
-// locale unless the given environment variables choose another, and with
-// those variables set; the outputs pass through files in `scratch`.
+// The built program (on Windows as the test sees it through its drives).
+inline std::string ToolPath() {
+    return KANAFIX_TOOL_PATH;
+}
+
+// Runs `kanafix-tool args...` with an empty standard input, in the C locale
+// unless the given environment variables choose another, and with those
+// variables set; the outputs pass through files in `scratch`.
 inline ToolResult RunTool(const TempDir& scratch, const std::vector<std::string>& args,
                           const std::vector<std::pair<std::string, std::string>>& environment = {}) {
-    std::string command = "LC_ALL= LC_MESSAGES= LANG=C ";
-    for (const auto& [name, value] : environment) {
-        command += name + "=" + ShellQuoted(value) + " ";
+    std::vector<std::pair<std::string, std::string>> variables;
+    for (const auto& locale : std::vector<std::pair<std::string, std::string>>{{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "C"}}) {
+        bool given = false;
+        for (const auto& variable : environment) {
+            given = given || variable.first == locale.first;
+        }
+        if (!given) {
+            variables.push_back(locale);
+        }
     }
-    command += ShellQuoted(KANAFIX_TOOL_PATH);
-    for (const std::string& arg : args) {
-        command += " " + ShellQuoted(arg);
-    }
-    const std::string out = scratch.Join("tool.out");
-    const std::string err = scratch.Join("tool.err");
-    command += " <" + ShellQuoted("/dev/null") + " >" + ShellQuoted(out) + " 2>" + ShellQuoted(err);
-    const int status = std::system(command.c_str());
-    ToolResult result;
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = FileText(out);
-    result.err = FileText(err);
-    return result;
+    variables.insert(variables.end(), environment.begin(), environment.end());
+    return RunProgram(ToolPath(), args, variables, scratch.Join("tool.out"), scratch.Join("tool.err"));
+}
+
+// Environment variables that send the tool's temporary files to `folder`
+// (TMPDIR on Linux, TMP and TEMP on Windows).
+inline std::vector<std::pair<std::string, std::string>> TemporaryFolderVariables(const std::string& folder) {
+    return {{"TMPDIR", folder}, {"TMP", folder}, {"TEMP", folder}};
+}
+
+// True when `json` is a JSON document for which the Python expression
+// `expression` over it (`d`) holds. Where no Python runs (Windows programs
+// under wine) the document is only checked to be well-formed JSON; the
+// fields come from code the Linux run checks.
+inline bool JsonHolds(const TempDir& scratch, const std::string& json, const std::string& expression) {
+#ifdef _WIN32
+    (void)scratch;
+    (void)expression;
+    return JsonWellFormed(json);
+#else
+    const std::string file = scratch.Write("checked.json", json);
+    const ProgramResult result = RunProgram(
+        "/usr/bin/python3",
+        {"-c", "import json,sys; d=json.load(open(sys.argv[1])); sys.exit(0 if (" + expression + ") else 3)", file},
+        {}, scratch.Join("python.out"), scratch.Join("python.err"));
+    return result.exitCode == 0;
+#endif
 }
 
 // A console of strings for running the tool's commands in-process.

@@ -47,8 +47,17 @@ std::wstring Quoted(const std::wstring& arg) {
     return quoted;
 }
 
+// The program's path for the system, with its own separators.
+std::wstring ProgramPath(const std::string& program) {
+    std::wstring path = Wide(program);
+    for (wchar_t& c : path) {
+        c = c == L'/' ? L'\\' : c;
+    }
+    return path;
+}
+
 std::wstring CommandLine(const std::string& program, const std::vector<std::string>& args) {
-    std::wstring line = Quoted(Wide(program));
+    std::wstring line = Quoted(ProgramPath(program));
     for (const std::string& arg : args) {
         line += L" " + Quoted(Wide(arg));
     }
@@ -125,7 +134,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION info{};
     std::wstring line = CommandLine(program, args);
-    const std::wstring path = Wide(program);
+    const std::wstring path = ProgramPath(program);
     const BOOL started = ::CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                           &startup, &info);
     CloseIfOpen(childIn);
@@ -190,7 +199,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
         PROCESS_INFORMATION info{};
         std::wstring line = CommandLine(program, args);
         std::wstring block = EnvironmentBlock(environment);
-        const std::wstring path = Wide(program);
+        const std::wstring path = ProgramPath(program);
         if (::CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
                              block.data(), nullptr, &startup, &info)) {
             ::CloseHandle(info.hThread);
