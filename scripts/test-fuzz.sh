@@ -28,12 +28,6 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 limits=(-rss_limit_mb=1024 -malloc_limit_mb=256 -timeout=20 -artifact_prefix="$findings/")
 
 failed=()
-# What the timed fuzzing finds anew is reported with its input; it fails the
-# stage only with KANAFIX_FUZZ_STRICT=1, until the open finding of the
-# whole in-memory revision (an unaligned head table overlapping another
-# table) is mended and kept as a regression input. The corpus and the
-# regression inputs always fail the stage.
-found=()
 for target in "${targets[@]}"; do
   inputs=("fuzz/corpus/$target")
   if [[ -d "fuzz/regressions/$target" ]]; then
@@ -53,20 +47,14 @@ for target in "${targets[@]}"; do
   if ! "$build/fuzz_$target" "${limits[@]}" -max_total_time="$seconds" -print_final_stats=1 \
       "$scratch" "${inputs[@]}" >>"$log" 2>&1; then
     tail -n 40 "$log"
-    found+=("$target")
+    failed+=("$target")
     continue
   fi
   grep -E '^stat::number_of_executed_units' "$log" | tail -n 1 || true
 done
 
-if ((${#found[@]})); then
-  echo "Timed fuzzing found new inputs to look at in: ${found[*]} (inputs in $findings/)" >&2
-  if [[ "${KANAFIX_FUZZ_STRICT:-0}" == 1 ]]; then
-    failed+=("${found[@]}")
-  fi
-fi
 if ((${#failed[@]})); then
   echo "Fuzzing found faults in: ${failed[*]} (inputs in $findings/)" >&2
   exit 1
 fi
-((${#found[@]})) || echo "Fuzzing found nothing."
+echo "Fuzzing found nothing."

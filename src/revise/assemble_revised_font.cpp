@@ -8,6 +8,7 @@
 
 #include "otf/byte_order.h"
 #include "otf/sfnt_header.h"
+#include "otf/table_layout.h"
 #include "revise/font_reviser.h"
 #include "revise/progress_report.h"
 
@@ -122,6 +123,22 @@ RevisionStatus FontReviser::BuildRevisedImage(const std::string& path, ProgressC
             uint64_t{table.newOffset} + table.newLength > newSize) {
             return kStatusFontUnusable;
         }
+    }
+    // The tables as they will lie, carried ones with their installed length:
+    // a revision that puts one off a 4-byte boundary or over the directory or
+    // another table would give a font whose checksums do not hold.
+    try {
+        std::vector<otf::TableExtent> extents;
+        extents.reserve(installedTables.size());
+        for (const auto& table : installedTables) {
+            extents.push_back({table->newOffset, table->newLength});
+        }
+        const uint64_t headerSize = otf::kOffsetTableSize + uint64_t{otf::kDirectoryEntrySize} * tableCount;
+        if (otf::FirstMisplacedTable(extents, headerSize) != extents.size()) {
+            return kStatusRevisionUnreadable;
+        }
+    } catch (const std::bad_alloc&) {
+        return kStatusNotInstalled;
     }
 
     try {

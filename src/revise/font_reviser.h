@@ -140,7 +140,9 @@ public:
     // written file expects).
     uint32_t NewImageWholeWordSum() const;
     // Places the tables of revisionFile (already read) into a new newImage
-    // and runs the record 13 and checksum passes. 0, 1, 6, 8 or 9.
+    // and runs the record 13 and checksum passes. 0, 1, 2 (no memory), 6, 7
+    // (tables off their 4-byte boundaries or over one another or the
+    // directory), 8 or 9.
     RevisionStatus BuildRevisedImage(const std::string& path, ProgressCallback callback,
                                      void* context, int fontCount, int fontIndex);
 };

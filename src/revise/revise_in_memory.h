@@ -13,7 +13,8 @@ namespace kanafix::revise {
 
 // Revises `installedFont` with the revision file `revisionBytes`. On status 0
 // `revisedFont` holds the revised font file; on any other status it is empty.
-// Status 7 when the revision file cannot be parsed.
+// Status 7 when the revision file cannot be parsed or lays the tables out
+// in a way no sound font has (see otf/table_layout.h).
 RevisionStatus ReviseInMemory(const std::vector<uint8_t>& installedFont,
                               const std::vector<uint8_t>& revisionBytes,
                               std::vector<uint8_t>& revisedFont);

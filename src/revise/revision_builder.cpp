@@ -12,6 +12,7 @@
 #include "otf/head_table.h"
 #include "otf/name_table.h"
 #include "otf/sfnt_header.h"
+#include "otf/table_layout.h"
 #include "otf/table_record.h"
 #include "revise/font_reviser.h"
 #include "revise/revise_in_memory.h"
@@ -203,6 +204,25 @@ bool CheckSameTables(const Font& oldFont, const Font& newFont, std::string& erro
 // fill, checksums of the rebuilt tables). NEW must agree with what it makes.
 bool CheckNewFontLayout(const Font& font, std::string& error) {
     const Bytes& image = *font.image;
+    // The engine places tables only on 4-byte boundaries and apart.
+    std::vector<otf::TableExtent> placed;
+    for (const FontTable& table : font.tables) {
+        placed.push_back({table.offset, table.length});
+    }
+    const size_t misplaced = otf::FirstMisplacedTable(
+        placed, otf::kOffsetTableSize + uint64_t{otf::kDirectoryEntrySize} * font.tables.size());
+    if (misplaced != placed.size()) {
+        const FontTable& table = font.tables[misplaced];
+        error = table.offset % 4 != 0
+                    ? Format("%s: table '%s' starts at offset %u, not on a 4-byte boundary; a "
+                             "revised font keeps every table on one",
+                             font.label.c_str(), table.shownTag.c_str(), table.offset)
+                    : Format("%s: table '%s' (offset %u, %u bytes) overlaps the directory or "
+                             "another table; a revised font keeps its tables apart",
+                             font.label.c_str(), table.shownTag.c_str(), table.offset,
+                             table.length);
+        return false;
+    }
     for (const FontTable& table : font.tables) {
         if (std::memcmp(table.tag, "name", 4) == 0 || std::memcmp(table.tag, "head", 4) == 0) {
             continue;  // recomputed by the engine

@@ -168,15 +168,20 @@ TEST_F(AssembleTest, CarriedTablesMatchRebuiltOnes) {
 }
 
 // The sum the written file is verified against is the sum of its whole
-// words, also when the file ends in a partial word and when the head table
-// (and so the checkSumAdjustment) is not 4-aligned.
+// words, also when the file ends in a partial word of one, two or three
+// bytes (the 69-byte "post", the 54-byte "head" or the 55-byte "maxp" moved
+// to the end).
 TEST_F(AssembleTest, VerifiedSumIsTheWholeWordSumOfTheFile) {
     const auto size = static_cast<uint32_t>(pair.expected.size());
-    std::vector<RevisionSpec> specs(2, StandardSpec(pair));
-    RecordFor(specs[0], "head")->newOffset = size + 1;
-    specs[0].newFontLength = size + 1 + 54;
-    RecordFor(specs[1], "head")->newOffset = size + 3;
-    specs[1].newFontLength = size + 3 + 54;
+    std::vector<RevisionSpec> specs;
+    for (const char* tag : {"post", "head", "maxp"}) {
+        RevisionSpec spec = StandardSpec(pair);
+        RevisionRecord& last = *RecordFor(spec, tag);
+        last.newOffset = size;
+        spec.newFontLength = size + last.newLength;
+        ASSERT_NE(spec.newFontLength % 4, 0u) << tag;
+        specs.push_back(spec);
+    }
     for (const RevisionSpec& spec : specs) {
         ASSERT_EQ(Assemble(spec), kStatusOk);
         const Bytes out = Written();

@@ -147,6 +147,14 @@ TEST_F(ReviseFontTest, FailuresBeforeTheCopyLeaveEverythingAsItWas) {
              spec.records.erase(spec.records.begin());  // not the last table of the font
              t.Install(t.pair.installed, testing::BuildRevisionFile(spec));
          }},
+        {"head table off its 4-byte boundary", kStatusRevisionUnreadable,
+         [](ReviseFontTest& t) {
+             testing::RevisionSpec spec = testing::RevisionBetween(t.pair.installed, t.pair.vendorRevised);
+             for (testing::RevisionRecord& record : spec.records) {
+                 record.newOffset += record.tag == "head" ? 2 : 0;
+             }
+             t.Install(t.pair.installed, testing::BuildRevisionFile(spec));
+         }},
     };
     for (const Case& c : cases) {
         c.arrange(*this);

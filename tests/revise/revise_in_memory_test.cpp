@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 #include "engine_fixture.h"
 
 namespace kanafix::revise {
@@ -80,6 +83,53 @@ TEST(ReviseInMemoryTest, MemoryHungryRevisionFilesAreRefusedAsUnreadable) {
     for (const Case& c : cases) {
         Bytes revised = {1};
         EXPECT_EQ(ReviseInMemory(c.font, c.revision, revised), kStatusRevisionUnreadable) << c.what;
+        EXPECT_TRUE(revised.empty()) << c.what;
+    }
+}
+
+// Layouts no sound font has. Each would give a font whose checksums do not
+// hold (the first a whole-file sum other than 0xB1B0AFBA, since
+// checkSumAdjustment would straddle two words); the revision file is refused
+// as unreadable instead.
+TEST(ReviseInMemoryTest, TablesOffTheirBoundariesOrOverlappingAreRefusedAsUnreadable) {
+    const testing::FontPair pair = testing::StandardPair();
+    const testing::RevisionSpec standard = testing::RevisionBetween(pair.installed, pair.vendorRevised);
+    const auto recordFor = [](testing::RevisionSpec& spec, const std::string& tag) -> testing::RevisionRecord& {
+        for (testing::RevisionRecord& record : spec.records) {
+            if (record.tag == tag) {
+                return record;
+            }
+        }
+        throw std::invalid_argument("no record for " + tag);
+    };
+    const auto moved = [&](const std::string& tag, int32_t by) {
+        testing::RevisionSpec spec = standard;
+        recordFor(spec, tag).newOffset += static_cast<uint32_t>(by);
+        return testing::BuildRevisionFile(spec);
+    };
+    // "hhea" carried unchanged: the record gives 4 bytes, but its installed
+    // 41 bytes are what is placed, reaching over the start of "hmtx".
+    testing::RevisionSpec carriedOver = standard;
+    testing::RevisionRecord& hhea = recordFor(carriedOver, "hhea");
+    hhea.hasPatch = false;
+    hhea.inserts.clear();
+    hhea.newLength = 4;
+    hhea.newOffset = recordFor(carriedOver, "hmtx").newOffset - 8;
+
+    struct Case {
+        const char* what;
+        Bytes revision;
+    };
+    const Case cases[] = {
+        {"head 2 bytes off its boundary, within its own padding", moved("head", 2)},
+        {"head 3 bytes off its boundary, over the next table", moved("head", 3)},
+        {"head on a boundary, over the next table", moved("head", 4)},
+        {"the first table over the end of the directory", moved("CFF ", -4)},
+        {"a carried table over the next", testing::BuildRevisionFile(carriedOver)},
+    };
+    for (const Case& c : cases) {
+        Bytes revised = {1};
+        EXPECT_EQ(ReviseInMemory(pair.installed, c.revision, revised), kStatusRevisionUnreadable) << c.what;
         EXPECT_TRUE(revised.empty()) << c.what;
     }
 }

@@ -388,6 +388,22 @@ TEST(RevisionBuilder, RefusesWhatItCannotDoWithAMessage) {
              n[hhea.offset + hhea.length] = 1;  // its padding
          },
          "lies outside every table and is not zero"},
+        {"a table off its 4-byte boundary", noFonts,
+         [&](Bytes&, Bytes& n, BuildOptions&) {
+             // "hhea" (35 bytes) moved one byte on, into its own padding.
+             const size_t entry = 12 + 16 * entryOf(n, "hhea");
+             const uint32_t offset = testing::GetU32(n, entry + 8);
+             std::copy_backward(n.begin() + offset, n.begin() + offset + 35, n.begin() + offset + 36);
+             n[offset] = 0;
+             testing::SetU32(n, entry + 8, offset + 1);
+         },
+         "new: table 'hhea' starts at offset"},
+        {"tables over one another", noFonts,
+         [&](Bytes&, Bytes& n, BuildOptions&) {
+             const size_t entry = 12 + 16 * entryOf(n, "CFF ");
+             testing::SetU32(n, entry + 8, testing::GetU32(n, entry + 8) - 8);
+         },
+         "overlaps the directory or another table"},
         {"zero bytes after the last table's padding", noFonts,
          [](Bytes&, Bytes& n, BuildOptions&) { n.resize(n.size() + 8, 0); },
          "new: the file goes on for 8 bytes after its last table"},
