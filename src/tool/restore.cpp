@@ -16,6 +16,7 @@
 #include "tool/backup_paths.h"
 #include "tool/commands.h"
 #include "tool/file_problem.h"
+#include "tool/restart_advice.h"
 #include "tool/text_format.h"
 #include "tool/unattended_run.h"
 
@@ -127,10 +128,7 @@ int RunRestore(const ParsedArguments& args, Console& console) {
     console.err << Format(console.Text("Result: %zu restored, %zu failed.\n", "結果: 復元 %zu、失敗 %zu\n"),
                           restored, failed);
     if (restored > 0 && !quiet) {
-        console.err << console.Text("Restart the system, or run 'fc-cache -f', so that programs use the "
-                                    "restored fonts.\n",
-                                    "元に戻したフォントを有効にするには、システムを再起動するか、"
-                                    "fc-cache -f を実行してください。\n");
+        console.err << RestartAdvice(console, true);
     }
     console.err.flush();
     return failed == 0 ? 0 : 2;

@@ -4,6 +4,7 @@
 
 #include "catalog/revision_catalog.h"
 #include "tool/file_problem.h"
+#include "tool/restart_advice.h"
 #include "tool/text_format.h"
 
 namespace kanafix::tool {
@@ -309,10 +310,7 @@ int RunReport::Finish(revise::RevisionStatus status, const std::string& failure)
                                      "その他のフォントは変更していません。\n");
             }
             if (revised > 0) {
-                err << console_.Text("No restart was requested. Restart the system, or run "
-                                     "'fc-cache -f', so that programs use the revised fonts.\n",
-                                     "再起動はしていません。改訂したフォントを有効にするには、"
-                                     "システムを再起動するか、fc-cache -f を実行してください。\n");
+                err << RestartAdvice(console_, false);
             }
         }
     }

@@ -12,6 +12,7 @@
 #include "catalog/revision_catalog.h"
 #include "platform/platform.h"
 #include "tool/commands.h"
+#include "tool/empty_catalogue.h"
 #include "tool/file_problem.h"
 #include "tool/passed_over.h"
 #include "tool/progress_printer.h"
@@ -35,20 +36,7 @@ int SearchAndPrint(catalog::RevisionCatalog& catalog, const UnattendedOptions& o
         }
     }
     if (catalog.EntryCount() == 0) {
-        const std::string& folder = catalog.HostFolder();
-        if (folder.empty()) {
-            PrintError(console, kCommand,
-                       console.Text("the folder of this program is unknown; name the revision files' "
-                                    "folder with --host",
-                                    "このプログラムのフォルダが分かりません。改訂ファイルのフォルダを "
-                                    "--host で指定してください"));
-        } else if (!platform::Sys().FolderDevice(folder)) {
-            PrintError(console, kCommand, "'" + PrintableText(folder) + "': " + ReadProblem(console, folder));
-        } else {
-            PrintError(console, kCommand,
-                       Format(console.Text("no revision file in '%s'", "'%s' に改訂ファイルがありません"),
-                              PrintableText(folder).c_str()));
-        }
+        ReportEmptyCatalogue(catalog, kCommand, console);
         return report.Refused(1);
     }
 

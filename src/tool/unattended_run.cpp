@@ -15,6 +15,7 @@
 #include "tool/backup_paths.h"
 #include "tool/commands.h"
 #include "tool/dry_run.h"
+#include "tool/empty_catalogue.h"
 #include "tool/file_problem.h"
 #include "tool/passed_over.h"
 #include "tool/progress_printer.h"
@@ -118,25 +119,10 @@ bool Confirm(size_t count, Console& console) {
     return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES";
 }
 
-// Why the catalogue is empty: the host folder cannot be read, or holds no
-// revision file.
-void ReportEmptyCatalogue(const catalog::RevisionCatalog& catalogue, Console& console) {
-    const std::string& folder = catalogue.HostFolder();
-    if (folder.empty()) {
-        PrintError(console, kCommand,
-                   console.Text("the folder of this program is unknown; name the revision files' "
-                                "folder with --host",
-                                "このプログラムのフォルダが分かりません。改訂ファイルのフォルダを "
-                                "--host で指定してください"));
-    } else if (!platform::Sys().FolderDevice(folder)) {
-        PrintError(console, kCommand,
-                   "'" + PrintableText(folder) + "': " + ReadProblem(console, folder));
-    } else {
-        PrintError(console, kCommand,
-                   Format(console.Text("no revision file (named %s...) in '%s'",
-                                       "'%2$s' に改訂ファイル (%1$s で始まる名前) がありません"),
-                          catalog::kFilePrefix, PrintableText(folder).c_str()));
-    }
+// Why the catalogue is empty, then the wizard's statement that the revision
+// stops.
+void ReportNoRevisionFile(const catalog::RevisionCatalog& catalogue, Console& console) {
+    ReportEmptyCatalogue(catalogue, kCommand, console);
     console.err << WizardText(console, 112) << "\n";
 }
 
@@ -189,7 +175,7 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
         return report.Refused(*refusal);
     }
     if (catalogue.EntryCount() == 0) {
-        ReportEmptyCatalogue(catalogue, console);
+        ReportNoRevisionFile(catalogue, console);
         return report.Refused(kExitNoRevisionFiles);
     }
 

@@ -25,6 +25,15 @@
 namespace kanafix::testing {
 namespace {
 
+// How the closing statement tells what makes programs use the revised fonts.
+#ifdef _WIN32
+constexpr char kRestartAdvice[] = "Restart the system so that programs use the revised fonts.";
+constexpr char kRestartAdviceJapanese[] = "システムを再起動してください。";
+#else
+constexpr char kRestartAdvice[] = "Restart the system, or run 'fc-cache -f'";
+constexpr char kRestartAdviceJapanese[] = "fc-cache -f を実行してください。";
+#endif
+
 uint32_t FontRevisionOf(const Bytes& font) {
     return GetU32(TableBytes(font, "head"), 4);
 }
@@ -91,10 +100,10 @@ TEST_F(ReviseCommandTest, ClosingStatementAndResultLineInTheUsersLanguage) {
     const Case cases[] = {
         {"C",
          {"revised: ", "The Torivane fonts were revised successfully.\n",
-          "Restart the system, or run 'fc-cache -f'", "Result: 2 revised, 0 left untouched, 0 failed.\n"},
+          kRestartAdvice, "Result: 2 revised, 0 left untouched, 0 failed.\n"},
          "よろしいですか"},
         {"ja_JP.UTF-8",
-         {"改訂しました: ", "Torivane の改訂が正常に終了しました。\n", "fc-cache -f を実行してください。",
+         {"改訂しました: ", "Torivane の改訂が正常に終了しました。\n", kRestartAdviceJapanese,
           "結果: 改訂 2、変更なし 0、失敗 0\n"},
          "よろしいですか"},
     };

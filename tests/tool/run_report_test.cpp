@@ -12,6 +12,13 @@
 namespace kanafix::tool {
 namespace {
 
+// What makes programs use the revised fonts, on this system.
+#ifdef _WIN32
+constexpr char kRestartAdvice[] = "Restart the system so that programs use the revised fonts.";
+#else
+constexpr char kRestartAdvice[] = "Restart the system, or run 'fc-cache -f', so that programs use the revised fonts.";
+#endif
+
 TEST(RunReport, AFailedFontNamesItsStepAndReasonAndTheFontsLeftAsTheyWere) {
     std::istringstream in;
     std::ostringstream out;
@@ -34,9 +41,8 @@ TEST(RunReport, AFailedFontNamesItsStepAndReasonAndTheFontsLeftAsTheyWere) {
               "The step that failed: write the new font file (No space left on device)\n"
               "left as it was: /fonts/N-QRZc.otf\n"
               "The fonts listed as revised stay revised; the others were left as they were.\n"
-              "No restart was requested. Restart the system, or run 'fc-cache -f', so that programs use "
-              "the revised fonts.\n"
-              "Result: 1 revised, 1 left untouched, 1 failed.\n");
+              "No restart was requested. " + std::string(kRestartAdvice) +
+              "\nResult: 1 revised, 1 left untouched, 1 failed.\n");
     const std::string json = out.str();
     EXPECT_NE(json.find("\"path\": \"/fonts/N-QRZb.otf\", \"fontName\": null, \"fontRevision\": null, "
                         "\"revisedFontRevision\": null, \"status\": \"failed\", \"code\": 2, "

@@ -90,7 +90,7 @@ TEST_F(SearchCommandTest, AHostFolderWithoutRevisionFilesIsAnError) {
     temp.Write("host/N-QRZbad.bin", "not a revision file at all, too short for a header");
     temp.MakeFolder("root");
     const std::pair<std::string, std::string> cases[] = {
-        {temp.Join("host"), "no revision file in '" + temp.Join("host") + kSeparator + "'"},
+        {temp.Join("host"), "no revision file (named N-QRZ...) in '" + temp.Join("host") + kSeparator + "'"},
         {temp.Join("missing"), "'" + temp.Join("missing") + kSeparator + "': No such file or directory"},
     };
     for (const auto& [host, message] : cases) {

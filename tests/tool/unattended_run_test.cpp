@@ -141,7 +141,12 @@ TEST(UnattendedRun, RevisesEveryFoundFontAndKeepsEachSerial) {
         EXPECT_TRUE(Contains(scene.out.str(), font.path)) << "found fonts are listed";
     }
     EXPECT_TRUE(Contains(scene.err.str(), "Torivane の改訂が正常に終了しました。"));
+#ifdef _WIN32
+    EXPECT_TRUE(Contains(scene.err.str(), "システムを再起動してください。")) << scene.err.str();
+    EXPECT_FALSE(Contains(scene.err.str(), "fc-cache")) << "no font cache to rebuild on Windows";
+#else
     EXPECT_TRUE(Contains(scene.err.str(), "fc-cache -f"));
+#endif
     EXPECT_EQ(scene.platform.restartRequests, 0) << "the command line never restarts";
     EXPECT_TRUE(scene.TempFolderEmpty());
 }

@@ -1,0 +1,30 @@
+#include "tool/empty_catalogue.h"
+
+#include <string>
+
+#include "platform/platform.h"
+#include "tool/commands.h"
+#include "tool/file_problem.h"
+#include "tool/text_format.h"
+
+namespace kanafix::tool {
+
+void ReportEmptyCatalogue(const catalog::RevisionCatalog& catalogue, const char* command, Console& console) {
+    const std::string& folder = catalogue.HostFolder();
+    if (folder.empty()) {
+        PrintError(console, command,
+                   console.Text("the folder of this program is unknown; name the revision files' "
+                                "folder with --host",
+                                "このプログラムのフォルダが分かりません。改訂ファイルのフォルダを "
+                                "--host で指定してください"));
+    } else if (!platform::Sys().FolderDevice(folder)) {
+        PrintError(console, command, "'" + PrintableText(folder) + "': " + ReadProblem(console, folder));
+    } else {
+        PrintError(console, command,
+                   Format(console.Text("no revision file (named %s...) in '%s'",
+                                       "'%2$s' に改訂ファイル (%1$s で始まる名前) がありません"),
+                          catalog::kFilePrefix, PrintableText(folder).c_str()));
+    }
+}
+
+}  // namespace kanafix::tool
