@@ -3,8 +3,7 @@
 // list no "." entry, so the listing makes its own first: the folder itself,
 // with its identity (volume serial number and file index), which the walk
 // uses to walk each folder once.
-#include "platform/win32/unique_handle.h"
-#include "platform/win32/win32_files.h"
+#include "platform/win32/win32_io.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_text.h"
 
@@ -63,17 +62,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FolderListing> Win32Platform::ListFolder(const std::string& folder) {
-    std::optional<FileIdentity> self = win32::FolderIdentity(folder);
-    if (!self) {
-        return nullptr;
-    }
-    std::string pattern = folder;
-    if (pattern.empty() || (pattern.back() != '\\' && pattern.back() != '/')) {
-        pattern += '\\';
-    }
-    pattern += '*';
-    std::optional<std::wstring> wide = win32::ApiPath(pattern);
+namespace win32 {
+
+std::unique_ptr<FolderListing> ListFolderAs(const std::string& folder, FileIdentity self) {
+    std::optional<std::wstring> wide = ApiPath(JoinPath(folder, "*"));
     if (!wide) {
         return nullptr;
     }
@@ -83,7 +75,17 @@ std::unique_ptr<FolderListing> Win32Platform::ListFolder(const std::string& fold
     if (find == INVALID_HANDLE_VALUE) {
         return nullptr;
     }
-    return std::make_unique<Win32FolderListing>(find, first, *self);
+    return std::make_unique<Win32FolderListing>(find, first, self);
+}
+
+}  // namespace win32
+
+std::unique_ptr<FolderListing> Win32Platform::ListFolder(const std::string& folder) {
+    std::optional<FileIdentity> self = win32::FolderIdentity(folder);
+    if (!self) {
+        return nullptr;
+    }
+    return win32::ListFolderAs(folder, *self);
 }
 
 std::optional<uint64_t> Win32Platform::FolderDevice(const std::string& folder) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/win32/unique_handle.h"
-#include "platform/win32/win32_files.h"
+#include "platform/win32/win32_io.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_text.h"
 

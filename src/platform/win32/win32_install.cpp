@@ -1,0 +1,214 @@
+// Putting a revised font in place of the installed one on Windows:
+//
+//   1. the installed font is opened without following a reparse point and
+//      checked: a regular file, the one the search read, reached under the
+//      path found, not read-only;
+//   2. the new file is created in the font's folder under a name of 64
+//      random bits (CREATE_NEW: a planted name is never opened); it goes
+//      again on every failure;
+//   3. the bytes are written, flushed and read back into the caller's check;
+//   4. it gets the three fixed times;
+//   5. ReplaceFileW puts it in place of the font, keeping the font's
+//      attributes and security; the system keeps the old creation time, so
+//      the times are set again through a handle of the replaced font, opened
+//      without following a reparse point and checked to be the new file.
+//
+// A font the system holds open (in use by a program, mapped by the font
+// service) cannot be replaced now: the finished, verified new file is then
+// moved over it when the machine restarts (MoveFileExW with
+// MOVEFILE_DELAY_UNTIL_REBOOT), and the font counts as revised. The new file
+// already carries the fixed times, which the move keeps.
+#include <vector>
+
+#include "platform/win32/win32_io.h"
+#include "platform/win32/win32_open_folder.h"
+#include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_text.h"
+
+namespace kanafix::platform {
+namespace {
+
+using win32::Fail;
+using win32::UniqueHandle;
+
+// Read-back piece size (a multiple of 4).
+constexpr size_t kReadBackPiece = size_t{1} << 20;
+
+// Writes, flushes and reads back into `check` the new file `handle`.
+bool WriteFlushAndCheck(HANDLE handle, std::span<const uint8_t> bytes, ReadBackCheck& check,
+                        FileFailure& failure) {
+    if (!RunFileStepHook("write") || !win32::WriteAll(handle, bytes)) {
+        return Fail(&failure, "write the new font file", ::GetLastError());
+    }
+    if (!RunFileStepHook("flush") || !::FlushFileBuffers(handle)) {
+        return Fail(&failure, "flush the new font file", ::GetLastError());
+    }
+    if (!RunFileStepHook("read back")) {
+        return Fail(&failure, "read back the new font file", ERROR_READ_FAULT);
+    }
+    std::vector<uint8_t> piece(std::min(bytes.size(), kReadBackPiece));
+    for (uint64_t done = 0; done < bytes.size();) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), bytes.size() - done));
+        if (!win32::ReadAtOffset(handle, done, std::span<uint8_t>(piece.data(), want))) {
+            return Fail(&failure, "read back the new font file", ::GetLastError());
+        }
+        check.Add(std::span<const uint8_t>(piece.data(), want));
+        done += want;
+    }
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(handle, &size) || static_cast<uint64_t>(size.QuadPart) != bytes.size() ||
+        !check.Passed()) {
+        return Fail(&failure, "verify the new font file", 0);
+    }
+    return true;
+}
+
+bool SetAllTimes(HANDLE handle, FileTime time) {
+    const FILETIME fileTime = win32::ToFiletime(time);
+    return ::SetFileTime(handle, &fileTime, &fileTime, &fileTime) != 0;
+}
+
+// Errors of a replace that say the font is open in some process (or mapped
+// into one), rather than that it may not be replaced at all.
+bool HeldOpenByTheSystem(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_USER_MAPPED_FILE || error == ERROR_LOCK_VIOLATION ||
+           error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+}
+
+// True when `target` is open somewhere in a way that keeps it from being
+// replaced now. (Asked before the replace: a replace that fails this way can
+// leave files of its own behind on some systems.)
+bool IsHeldOpen(const std::wstring& target) {
+    UniqueHandle probe(::CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return !probe.Valid() && HeldOpenByTheSystem(::GetLastError());
+}
+
+// Moves the finished `sibling` over `target` when the machine restarts.
+bool ReplaceAtRestart(const std::wstring& sibling, const std::wstring& target) {
+    return ::MoveFileExW(sibling.c_str(), target.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING) !=
+           0;
+}
+
+}  // namespace
+
+FileStatus Win32OpenFolder::InstallFile(const std::string& name, std::span<const uint8_t> bytes, FileTime time,
+                                        FileIdentity expected, ReadBackCheck& check, FileFailure& failure) {
+    failure = {};
+    constexpr char kOpen[] = "open the font file";
+    constexpr char kReplace[] = "replace the font file";
+    if (!RunFileStepHook("open")) {
+        Fail(&failure, kOpen, ERROR_OPEN_FAILED);
+        return FileStatus::OpenFailed;
+    }
+    std::optional<std::wstring> target = win32::ApiPath(path_ + name);
+    {
+        UniqueHandle font = OpenFileIn(name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       kOpen, &failure);
+        if (!font.Valid() || !target) {
+            if (!failure.Failed()) {
+                Fail(&failure, kOpen, ERROR_INVALID_NAME);
+            }
+            return FileStatus::OpenFailed;
+        }
+        std::optional<FileIdentity> identity = win32::IdentityOf(font.Get());
+        if (!identity || (expected.Known() && *identity != expected)) {
+            Fail(&failure, kOpen, 0);
+            failure.reason = "the font file was replaced since it was read";
+            return FileStatus::OpenFailed;
+        }
+        // The system would refuse the replace only at its end; a move at the
+        // next restart would not refuse it at all on every system.
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!::GetFileInformationByHandle(font.Get(), &info) ||
+            (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            Fail(&failure, kReplace, ERROR_ACCESS_DENIED);
+            failure.reason = "the font file is read-only";
+            return FileStatus::OpenFailed;
+        }
+    }
+
+    std::wstring sibling;
+    UniqueHandle handle = RunFileStepHook("create") ? win32::CreateSibling(path_, 0, sibling, &failure) : UniqueHandle();
+    if (!handle.Valid()) {
+        if (!failure.Failed()) {
+            Fail(&failure, "create the new font file", ERROR_WRITE_FAULT);
+        }
+        return FileStatus::OpenFailed;
+    }
+    win32::RemoveOnExit removeSibling(sibling);
+    // The replace carries the font's attributes and security over to the
+    // new file: nothing to copy here (the step stays for its test hook).
+    if (!RunFileStepHook("owner")) {
+        Fail(&failure, "give the new font file the font's owner and mode", ERROR_WRITE_FAULT);
+        return FileStatus::WriteFailed;
+    }
+    if (!WriteFlushAndCheck(handle.Get(), bytes, check, failure)) {
+        return FileStatus::WriteFailed;
+    }
+    if (!RunFileStepHook("times") || !SetAllTimes(handle.Get(), time)) {
+        Fail(&failure, "set the new font file's times", ::GetLastError());
+        return FileStatus::WriteFailed;
+    }
+    const std::optional<FileIdentity> newIdentity = win32::IdentityOf(handle.Get());
+    if (!handle.Close() || !newIdentity) {
+        Fail(&failure, "write the new font file", ::GetLastError());
+        return FileStatus::WriteFailed;
+    }
+
+    if (!RunFileStepHook("rename")) {
+        Fail(&failure, kReplace, ERROR_WRITE_FAULT);
+        return FileStatus::WriteFailed;
+    }
+    DWORD error = ERROR_SHARING_VIOLATION;
+    bool replaced = false;
+    if (!IsHeldOpen(*target)) {
+        replaced = ::ReplaceFileW(target->c_str(), sibling.c_str(), nullptr, REPLACEFILE_WRITE_THROUGH, nullptr,
+                                  nullptr) != 0;
+        error = replaced ? 0 : ::GetLastError();
+        if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+            // The font's name is free now and the new file still whole: it
+            // takes the name at once, or at the restart.
+            replaced = ::MoveFileExW(sibling.c_str(), target->c_str(),
+                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+            error = replaced ? 0 : ERROR_UNABLE_TO_REMOVE_REPLACED;
+        } else if (!replaced && IsHeldOpen(*target)) {
+            error = ERROR_SHARING_VIOLATION;  // opened since, and refused as "access denied"
+        }
+    }
+    if (!replaced) {
+        if (HeldOpenByTheSystem(error) && ReplaceAtRestart(sibling, *target)) {
+            removeSibling.Release();  // it becomes the font at the restart
+            return FileStatus::Ok;
+        }
+        Fail(&failure, kReplace, error);
+        return FileStatus::WriteFailed;
+    }
+    removeSibling.Release();  // it is the font now
+    (void)RunFileStepHook("flush folder");
+
+    // The replace kept the old font's creation time: the fixed one goes on
+    // again, through a handle of the font that is the new file. The font is
+    // in place whatever happens here.
+    UniqueHandle font = win32::OpenNoFollow(path_ + name, FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    if (font.Valid() && win32::IsRegularFile(font.Get()) && win32::IdentityOf(font.Get()) == newIdentity) {
+        SetAllTimes(font.Get(), time);
+    }
+    return FileStatus::Ok;
+}
+
+FileStatus Win32Platform::WriteUnnamedTemporaryFile(const std::string& folder, std::span<const uint8_t> bytes,
+                                                    ReadBackCheck& check, FileFailure& failure) {
+    failure = {};
+    std::wstring path;
+    // Deleted by the system when closed, whatever happens to this process.
+    UniqueHandle handle = win32::CreateSibling(WithTrailingSeparator(folder), FILE_FLAG_DELETE_ON_CLOSE, path,
+                                               &failure, "open the temporary folder");
+    if (!handle.Valid()) {
+        return FileStatus::OpenFailed;
+    }
+    return WriteFlushAndCheck(handle.Get(), bytes, check, failure) ? FileStatus::Ok : FileStatus::WriteFailed;
+}
+
+}  // namespace kanafix::platform

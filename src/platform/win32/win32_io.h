@@ -1,0 +1,87 @@
+// Handle-level helpers of the Win32 backend, shared by its path-based file
+// services, its open folders and the install of a revised font: opening
+// without following reparse points, identities, whole reads and writes, new
+// sibling files under unpredictable names, and the system's error texts.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/win32/unique_handle.h"
+
+namespace kanafix::platform::win32 {
+
+// Opens `path` without following a reparse point at its end. `access` and
+// `share` as CreateFileW takes them; folders open too.
+UniqueHandle OpenNoFollow(const std::string& path, DWORD access, DWORD share, DWORD disposition = OPEN_EXISTING,
+                          DWORD flags = 0);
+
+// Volume serial number and file index of an open handle.
+std::optional<FileIdentity> IdentityOf(HANDLE handle);
+
+// The identity of a folder that is not a reparse point; nullopt otherwise.
+std::optional<FileIdentity> FolderIdentity(const std::string& folder);
+
+// Lists `folder` (ending with a separator or not) as the folder `self`,
+// which the listing reports first as "."; null when it cannot be listed.
+std::unique_ptr<FolderListing> ListFolderAs(const std::string& folder, FileIdentity self);
+
+// A plain file on a disk: no folder, reparse point or device.
+bool IsRegularFile(HANDLE handle);
+
+// The path the system reaches `handle` by, in our form (no "\\?\" prefix);
+// nullopt when it cannot say.
+std::optional<std::string> FinalPathOf(HANDLE handle);
+
+// Paths equal as the file system compares names (case-insensitively by its
+// own upper-case table).
+bool SamePathText(const std::string& a, const std::string& b);
+
+// FILETIME (100 ns since 1601, UTC) and our file time (seconds since 1970).
+FILETIME ToFiletime(FileTime time);
+FileTime FromFiletime(const FILETIME& time);
+
+// Eight bytes from the system's cryptographic generator, as 16 hex digits.
+std::string RandomHexName();
+
+// Writes all of `bytes` at the file position; false on any error.
+bool WriteAll(HANDLE handle, std::span<const uint8_t> bytes);
+// Reads exactly out.size() bytes at `offset`; false on an error or an early end.
+bool ReadAtOffset(HANDLE handle, uint64_t offset, std::span<uint8_t> out);
+
+// The system's text for an error number, without the trailing line break.
+std::string SystemReason(DWORD error);
+// Records `step` and the text of `error` (none for 0) in `failure` when
+// there is one; always false, for `return Fail(...)`.
+bool Fail(FileFailure* failure, const char* step, DWORD error);
+
+// A new file in `folder` (ending with a separator) under a name of 64
+// random bits, created exclusively (a planted name is never opened), for
+// reading, writing and deleting, shared with no one; `flags` are added to
+// the create. Its full path (as the API takes it) goes to `path`. On failure
+// `failure` names `step`.
+UniqueHandle CreateSibling(const std::string& folder, DWORD flags, std::wstring& path, FileFailure* failure,
+                           const char* step = "create the new font file");
+
+// Deletes the file named `path` when destroyed, unless released first: a
+// sibling that did not become the installed file goes again on every path.
+class RemoveOnExit {
+public:
+    explicit RemoveOnExit(std::wstring path) : path_(std::move(path)) {}
+    ~RemoveOnExit() {
+        if (!path_.empty()) {
+            ::DeleteFileW(path_.c_str());
+        }
+    }
+    RemoveOnExit(const RemoveOnExit&) = delete;
+    RemoveOnExit& operator=(const RemoveOnExit&) = delete;
+    void Release() { path_.clear(); }
+
+private:
+    std::wstring path_;
+};
+
+}  // namespace kanafix::platform::win32

@@ -1,0 +1,45 @@
+// A folder held open by handle on Windows (see win32_open_folder.cpp).
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/win32/unique_handle.h"
+
+namespace kanafix::platform {
+
+class Win32OpenFolder : public OpenFolder {
+public:
+    Win32OpenFolder(win32::UniqueHandle handle, std::string path, FileIdentity identity);
+
+    // Opens the folder `path` (no reparse point) and holds it so that it
+    // cannot be renamed or deleted while held; null (with `failure` filled)
+    // when it is missing, a reparse point or no folder.
+    static std::unique_ptr<Win32OpenFolder> OpenHeld(const std::string& path, FileFailure* failure);
+
+    const std::string& Path() const override { return path_; }
+    FileIdentity Identity() const override { return identity_; }
+    std::unique_ptr<FolderListing> List() override;
+    std::unique_ptr<OpenFolder> OpenSubfolder(const std::string& name) override;
+    FileStatus OpenFile(const std::string& name, std::unique_ptr<ReadableFile>& file,
+                        FileFailure* failure = nullptr) override;
+    // win32_install.cpp
+    FileStatus InstallFile(const std::string& name, std::span<const uint8_t> bytes, FileTime time,
+                           FileIdentity expected, ReadBackCheck& check,
+                           FileFailure& failure) override;
+
+private:
+    // `name` in this folder opened with `access` and `share`, never through
+    // a reparse point, checked to be a regular file whose final path is its
+    // path in this folder; invalid (with `failure` filled for `step`) when not.
+    win32::UniqueHandle OpenFileIn(const std::string& name, DWORD access, DWORD share, const char* step,
+                                   FileFailure* failure);
+    // True when the system reaches `file` as `name` in this folder.
+    bool FinalPathIsIn(HANDLE file, const std::string& name) const;
+
+    win32::UniqueHandle handle_;
+    std::string path_;
+    FileIdentity identity_;
+};
+
+}  // namespace kanafix::platform
