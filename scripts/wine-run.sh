@@ -55,6 +55,22 @@ mkdir -p "$(dirname "$prefix")"
     ln -sfn "$source_dir" "$prefix/dosdevices/s:"
     ln -sfn "$binary_dir" "$prefix/dosdevices/b:"
   fi
+  # Links for the tests that links are not followed. Wine makes none of its
+  # own (it has no reparse points) but shows host links to folders as
+  # reparse points: each set is real/, folder-link -> real,
+  # file-link.otf -> real/file.otf and loop -> . (tests/support/temp_dir.h).
+  for set in links file-links search; do
+    mkdir -p "$prefix/drive_c/kanafix-links/$set/real"
+    ln -sfn real "$prefix/drive_c/kanafix-links/$set/folder-link"
+    ln -sfn real/file.otf "$prefix/drive_c/kanafix-links/$set/file-link.otf"
+    ln -sfn . "$prefix/drive_c/kanafix-links/$set/loop"
+  done
+  # A small drive of its own for the tests that walk a drive root (T:), read
+  # when a session starts.
+  mkdir -p "$binary_dir/wine-drive-t"
+  if [[ ! -e "$prefix/dosdevices/t:" ]]; then
+    ln -sfn "$binary_dir/wine-drive-t" "$prefix/dosdevices/t:"
+  fi
   # 0: a persistent server was started now, its services follow; 2: one
   # runs. Neither may keep the lock or an output of ours open.
   if wineserver -p </dev/null >/dev/null 2>&1 9>&-; then

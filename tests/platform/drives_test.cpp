@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/posix_platform.h"
+#include "platform/system_platform.h"
+#include "support/temp_dir.h"
 
 namespace kanafix::platform {
 
@@ -14,6 +15,7 @@ void PrintTo(const Drive& drive, std::ostream* out) {
 
 namespace {
 
+#ifndef _WIN32
 // A desktop's mount table, with the kernel's own file systems in between.
 const char kDesktop[] =
     "22 28 0:21 / /proc rw,nosuid,nodev,noexec,relatime shared:13 - proc proc rw\n"
@@ -135,5 +137,29 @@ TEST(ListDrives, ThisMachineHasARootAndOnlyFolders) {
     EXPECT_TRUE(root);
 }
 
+#else
+
+TEST(ListDrives, EveryDriveIsALetterRootAndTheSystemDriveIsFixed) {
+    SystemPlatform sys;
+    const auto drives = sys.ListDrives();
+    ASSERT_TRUE(drives.has_value());
+    bool systemDrive = false;
+    for (const Drive& drive : *drives) {
+        ASSERT_EQ(drive.root.size(), 3u) << drive.root;
+        EXPECT_TRUE(drive.root[0] >= 'A' && drive.root[0] <= 'Z') << drive.root;
+        EXPECT_EQ(drive.root.substr(1), ":\\");
+        if (drive.type == DriveType::Fixed) {
+            EXPECT_TRUE(sys.FolderDevice(drive.root).has_value()) << drive.root;
+        }
+        systemDrive = systemDrive || (drive.root == "C:\\" && drive.type == DriveType::Fixed);
+        // The test prefix shows wine no drive of the host's whole file system.
+        if (testing::RunningUnderWine()) {
+            EXPECT_NE(drive.root, "Z:\\");
+        }
+    }
+    EXPECT_TRUE(systemDrive);
+}
+
+#endif
 }  // namespace
 }  // namespace kanafix::platform

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
+#include <csignal>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <ctime>
@@ -9,8 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/posix/posix_platform.h"
+#include "platform/system_platform.h"
 #include "support/fake_platform.h"
+#include "support/temp_dir.h"
 
 namespace kanafix::platform {
 namespace {
@@ -22,29 +25,38 @@ public:
         if (const char* old = std::getenv(name)) {
             old_ = old;
         }
+        Set(name, value);
+    }
+    ~ScopedEnv() { Set(name_, old_ ? old_->c_str() : nullptr); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    static void Set(const char* name, const char* value) {
+#ifdef _WIN32
+        // (The runtime passes it on to the system's own environment.)
+        ::_putenv_s(name, value != nullptr ? value : "");
+        ::_tzset();
+#else
         if (value != nullptr) {
             ::setenv(name, value, 1);
         } else {
             ::unsetenv(name);
         }
         ::tzset();
+#endif
     }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-        ::tzset();
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
     const char* name_;
     std::optional<std::string> old_;
 };
 
+// A number of this process, for names no other run of the tests uses.
+std::string ProcessTag() {
+    return std::to_string(std::time(nullptr)) + "-" + std::to_string(std::rand());
+}
+
+#ifndef _WIN32
 TEST(LocalTimeToFileTime, ConvertsLocalTimeByTheZoneRules) {
     PosixPlatform sys;
     {
@@ -109,8 +121,78 @@ TEST(MachineServices, AnswerFromThisProcess) {
     EXPECT_LE(now, std::time(nullptr));
 }
 
-TEST(NextRandom, IsTheRuntimesUnseededSequence) {
+TEST(CatchInterrupt, AnInterruptSetsTheFlagInsteadOfEndingTheProcess) {
     PosixPlatform sys;
+    sys.CatchInterrupt();
+    EXPECT_FALSE(sys.InterruptRequested());
+    ASSERT_EQ(std::raise(SIGINT), 0);
+    EXPECT_TRUE(sys.InterruptRequested());
+}
+
+#else
+
+// The system's own time zone (not the runtime's TZ) decides: whatever zone
+// this machine has, midnight local time lies within a day of midnight UTC,
+// on a quarter hour, and the days stay 24 hours apart in winter.
+TEST(LocalTimeToFileTime, ConvertsLocalTimeByTheSystemsZone) {
+    SystemPlatform sys;
+    const FileTime december = sys.LocalTimeToFileTime(2010, 12, 1, 0, 0, 0);
+    const FileTime offset = december - 1291161600;
+    EXPECT_LE(offset, 14 * 3600);
+    EXPECT_GE(offset, -14 * 3600);
+    EXPECT_EQ(offset % 900, 0);
+    EXPECT_EQ(sys.LocalTimeToFileTime(2010, 12, 2, 0, 0, 0) - december, 86400);
+    EXPECT_EQ(sys.LocalTimeToFileTime(2010, 12, 1, 12, 34, 56) - december, 12 * 3600 + 34 * 60 + 56);
+}
+
+TEST(TempFolder, TheSystemsTemporaryFolderAlwaysWithTrailingSeparator) {
+    SystemPlatform sys;
+    const std::string folder = sys.TempFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '\\');
+    EXPECT_TRUE(sys.FolderDevice(folder).has_value()) << folder;
+    {
+        ScopedEnv tmp("TMP", "C:\\kanafix-temp");
+        EXPECT_EQ(sys.TempFolder(), "C:\\kanafix-temp\\");
+    }
+    EXPECT_EQ(sys.TempFolder(), folder);
+}
+
+TEST(QueryVersion, BothSizesReportAMultiUserSystem) {
+    SystemPlatform sys;
+    for (const int size : {156, 148}) {
+        VersionInfo info{9, 9, 9, "junk"};
+        ASSERT_TRUE(sys.QueryVersion(size, info));
+        EXPECT_EQ(info.platformId, 2u);
+        EXPECT_GE(info.majorVersion, 5u);
+        if (testing::RunningUnderWine()) {
+            EXPECT_EQ(info.majorVersion, 6u);
+            EXPECT_EQ(info.minorVersion, 1u);
+            EXPECT_EQ(info.servicePack, "Service Pack 1");
+        }
+    }
+    VersionInfo info;
+    EXPECT_FALSE(sys.QueryVersion(100, info));
+}
+
+TEST(MachineServices, AnswerFromThisProcess) {
+    SystemPlatform sys;
+    if (testing::RunningUnderWine()) {
+        EXPECT_TRUE(sys.IsAdministrator());  // wine's user is an administrator
+    }
+    const std::string exe = sys.ExecutablePath();
+    EXPECT_EQ(testing::PathFromText(exe).filename(), "kanafix_platform_tests.exe");
+    EXPECT_TRUE(std::filesystem::is_regular_file(testing::PathFromText(exe)));
+    const int64_t before = std::time(nullptr);
+    const int64_t now = sys.CurrentTime();
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, std::time(nullptr));
+}
+
+#endif
+
+TEST(NextRandom, IsTheRuntimesUnseededSequence) {
+    SystemPlatform sys;
     std::srand(1);  // the state of a program that never seeds
     const int first = std::rand();
     const int second = std::rand();
@@ -120,8 +202,8 @@ TEST(NextRandom, IsTheRuntimesUnseededSequence) {
 }
 
 TEST(ClaimSingleInstance, OneClaimPerNameDifferentNamesApart) {
-    PosixPlatform sys;
-    const std::string name = "platform-test-" + std::to_string(::getpid());
+    SystemPlatform sys;
+    const std::string name = "platform-test-" + ProcessTag();
     EXPECT_TRUE(sys.ClaimSingleInstance(name));
     EXPECT_FALSE(sys.ClaimSingleInstance(name));
     EXPECT_TRUE(sys.ClaimSingleInstance(name + "-other"));
@@ -130,14 +212,6 @@ TEST(ClaimSingleInstance, OneClaimPerNameDifferentNamesApart) {
     EXPECT_TRUE(sys.ClaimSingleInstance(longName + name + "a"));
     EXPECT_FALSE(sys.ClaimSingleInstance(longName + name + "a"));
     EXPECT_TRUE(sys.ClaimSingleInstance(longName + name + "b"));
-}
-
-TEST(CatchInterrupt, AnInterruptSetsTheFlagInsteadOfEndingTheProcess) {
-    PosixPlatform sys;
-    sys.CatchInterrupt();
-    EXPECT_FALSE(sys.InterruptRequested());
-    ASSERT_EQ(::raise(SIGINT), 0);
-    EXPECT_TRUE(sys.InterruptRequested());
 }
 
 TEST(FakePlatform, ReplacesOnlyTheMachineServices) {
@@ -162,7 +236,7 @@ TEST(FakePlatform, ReplacesOnlyTheMachineServices) {
     sys.RequestRestart();
     EXPECT_EQ(fake.restartRequests, 1);
     // Files stay real.
-    EXPECT_TRUE(sys.FileExists("/"));
+    EXPECT_TRUE(sys.FileExists(testing::TempDir().folder()));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // temporary file and the run lock.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -10,34 +11,44 @@
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
-#include "platform/posix/posix_platform.h"
-#include "support/temp_dir.h"
+#include "support/temp_dir_fixture.h"
 
 namespace kanafix::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::MakeLinkSet;
+using testing::NamesIn;
 using testing::ReadFileBytes;
 using testing::TempDir;
 
 std::vector<uint8_t> Bytes(const std::string& text) {
-    return std::vector<uint8_t>(text.begin(), text.end());
+    return testing::TextBytes(text);
 }
 
-std::vector<std::string> NamesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+// The root of the file system (drive) `path` lies on.
+std::string RootOf(const std::string& path) {
+#ifdef _WIN32
+    return path.substr(0, 3);
+#else
+    (void)path;
+    return "/";
+#endif
+}
+
+// Fails the step named by the current test, as an I/O error would.
+const char* g_failingStep = nullptr;
+bool FailNamedStep(const char* step) {
+    return g_failingStep == nullptr || std::string(step) != g_failingStep;
 }
 
 // Accepts or refuses whatever it is given; records the bytes.
@@ -52,34 +63,46 @@ private:
     bool passes_;
 };
 
-class OpenFolders : public ::testing::Test {
-protected:
-    PosixPlatform sys_;
-    TempDir dir_;
-};
+using OpenFolders = testing::TempDirTest;
 
 TEST_F(OpenFolders, OpensAFolderAndKnowsWhichOneItIs) {
     const std::string folder = dir_.MakeFolder("a/b");
+    auto other = sys_.OpenFolderNoLinks(dir_.Join("a"));
+    ASSERT_NE(other, nullptr);
     for (const std::string& path : {folder, folder.substr(0, folder.size() - 1), dir_.Join("a//b/./")}) {
         FileFailure failure;
         auto open = sys_.OpenFolderNoLinks(path, &failure);
         ASSERT_NE(open, nullptr) << path << ": " << failure.reason;
+        EXPECT_TRUE(open->Identity().Known());
+        EXPECT_NE(open->Identity(), other->Identity());
+#ifndef _WIN32
         struct stat st {};
         ASSERT_EQ(::stat(folder.c_str(), &st), 0);
         EXPECT_EQ(open->Identity(), (FileIdentity{static_cast<uint64_t>(st.st_dev), st.st_ino}));
-        EXPECT_EQ(open->Path().back(), '/');
+#endif
+        EXPECT_EQ(open->Path().back(), PathSeparator());
     }
-    EXPECT_NE(sys_.OpenFolderNoLinks("/"), nullptr);
+    EXPECT_EQ(sys_.OpenFolderNoLinks(folder)->Identity(), sys_.OpenFolderNoLinks(dir_.Join("a/b"))->Identity());
+    EXPECT_NE(sys_.OpenFolderNoLinks(RootOf(folder)), nullptr);
 }
 
 TEST_F(OpenFolders, RefusesALinkAnywhereOnThePath) {
-    dir_.MakeFolder("real/inner");
-    fs::create_directory_symlink(dir_.Join("real"), dir_.Join("link"));
+    const std::optional<testing::LinkSet> links = MakeLinkSet(dir_, "links");
+    if (!links) {
+        GTEST_SKIP() << "links cannot be made here";
+    }
+    ASSERT_NE(sys_.OpenFolderNoLinks(links->real), nullptr);
+    fs::create_directories(testing::PathFromText(links->real) / "inner");
     FileFailure failure;
-    EXPECT_EQ(sys_.OpenFolderNoLinks(dir_.Join("link"), &failure), nullptr);
+    EXPECT_EQ(sys_.OpenFolderNoLinks(links->folderLink, &failure), nullptr);
     EXPECT_FALSE(failure.step.empty());
     EXPECT_FALSE(failure.reason.empty());
-    EXPECT_EQ(sys_.OpenFolderNoLinks(dir_.Join("link/inner/")), nullptr);
+    EXPECT_EQ(sys_.OpenFolderNoLinks(JoinPath(links->folderLink, "inner")), nullptr);
+    EXPECT_EQ(sys_.OpenFolderNoLinks(JoinPath(links->loop, "real")), nullptr);
+    auto open = sys_.OpenFolderNoLinks(links->folder);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->OpenSubfolder("folder-link"), nullptr);
+    EXPECT_EQ(open->OpenSubfolder("loop"), nullptr);
     EXPECT_EQ(sys_.OpenFolderNoLinks(dir_.Write("file", "x")), nullptr);
     EXPECT_EQ(sys_.OpenFolderNoLinks(dir_.Join("missing")), nullptr);
     EXPECT_EQ(sys_.OpenFolderNoLinks("relative/folder"), nullptr);
@@ -91,22 +114,37 @@ TEST_F(OpenFolders, TheOpenFolderStaysTheSameWhenItsPathIsSwapped) {
     dir_.Write("other/N-QRZabc.otf", "other");
     auto open = sys_.OpenFolderNoLinks(dir_.Join("mine"));
     ASSERT_NE(open, nullptr);
+#ifdef _WIN32
+    // A held folder cannot be renamed at all.
+    std::error_code error;
+    fs::rename(testing::PathFromText(dir_.Join("mine")), testing::PathFromText(dir_.Join("moved")), error);
+    EXPECT_TRUE(error);
+#else
     fs::rename(dir_.Join("mine"), dir_.Join("moved"));
     fs::create_directory_symlink(dir_.Join("other"), dir_.Join("mine"));
+#endif
 
     std::unique_ptr<ReadableFile> file;
     ASSERT_EQ(open->OpenFile("N-QRZabc.otf", file), FileStatus::Ok);
     std::vector<uint8_t> bytes(4);
     ASSERT_TRUE(file->ReadAt(0, bytes));
     EXPECT_EQ(bytes, Bytes("mine"));
+#ifndef _WIN32
     EXPECT_EQ(sys_.OpenFolderNoLinks(dir_.Join("mine")), nullptr);
+#endif
 }
 
 TEST_F(OpenFolders, OpensOnlyRegularFilesAndReadsRanges) {
     dir_.Write("f/font.otf", "0123456789");
+    dir_.MakeFolder("f/sub");
+    std::vector<std::string> refused = {"sub", "missing", "../f/font.otf", ".."};
+#ifdef _WIN32
+    refused.insert(refused.end(), {"NUL", "font.otf:stream", "C:font.otf"});  // a device, a stream, a drive
+#else
     fs::create_symlink(dir_.Join("f/font.otf"), dir_.Join("f/link.otf"));
     ASSERT_EQ(::mkfifo(dir_.Join("f/fifo").c_str(), 0600), 0);
-    dir_.MakeFolder("f/sub");
+    refused.insert(refused.end(), {"link.otf", "fifo"});
+#endif
     auto open = sys_.OpenFolderNoLinks(dir_.Join("f"));
     ASSERT_NE(open, nullptr);
 
@@ -117,7 +155,7 @@ TEST_F(OpenFolders, OpensOnlyRegularFilesAndReadsRanges) {
     ASSERT_TRUE(file->ReadAt(4, part));
     EXPECT_EQ(part, Bytes("456"));
     EXPECT_FALSE(file->ReadAt(8, part));  // past the end
-    for (const char* name : {"link.otf", "fifo", "sub", "missing", "../f/font.otf", ".."}) {
+    for (const std::string& name : refused) {
         FileFailure failure;
         EXPECT_EQ(open->OpenFile(name, file, &failure), FileStatus::OpenFailed) << name;
         EXPECT_EQ(file, nullptr) << name;
@@ -126,6 +164,24 @@ TEST_F(OpenFolders, OpensOnlyRegularFilesAndReadsRanges) {
     EXPECT_NE(open->OpenSubfolder("sub"), nullptr);
     EXPECT_EQ(open->OpenSubfolder("font.otf"), nullptr);
     EXPECT_EQ(open->OpenSubfolder(".."), nullptr);
+}
+
+TEST_F(OpenFolders, AFileReachedThroughALinkIsRefused) {
+    const std::optional<testing::LinkSet> links = MakeLinkSet(dir_, "file-links");
+    if (!links) {
+        GTEST_SKIP() << "links cannot be made here";
+    }
+    std::ofstream(testing::PathFromText(links->real + "file.otf"), std::ios::binary) << "real font";
+    auto open = sys_.OpenFolderNoLinks(links->folder);
+    ASSERT_NE(open, nullptr);
+    std::unique_ptr<ReadableFile> file;
+    FileFailure failure;
+    EXPECT_EQ(open->OpenFile("file-link.otf", file, &failure), FileStatus::OpenFailed);
+    EXPECT_EQ(file, nullptr);
+    EXPECT_FALSE(failure.reason.empty());
+    RecordingCheck check;
+    EXPECT_EQ(open->InstallFile("file-link.otf", Bytes("x"), 0, {}, check, failure), FileStatus::OpenFailed);
+    EXPECT_EQ(ReadFileBytes(links->real + "file.otf"), Bytes("real font"));
 }
 
 class Install : public ::testing::Test {
@@ -141,7 +197,7 @@ protected:
     }
 
     static constexpr FileTime kTime = 1291129200;
-    PosixPlatform sys_;
+    SystemPlatform sys_;
     TempDir dir_;
     std::string target;
     std::unique_ptr<OpenFolder> folder;
@@ -149,29 +205,37 @@ protected:
 };
 
 TEST_F(Install, ReplacesTheFileWithItsTimesOwnerAndMode) {
+#ifndef _WIN32
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
     const bool root = ::geteuid() == 0;
     if (root) {
         ASSERT_EQ(::chown(target.c_str(), 4321, 8765), 0);
     }
+#endif
     RecordingCheck check;
     const std::string bytes(3 * 1024 * 1024 + 3, 'r');  // more than one read-back piece
     ASSERT_EQ(Run(bytes, check), FileStatus::Ok) << failure.step << ": " << failure.reason;
     EXPECT_FALSE(failure.Failed());
     EXPECT_EQ(check.seen, Bytes(bytes));
+    // Before a read moves the access time.
+    FileTime access = 0, modification = 0;
+    ASSERT_TRUE(sys_.GetFileTimes(target, access, modification));
+    EXPECT_EQ(modification, kTime);
+    EXPECT_EQ(access, kTime);
+#ifndef _WIN32
     struct stat st {};
-    ASSERT_EQ(::lstat(target.c_str(), &st), 0);  // before a read moves the access time
-    EXPECT_EQ(ReadFileBytes(target), Bytes(bytes));
+    ASSERT_EQ(::lstat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(st.st_mtim.tv_sec, kTime);
-    EXPECT_EQ(st.st_atim.tv_sec, kTime);
     if (root) {
         EXPECT_EQ(st.st_uid, 4321u);
         EXPECT_EQ(st.st_gid, 8765u);
     }
+#endif
+    EXPECT_EQ(ReadFileBytes(target), Bytes(bytes));
     EXPECT_EQ(NamesIn(dir_.Join("fonts")), std::vector<std::string>{"N-QRZabc.otf"});
 }
 
+#ifndef _WIN32
 TEST_F(Install, KeepsExtendedAttributesAndAcls) {
     if (::setxattr(target.c_str(), "user.kanafix.test", "kept", 4, 0) != 0) {
         GTEST_SKIP() << "this file system takes no user attributes: " << std::strerror(errno);
@@ -208,24 +272,43 @@ TEST_F(Install, KeepsExtendedAttributesAndAcls) {
     EXPECT_EQ(got, acl);
 }
 
+#endif  // !_WIN32
+
 TEST_F(Install, FailuresLeaveTheFileAsItWasAndNothingBehind) {
-    const std::string victim = dir_.Write("victim", "precious");
-    fs::create_symlink(victim, dir_.Join("fonts/N-QRZlink.otf"));
     RecordingCheck failing(false);
     EXPECT_EQ(Run("revised", failing), FileStatus::WriteFailed);
     EXPECT_EQ(failure.step, "verify the new font file");
 
     RecordingCheck check;
-    EXPECT_EQ(folder->InstallFile("N-QRZlink.otf", Bytes("x"), kTime, {}, check, failure),
-              FileStatus::OpenFailed);
-    EXPECT_EQ(ReadFileBytes(victim), Bytes("precious"));
-    EXPECT_TRUE(fs::is_symlink(dir_.Join("fonts/N-QRZlink.otf")));
     EXPECT_EQ(folder->InstallFile("missing.otf", Bytes("x"), kTime, {}, check, failure),
               FileStatus::OpenFailed);
 
     // The file was replaced by another since it was read.
     EXPECT_EQ(Run("revised", check, FileIdentity{1, 2}), FileStatus::OpenFailed);
     EXPECT_FALSE(failure.reason.empty());
+
+    // A step of the system fails (an I/O error).
+    for (const char* step : {"create", "write", "flush", "read back", "times", "rename"}) {
+        g_failingStep = step;
+        SetFileStepHook(FailNamedStep);
+        EXPECT_NE(Run("revised", check), FileStatus::Ok) << step;
+        SetFileStepHook(nullptr);
+        EXPECT_TRUE(failure.Failed()) << step;
+    }
+    g_failingStep = nullptr;
+    EXPECT_EQ(ReadFileBytes(target), Bytes("installed font"));
+    EXPECT_EQ(NamesIn(dir_.Join("fonts")), (std::vector<std::string>{"N-QRZabc.otf"}));
+}
+
+#ifndef _WIN32
+TEST_F(Install, ALinkOrAFullDiskLeavesEverythingAsItWas) {
+    const std::string victim = dir_.Write("victim", "precious");
+    fs::create_symlink(victim, dir_.Join("fonts/N-QRZlink.otf"));
+    RecordingCheck check;
+    EXPECT_EQ(folder->InstallFile("N-QRZlink.otf", Bytes("x"), kTime, {}, check, failure),
+              FileStatus::OpenFailed);
+    EXPECT_EQ(ReadFileBytes(victim), Bytes("precious"));
+    EXPECT_TRUE(fs::is_symlink(dir_.Join("fonts/N-QRZlink.otf")));
 
     // The disk fills up while the new file is written.
     const pid_t child = ::fork();
@@ -265,8 +348,10 @@ TEST_F(Install, RemovesAFinishedFileAKilledInstallLeftBehind) {
                                                                       "N-QRZabc.otf"}));
 }
 
+#endif  // !_WIN32
+
 TEST(UnnamedTemporaryFile, IsWrittenCheckedAndGone) {
-    PosixPlatform sys;
+    SystemPlatform sys;
     TempDir dir;
     const std::string folder = dir.MakeFolder("tmp");
     RecordingCheck check;
@@ -281,6 +366,7 @@ TEST(UnnamedTemporaryFile, IsWrittenCheckedAndGone) {
     EXPECT_EQ(failure.step, "open the temporary folder");
 }
 
+#ifndef _WIN32
 TEST(RunLock, OneHolderAtATime) {
     TempDir dir;
     const std::string path = dir.Join("run.lock");
@@ -325,6 +411,8 @@ TEST(RunLock, RefusesALinkOrAFileOfAnotherUser) {
     }
     EXPECT_EQ(lock, nullptr);
 }
+
+#endif  // !_WIN32
 
 }  // namespace
 }  // namespace kanafix::platform

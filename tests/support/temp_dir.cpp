@@ -1,5 +1,10 @@
 #include "support/temp_dir.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -28,6 +33,10 @@ std::string ToText(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+std::filesystem::path PathFromText(const std::string& text) {
+    return FromText(text);
+}
 
 TempDir::TempDir() {
     // TMPDIR, else /tmp on Linux; the user's temporary folder on Windows.
@@ -92,6 +101,67 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
         return {};
     }
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(FromText(folder))) {
+        names.push_back(ToText(entry.path().filename()));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool RunningUnderWine() {
+#ifdef _WIN32
+    HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
+
+namespace {
+
+LinkSet LinkSetIn(const std::string& folder) {
+    const std::string sep(1, static_cast<char>(std::filesystem::path::preferred_separator));
+    return {folder, folder + "real" + sep, folder + "folder-link", folder + "file-link.otf", folder + "loop"};
+}
+
+bool IsLink(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_symlink(FromText(path), error);
+}
+
+}  // namespace
+
+std::optional<LinkSet> MakeLinkSet(const TempDir& dir, const std::string& name) {
+    const LinkSet set = LinkSetIn(dir.MakeFolder(name));
+    dir.MakeFolder(name + "/real");
+    std::error_code error;
+    std::filesystem::create_directory_symlink("real", FromText(set.folderLink), error);
+    if (!error) {
+        std::filesystem::create_symlink(FromText("real/file.otf").make_preferred(), FromText(set.fileLink), error);
+    }
+    if (!error) {
+        std::filesystem::create_directory_symlink(".", FromText(set.loop), error);
+    }
+    if (!error && IsLink(set.folderLink) && IsLink(set.fileLink) && IsLink(set.loop)) {
+        return set;
+    }
+#ifdef _WIN32
+    // Made by scripts/wine-run.sh from host links, which wine shows as
+    // links in listings (and follows on opening).
+    const std::string prepared = "C:\\kanafix-links\\" + name + "\\";
+    if (std::filesystem::is_directory(FromText(prepared + "real"), error)) {
+        const LinkSet set = LinkSetIn(prepared);
+        for (const auto& entry : std::filesystem::directory_iterator(FromText(set.real))) {
+            std::filesystem::remove_all(entry.path(), error);
+        }
+        return set;
+    }
+#endif
+    return std::nullopt;
 }
 
 }  // namespace kanafix::testing

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -39,7 +40,34 @@ private:
     std::filesystem::path path_;
 };
 
+// A path given as UTF-8 text (as the program keeps it), for std::filesystem.
+std::filesystem::path PathFromText(const std::string& text);
+
 // The whole content of a file; empty when it cannot be read.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
+
+// The names in `folder` (no "." or ".."), sorted: to see that no sibling or
+// temporary file stayed behind.
+std::vector<std::string> NamesIn(const std::string& folder);
+
+// A folder with links in it, for tests that links are not followed:
+//   real/             a plain folder (empty when made)
+//   folder-link  ->   real
+//   file-link.otf ->  real/file.otf (which the test writes)
+//   loop         ->   . (the folder itself)
+// Paths are UTF-8 with the system's separator; `folder` ends with it.
+struct LinkSet {
+    std::string folder, real, folderLink, fileLink, loop;
+};
+
+// Makes the link set `name` inside `dir`. Where the system cannot make links
+// for this user (Windows without the right; wine, which has no reparse
+// points of its own), the set of that name prepared beside the test prefix
+// (C:\kanafix-links\<name>, made of host links by scripts/wine-run.sh) is
+// used, its real/ emptied first; nullopt when there is none either.
+std::optional<LinkSet> MakeLinkSet(const TempDir& dir, const std::string& name);
+
+// True when the program runs under wine rather than on Windows itself.
+bool RunningUnderWine();
 
 }  // namespace kanafix::testing

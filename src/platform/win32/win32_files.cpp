@@ -87,8 +87,9 @@ FileStatus Win32Platform::WriteFileAtomically(const std::string& path, std::span
     if (!handle.Valid()) {
         return FileStatus::OpenFailed;
     }
-    win32::RemoveOnExit removeSibling(sibling);
-    bool ok = win32::WriteAll(handle.Get(), bytes) && ::FlushFileBuffers(handle.Get()) != 0;
+    win32::RemoveOnExit removeSibling(sibling, handle);
+    bool ok = win32::WriteAll(handle.Get(), bytes) && ::FlushFileBuffers(handle.Get()) != 0 &&
+              win32::KeepWhenClosed(handle.Get());
     ok = handle.Close() && ok;
     if (ok) {
         ok = attributes != INVALID_FILE_ATTRIBUTES

@@ -4,8 +4,9 @@
 //      checked: a regular file, the one the search read, reached under the
 //      path found, not read-only;
 //   2. the new file is created in the font's folder under a name of 64
-//      random bits (CREATE_NEW: a planted name is never opened); it goes
-//      again on every failure;
+//      random bits (CREATE_NEW: a planted name is never opened), marked for
+//      deletion when its handle closes until it is finished, so that a
+//      process killed before leaves nothing; it goes again on every failure;
 //   3. the bytes are written, flushed and read back into the caller's check;
 //   4. it gets the three fixed times;
 //   5. ReplaceFileW puts it in place of the font, keeping the font's
@@ -136,7 +137,7 @@ FileStatus Win32OpenFolder::InstallFile(const std::string& name, std::span<const
         }
         return FileStatus::OpenFailed;
     }
-    win32::RemoveOnExit removeSibling(sibling);
+    win32::RemoveOnExit removeSibling(sibling, handle);
     // The replace carries the font's attributes and security over to the
     // new file: nothing to copy here (the step stays for its test hook).
     if (!RunFileStepHook("owner")) {
@@ -150,14 +151,13 @@ FileStatus Win32OpenFolder::InstallFile(const std::string& name, std::span<const
         Fail(&failure, "set the new font file's times", ::GetLastError());
         return FileStatus::WriteFailed;
     }
-    const std::optional<FileIdentity> newIdentity = win32::IdentityOf(handle.Get());
-    if (!handle.Close() || !newIdentity) {
-        Fail(&failure, "write the new font file", ::GetLastError());
-        return FileStatus::WriteFailed;
-    }
-
     if (!RunFileStepHook("rename")) {
         Fail(&failure, kReplace, ERROR_WRITE_FAULT);
+        return FileStatus::WriteFailed;
+    }
+    const std::optional<FileIdentity> newIdentity = win32::IdentityOf(handle.Get());
+    if (!newIdentity || !win32::KeepWhenClosed(handle.Get()) || !handle.Close()) {
+        Fail(&failure, kReplace, ::GetLastError());
         return FileStatus::WriteFailed;
     }
     DWORD error = ERROR_SHARING_VIOLATION;

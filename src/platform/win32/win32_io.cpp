@@ -171,6 +171,12 @@ UniqueHandle CreateSibling(const std::string& folder, DWORD flags, std::wstring&
                                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL | flags, nullptr));
         if (handle.Valid()) {
             path = std::move(*name);
+            // A process killed while the file is written leaves nothing.
+            // (Where the system cannot, the callers remove it themselves.)
+            if ((flags & FILE_FLAG_DELETE_ON_CLOSE) == 0) {
+                FILE_DISPOSITION_INFO disposition{TRUE};
+                ::SetFileInformationByHandle(handle.Get(), FileDispositionInfo, &disposition, sizeof disposition);
+            }
             return handle;
         }
         error = ::GetLastError();
@@ -180,6 +186,11 @@ UniqueHandle CreateSibling(const std::string& folder, DWORD flags, std::wstring&
     }
     Fail(failure, step, error);
     return UniqueHandle();
+}
+
+bool KeepWhenClosed(HANDLE handle) {
+    FILE_DISPOSITION_INFO disposition{FALSE};
+    return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
 }  // namespace kanafix::platform::win32

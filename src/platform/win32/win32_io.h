@@ -62,17 +62,24 @@ bool Fail(FileFailure* failure, const char* step, DWORD error);
 // random bits, created exclusively (a planted name is never opened), for
 // reading, writing and deleting, shared with no one; `flags` are added to
 // the create. Its full path (as the API takes it) goes to `path`. On failure
-// `failure` names `step`.
+// `failure` names `step`. Until KeepWhenClosed, the system deletes the file
+// when its handle closes, also when the process is killed.
 UniqueHandle CreateSibling(const std::string& folder, DWORD flags, std::wstring& path, FileFailure* failure,
                            const char* step = "create the new font file");
 
-// Deletes the file named `path` when destroyed, unless released first: a
-// sibling that did not become the installed file goes again on every path.
+// Clears the deletion that CreateSibling asked for, so the file stays when
+// `handle` closes; false when the system refuses.
+bool KeepWhenClosed(HANDLE handle);
+
+// A sibling that did not become the installed file goes again on every
+// path: when destroyed, unless released first, its handle is closed and its
+// name deleted.
 class RemoveOnExit {
 public:
-    explicit RemoveOnExit(std::wstring path) : path_(std::move(path)) {}
+    RemoveOnExit(std::wstring path, UniqueHandle& handle) : path_(std::move(path)), handle_(handle) {}
     ~RemoveOnExit() {
         if (!path_.empty()) {
+            handle_.Close();
             ::DeleteFileW(path_.c_str());
         }
     }
@@ -82,6 +89,7 @@ public:
 
 private:
     std::wstring path_;
+    UniqueHandle& handle_;
 };
 
 }  // namespace kanafix::platform::win32

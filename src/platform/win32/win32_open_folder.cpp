@@ -45,19 +45,40 @@ private:
 Win32OpenFolder::Win32OpenFolder(UniqueHandle handle, std::string path, FileIdentity identity)
     : handle_(std::move(handle)), path_(WithTrailingSeparator(std::move(path))), identity_(identity) {}
 
-std::unique_ptr<Win32OpenFolder> Win32OpenFolder::OpenHeld(const std::string& path, FileFailure* failure) {
+std::unique_ptr<Win32OpenFolder> Win32OpenFolder::OpenHeld(const std::string& path, const Win32OpenFolder* parent,
+                                                           const std::string& name, FileFailure* failure) {
+    constexpr char kStep[] = "open the font's folder";
     UniqueHandle handle = win32::OpenNoFollow(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                               FILE_SHARE_READ | FILE_SHARE_WRITE);
     BY_HANDLE_FILE_INFORMATION info{};
     if (!handle.Valid() || !::GetFileInformationByHandle(handle.Get(), &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        Fail(failure, "open the font's folder", handle.Valid() ? ERROR_DIRECTORY : ::GetLastError());
+        Fail(failure, kStep, handle.Valid() ? ERROR_DIRECTORY : ::GetLastError());
+        return nullptr;
+    }
+    if (parent != nullptr && !parent->FinalPathIsIn(handle.Get(), name)) {
+        Fail(failure, kStep, ERROR_CANT_ACCESS_FILE);
+        if (failure != nullptr) {
+            failure->reason = "the folder is reached by another path than its own (a link)";
+        }
         return nullptr;
     }
     const FileIdentity identity{info.dwVolumeSerialNumber,
                                 (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
     return std::make_unique<Win32OpenFolder>(std::move(handle), path, identity);
+}
+
+std::unique_ptr<Win32OpenFolder> Win32OpenFolder::OpenRoot(const std::string& root, FileFailure* failure) {
+    return OpenHeld(root, nullptr, std::string(), failure);
+}
+
+std::unique_ptr<Win32OpenFolder> Win32OpenFolder::OpenChild(const std::string& name, FileFailure* failure) {
+    if (!IsPlainName(name)) {
+        Fail(failure, "open the font's folder", ERROR_BAD_PATHNAME);
+        return nullptr;
+    }
+    return OpenHeld(path_ + name, this, name, failure);
 }
 
 std::unique_ptr<FolderListing> Win32OpenFolder::List() {
@@ -66,14 +87,11 @@ std::unique_ptr<FolderListing> Win32OpenFolder::List() {
 }
 
 std::unique_ptr<OpenFolder> Win32OpenFolder::OpenSubfolder(const std::string& name) {
-    if (!IsPlainName(name)) {
-        return nullptr;
-    }
-    return OpenHeld(path_ + name, nullptr);
+    return OpenChild(name, nullptr);
 }
 
-bool Win32OpenFolder::FinalPathIsIn(HANDLE file, const std::string& name) const {
-    std::optional<std::string> reached = win32::FinalPathOf(file);
+bool Win32OpenFolder::FinalPathIsIn(HANDLE handle, const std::string& name) const {
+    std::optional<std::string> reached = win32::FinalPathOf(handle);
     if (!reached) {
         return false;
     }
@@ -82,7 +100,7 @@ bool Win32OpenFolder::FinalPathIsIn(HANDLE file, const std::string& name) const 
     }
     // A drive that is another folder under a second letter (subst, a mapped
     // or wine's own drive) is reported under the letter the system prefers:
-    // then the file must lie, under its name, in the held folder as the
+    // then it must lie, under its name, in the held folder as the
     // system spells that.
     std::optional<std::string> folder = win32::FinalPathOf(handle_.Get());
     return folder && win32::SamePathText(*reached, JoinPath(*folder, name));
@@ -143,9 +161,8 @@ std::unique_ptr<OpenFolder> Win32Platform::OpenFolderNoLinks(const std::string& 
         Fail(failure, kStep, ERROR_BAD_PATHNAME);
         return nullptr;
     }
-    std::string prefix = folder.substr(0, 2) + "\\";
     std::vector<std::unique_ptr<Win32OpenFolder>> held;
-    held.push_back(Win32OpenFolder::OpenHeld(prefix, failure));
+    held.push_back(Win32OpenFolder::OpenRoot(folder.substr(0, 2) + "\\", failure));
     for (size_t start = 2; held.back() && start < folder.size();) {
         const size_t end = std::min(folder.find_first_of("\\/", start), folder.size());
         const std::string component = folder.substr(start, end - start);
@@ -153,12 +170,12 @@ std::unique_ptr<OpenFolder> Win32Platform::OpenFolderNoLinks(const std::string& 
         if (component.empty() || component == ".") {
             continue;
         }
-        if (component == ".." || component.find(':') != std::string::npos) {
+        if (component == "..") {
             Fail(failure, kStep, ERROR_BAD_PATHNAME);
             return nullptr;
         }
-        prefix += component + "\\";
-        held.push_back(Win32OpenFolder::OpenHeld(prefix, failure));
+        std::unique_ptr<Win32OpenFolder> child = held.back()->OpenChild(component, failure);
+        held.push_back(std::move(child));
     }
     return std::move(held.back());
 }

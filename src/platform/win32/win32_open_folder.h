@@ -12,10 +12,11 @@ class Win32OpenFolder : public OpenFolder {
 public:
     Win32OpenFolder(win32::UniqueHandle handle, std::string path, FileIdentity identity);
 
-    // Opens the folder `path` (no reparse point) and holds it so that it
-    // cannot be renamed or deleted while held; null (with `failure` filled)
-    // when it is missing, a reparse point or no folder.
-    static std::unique_ptr<Win32OpenFolder> OpenHeld(const std::string& path, FileFailure* failure);
+    // Opens the drive root `root` ("C:\") and holds it.
+    static std::unique_ptr<Win32OpenFolder> OpenRoot(const std::string& root, FileFailure* failure);
+
+    // The folder `name` in this one, held; null when it is no plain folder there.
+    std::unique_ptr<Win32OpenFolder> OpenChild(const std::string& name, FileFailure* failure);
 
     const std::string& Path() const override { return path_; }
     FileIdentity Identity() const override { return identity_; }
@@ -29,13 +30,21 @@ public:
                            FileFailure& failure) override;
 
 private:
+    // Opens the folder `path` (no reparse point) and holds it so that it
+    // cannot be renamed or deleted while held; null (with `failure` filled)
+    // when it is missing, a reparse point or no folder, or (with `parent`)
+    // when the system reaches it elsewhere than as `name` in `parent`.
+    static std::unique_ptr<Win32OpenFolder> OpenHeld(const std::string& path, const Win32OpenFolder* parent,
+                                                     const std::string& name, FileFailure* failure);
     // `name` in this folder opened with `access` and `share`, never through
     // a reparse point, checked to be a regular file whose final path is its
     // path in this folder; invalid (with `failure` filled for `step`) when not.
     win32::UniqueHandle OpenFileIn(const std::string& name, DWORD access, DWORD share, const char* step,
                                    FileFailure* failure);
-    // True when the system reaches `file` as `name` in this folder.
-    bool FinalPathIsIn(HANDLE file, const std::string& name) const;
+    // True when the system reaches `handle` (a file or folder) as `name` in
+    // this folder. (Some systems follow a link even when asked not to, and
+    // then report the link's target here.)
+    bool FinalPathIsIn(HANDLE handle, const std::string& name) const;
 
     win32::UniqueHandle handle_;
     std::string path_;
