@@ -34,10 +34,6 @@ std::string ToText(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::filesystem::path PathFromText(const std::string& text) {
-    return FromText(text);
-}
-
 TempDir::TempDir() {
     // TMPDIR, else /tmp on Linux; the user's temporary folder on Windows.
     std::error_code error;

@@ -40,9 +40,6 @@ private:
     std::filesystem::path path_;
 };
 
-// A path given as UTF-8 text (as the program keeps it), for std::filesystem.
-std::filesystem::path PathFromText(const std::string& text);
-
 // The whole content of a file; empty when it cannot be read.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 
