@@ -85,8 +85,8 @@ inline std::vector<std::string> ListingOrder(const std::string& folder) {
 class WatchingPlatform : public FakePlatform {
 public:
     std::vector<std::string> reads;                 // paths of the files opened, in order
-    std::set<std::string> unlistable;               // folders (with '/') that cannot be listed
-    std::set<std::string> otherDevice;              // folders (with '/') on another file system
+    std::set<std::string> unlistable;               // folders (with a final separator) that cannot be listed
+    std::set<std::string> otherDevice;              // folders (with a final separator) on another file system
     bool drivesUnavailable = false;
 
     std::optional<std::vector<platform::Drive>> ListDrives() override {
@@ -102,17 +102,10 @@ public:
         if (!open) {
             return open;
         }
-        return std::make_unique<WatchedFolder>(*this, std::move(open), WithSlash(folder));
+        return std::make_unique<WatchedFolder>(*this, std::move(open), platform::WithTrailingSeparator(folder));
     }
 
 private:
-    static std::string WithSlash(std::string folder) {
-        if (folder.empty() || folder.back() != '/') {
-            folder += '/';
-        }
-        return folder;
-    }
-
     class WatchedFolder : public platform::OpenFolder {
     public:
         WatchedFolder(WatchingPlatform& owner, std::unique_ptr<platform::OpenFolder> inner, std::string path)
@@ -141,7 +134,7 @@ private:
             if (!sub) {
                 return sub;
             }
-            return std::make_unique<WatchedFolder>(owner_, std::move(sub), path_ + name + "/");
+            return std::make_unique<WatchedFolder>(owner_, std::move(sub), platform::JoinPath(path_, name) + platform::PathSeparator());
         }
         platform::FileStatus OpenFile(const std::string& name, std::unique_ptr<platform::ReadableFile>& file,
                                       platform::FileFailure* failure = nullptr) override {
@@ -171,7 +164,7 @@ private:
             if (!inner_->Next(entry)) {
                 return false;
             }
-            if (entry.type == platform::EntryType::Folder && moved_.count(folder_ + entry.name + "/") != 0) {
+            if (entry.type == platform::EntryType::Folder && moved_.count(platform::JoinPath(folder_, entry.name) + platform::PathSeparator()) != 0) {
                 entry.device += 1;
             }
             return true;

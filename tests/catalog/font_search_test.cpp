@@ -1,14 +1,19 @@
 // The search across the drives: the order of the texts, which drives and
 // folders are walked, which files are opened and which are recorded.
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 #include "catalog/catalog_fixture.h"
+#include "support/child_process.h"
 
 namespace kanafix::testing {
 namespace {
@@ -17,6 +22,12 @@ using catalog::CompletedFolderCount;
 using catalog::RevisionCatalog;
 using platform::DriveType;
 namespace fs = std::filesystem;
+
+// A relative path written with '/' in the system's own form.
+std::string Native(std::string path) {
+    std::replace(path.begin(), path.end(), '/', platform::PathSeparator());
+    return path;
+}
 
 class FontSearchTest : public ::testing::Test {
 protected:
@@ -133,8 +144,8 @@ TEST_F(FontSearchTest, FolderTextsFollowEveryThirdCompletedFolderInPostOrderAcro
     catalog.SearchInstalledFonts(Recorder::Callback, &recorder);
 
     EXPECT_EQ(recorder.texts, (std::vector<std::string>{DriveText(c), DriveText(e),
-                                                        FolderText(e + "x/y/z/w/v/"),
-                                                        FolderText(e + "x/y/")}));
+                                                        FolderText(e + Native("x/y/z/w/v/")),
+                                                        FolderText(e + Native("x/y/"))}));
     EXPECT_EQ(CompletedFolderCount(), before + 7);
 }
 
@@ -163,12 +174,12 @@ TEST_F(FontSearchTest, AStopDuringTheWalkEndsEverythingAndKeepsWhatWasFound) {
     RevisionCatalog& catalog = Catalog();
     const uint32_t before = CompletedFolderCount();
     Recorder recorder;
-    recorder.stopAt = [&](const std::string& text) { return text == FolderText(c + "x/"); };
+    recorder.stopAt = [&](const std::string& text) { return text == FolderText(c + Native("x/")); };
     EXPECT_EQ(catalog.ListDrives(Recorder::Callback, &recorder), 1);
     EXPECT_EQ(catalog.SearchFixedDrives(Recorder::Callback, &recorder), 0);
 
     // z, y, x completed; the text for x asked to stop: nothing after it.
-    EXPECT_EQ(recorder.texts.back(), FolderText(c + "x/"));
+    EXPECT_EQ(recorder.texts.back(), FolderText(c + Native("x/")));
     EXPECT_EQ(recorder.texts.size(), 3u);
     EXPECT_EQ(FoundPaths(catalog), std::vector<std::string>{deep});
     EXPECT_EQ(CompletedFolderCount(), before + 3);
@@ -185,8 +196,10 @@ TEST_F(FontSearchTest, OnlyFilesWhoseNamesMatchAnEntryAreOpened) {
     Font("c/abc.otf");
     const std::string inFolder = Font("c/N-QRZabc.otf.d/N-QRZabc.otf");
     fs::create_directory(temp.Join("c/N-QRZabc.otf2"));
+#ifndef _WIN32
     ASSERT_EQ(::mkfifo(temp.Join("c/fifo.otf").c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo(temp.Join("c/N-QRZfifo").c_str(), 0600), 0);
+#endif
     fake.drives = std::vector<platform::Drive>{{c, DriveType::Fixed}};
 
     RevisionCatalog& catalog = Catalog();
@@ -209,20 +222,23 @@ TEST_F(FontSearchTest, OnlyFilesWhoseNamesMatchAnEntryAreOpened) {
 TEST_F(FontSearchTest, AHugeSparseCandidateIsNotReadWhole) {
     const std::string c = Folder("c");
     const std::string huge = Font("c/h/N-QRZabc.otf");
-    fs::resize_file(huge, (uint64_t{2} << 30) - 4096);  // within the size a font may have
+    fs::resize_file(PathFromText(huge), (uint64_t{2} << 30) - 4096);  // within the size a font may have
     const std::string plain = Font("c/p/N-QRZabc.otf");
     fake.drives = std::vector<platform::Drive>{{c, DriveType::Fixed}};
 
+#ifndef _WIN32
     rusage before {};
     ASSERT_EQ(::getrusage(RUSAGE_SELF, &before), 0);
+#endif
     RevisionCatalog& catalog = Catalog();
     Recorder recorder;
     catalog.SearchInstalledFonts(Recorder::Callback, &recorder);
+#ifndef _WIN32
     rusage after {};
     ASSERT_EQ(::getrusage(RUSAGE_SELF, &after), 0);
-
     // ru_maxrss is in KiB: reading the file whole would add 2 GiB.
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024);
+#endif
     const std::vector<std::string> found = FoundPaths(catalog);
     EXPECT_NE(std::find(found.begin(), found.end(), plain), found.end());
 }
@@ -236,7 +252,7 @@ TEST_F(FontSearchTest, TheSameFontInTwoFoldersIsFoundTwiceInWalkOrder) {
     Recorder recorder;
     catalog.SearchInstalledFonts(Recorder::Callback, &recorder);
 
-    const std::vector<std::string> order = ListingOrder(c + "a/");
+    const std::vector<std::string> order = ListingOrder(c + Native("a/"));
     const bool folderFirst = order.front() == "b";
     const std::vector<std::string> walkOrder =
         folderFirst ? std::vector<std::string>{lower, upper} : std::vector<std::string>{upper, lower};
@@ -283,6 +299,59 @@ TEST_F(FontSearchTest, AFileIsAddedOnceByTheFirstOfSeveralEntriesWithItsName) {
     EXPECT_EQ(fake.reads.size(), firstAccepting + 1);
 }
 
+#ifdef _WIN32
+// Reparse points (junctions, links; under wine the host's links, which it
+// shows as such) are neither followed nor tested.
+TEST_F(FontSearchTest, LinksAreNeitherFollowedNorTested) {
+    const std::optional<LinkSet> links = MakeLinkSet(temp, "search");
+    if (!links) {
+        GTEST_SKIP() << "links cannot be made here";
+    }
+    const std::string real = Font("source/N-QRZabc.otf");  // copied into the set
+    fs::copy_file(PathFromText(real), PathFromText(links->real + "N-QRZabc.otf"));
+    fs::copy_file(PathFromText(real), PathFromText(links->real + "file.otf"));
+    fake.drives = std::vector<platform::Drive>{{links->folder, DriveType::Fixed}};
+    RevisionCatalog& catalog = Catalog();
+    const uint32_t before = CompletedFolderCount();
+    Recorder recorder;
+    catalog.SearchInstalledFonts(Recorder::Callback, &recorder);
+
+    EXPECT_EQ(FoundPaths(catalog), std::vector<std::string>{links->real + "N-QRZabc.otf"});
+    EXPECT_EQ(fake.reads, std::vector<std::string>{links->real + "N-QRZabc.otf"});
+    EXPECT_EQ(CompletedFolderCount(), before + 1);  // real/ only, nothing through a link
+}
+
+// A drive root, which lists no "." or "..", is walked like any folder (the
+// test prefix maps T: to a small folder of the build).
+TEST_F(FontSearchTest, ADriveRootIsWalked) {
+    const std::string root = "T:\\";
+    if (!platform::Sys().FolderDevice(root)) {
+        GTEST_SKIP() << "no test drive T: here (scripts/wine-run.sh maps it)";
+    }
+    const std::string mine = "search-" + std::to_string(CurrentProcessId());
+    const std::string atRoot = root + "N-QRZabc.otf";
+    const std::string below = root + mine + "\\N-QRZabc.otf";
+    fs::create_directories(PathFromText(root + mine));
+    const Bytes font = EligibleFont();
+    for (const std::string& path : {atRoot, below}) {
+        std::ofstream(PathFromText(path), std::ios::binary)
+            .write(reinterpret_cast<const char*>(font.data()), static_cast<std::streamsize>(font.size()));
+    }
+    fake.drives = std::vector<platform::Drive>{{root, DriveType::Fixed}};
+    RevisionCatalog& catalog = Catalog();
+    Recorder recorder;
+    catalog.SearchInstalledFonts(Recorder::Callback, &recorder);
+    const std::vector<std::string> found = FoundPaths(catalog);
+    fs::remove(PathFromText(atRoot));
+    fs::remove_all(PathFromText(root + mine));
+
+    EXPECT_NE(std::find(found.begin(), found.end(), atRoot), found.end());
+    EXPECT_NE(std::find(found.begin(), found.end(), below), found.end());
+    EXPECT_EQ(recorder.texts.front(), DriveText(root));
+}
+
+#else
+
 TEST_F(FontSearchTest, SymbolicLinksAreNeitherFollowedNorTested) {
     const std::string c = Folder("c");
     const std::string outside = Folder("outside");
@@ -300,6 +369,8 @@ TEST_F(FontSearchTest, SymbolicLinksAreNeitherFollowedNorTested) {
     EXPECT_TRUE(fake.reads.empty());
     EXPECT_EQ(CompletedFolderCount(), before);
 }
+
+#endif  // _WIN32
 
 TEST_F(FontSearchTest, FoldersOnOtherFileSystemsAreLeftAlone) {
     const std::string c = Folder("c");

@@ -1,7 +1,9 @@
 // The catalogue of revision files: which files of the host folder become
 // entries, what each entry holds, and the lookups.
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -77,17 +79,21 @@ TEST_F(RevisionCatalogTest, OnlyPrefixedFilesWithAValidHeaderBecomeEntries) {
     }
     temp.Write("host/N-QRZfolder.bin/N-QRZinner.bin", valid);  // folders are not entries, nor walked
     temp.Write("elsewhere/N-QRZtarget.bin", valid);
+#ifndef _WIN32
     fs::create_symlink(temp.Join("elsewhere/N-QRZtarget.bin"), temp.Join("host/N-QRZlink.bin"));
     ASSERT_EQ(::mkfifo(temp.Join("host/N-QRZfifo.bin").c_str(), 0600), 0);  // must not block
+#endif
 
     RevisionCatalog& catalog = RevisionCatalog::InstanceForHost(temp.Join("host"));
 
     // Entries follow the listing order of the folder.
-    const std::map<std::string, std::string> expected = {
+    std::map<std::string, std::string> expected = {
         {"N-QRZabc.bin", "N-QRZabc.otf"},     {"N-QRZdef", "N-QRZdef.otf"},
         {"N-QRZghi.old.bin", "N-QRZghi.old.otf"}, {"N-QRx.bin", "N-QRx.otf"},
-        {"N-QRZlink.bin", "N-QRZlink.otf"},
     };
+#ifndef _WIN32
+    expected["N-QRZlink.bin"] = "N-QRZlink.otf";  // the administrator's own link in the host folder
+#endif
     std::vector<std::string> expectedTargets;
     for (const std::string& name : ListingOrder(host)) {
         if (expected.count(name) != 0) {

@@ -185,6 +185,29 @@ TEST_F(Win32Files, JapaneseNamesWorkInEveryPosition) {
     EXPECT_EQ(ReadFileBytes(fonts + "出力.bin"), TextBytes("out"));
 }
 
+// Paths beyond the classic limit of 260 characters reach the system in
+// its long form.
+TEST_F(Win32Files, PathsLongerThanTheClassicLimitWork) {
+    std::string relative = "long";
+    while (dir_.Join(relative).size() < 400) {
+        relative += "/" + std::string(60, 'n');
+    }
+    const std::string font = dir_.Write(relative + "/N-QRZabc.otf", "installed font");
+    const std::string folder = dir_.MakeFolder(relative);
+    ASSERT_GT(folder.size(), 300u);
+    FileFailure failure;
+    auto open = sys_.OpenFolderNoLinks(folder, &failure);
+    ASSERT_NE(open, nullptr) << failure.step << ": " << failure.reason;
+    std::unique_ptr<ReadableFile> file;
+    ASSERT_EQ(open->OpenFile("N-QRZabc.otf", file, &failure), FileStatus::Ok) << failure.reason;
+    file.reset();
+    AcceptingCheck check;
+    ASSERT_EQ(open->InstallFile("N-QRZabc.otf", TextBytes("revised"), kTime, {}, check, failure), FileStatus::Ok)
+        << failure.step << ": " << failure.reason;
+    EXPECT_EQ(ReadFileBytes(font), TextBytes("revised"));
+    EXPECT_NE(sys_.ListFolder(folder), nullptr);
+}
+
 // A drive root lists no "." of its own; the listing still reports the
 // folder itself first, with its identity. The test prefix maps T: to a
 // small folder of the build.

@@ -58,19 +58,32 @@ bool IsRegularFile(HANDLE handle) {
 }
 
 std::optional<std::string> FinalPathOf(HANDLE handle) {
+    // The longest path the system has is 32767 characters. A short buffer
+    // gets the size it needs back (Windows) or ERROR_MORE_DATA (wine).
     std::vector<wchar_t> buffer(MAX_PATH + 1);
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    while (buffer.size() <= 32768) {
         const DWORD length = ::GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
                                                          FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0) {
+        if (length == 0 && ::GetLastError() != ERROR_MORE_DATA) {
             return std::nullopt;
         }
-        if (length < buffer.size()) {
+        if (length != 0 && length < buffer.size()) {
             return PathFromApi(std::wstring_view(buffer.data(), length));
         }
-        buffer.resize(static_cast<std::size_t>(length) + 1);  // the size it needs
+        buffer.resize(length > buffer.size() ? static_cast<std::size_t>(length) + 1 : buffer.size() * 4);
     }
     return std::nullopt;
+}
+
+std::optional<std::string> VolumePathOf(HANDLE handle) {
+    constexpr std::size_t kLongest = 32768 * sizeof(wchar_t);
+    std::vector<uint8_t> buffer(sizeof(FILE_NAME_INFO) + kLongest);
+    auto* info = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
+    if (!::GetFileInformationByHandleEx(handle, FileNameInfo, info, static_cast<DWORD>(buffer.size())) ||
+        info->FileNameLength > kLongest) {
+        return std::nullopt;
+    }
+    return Narrow(std::wstring_view(info->FileName, info->FileNameLength / sizeof(wchar_t)));
 }
 
 bool SamePathText(const std::string& a, const std::string& b) {

@@ -36,6 +36,10 @@ bool IsRegularFile(HANDLE handle);
 // nullopt when it cannot say.
 std::optional<std::string> FinalPathOf(HANDLE handle);
 
+// The path of `handle` on its volume, without the drive ("\fonts\a.otf");
+// nullopt when the system cannot say.
+std::optional<std::string> VolumePathOf(HANDLE handle);
+
 // Paths equal as the file system compares names (case-insensitively by its
 // own upper-case table).
 bool SamePathText(const std::string& a, const std::string& b);

@@ -92,18 +92,22 @@ std::unique_ptr<OpenFolder> Win32OpenFolder::OpenSubfolder(const std::string& na
 
 bool Win32OpenFolder::FinalPathIsIn(HANDLE handle, const std::string& name) const {
     std::optional<std::string> reached = win32::FinalPathOf(handle);
-    if (!reached) {
-        return false;
+    if (reached) {
+        if (win32::SamePathText(*reached, path_ + name)) {
+            return true;
+        }
+        // A drive that is another folder under a second letter (subst, a
+        // mapped or wine's own drive) is reported under the letter the
+        // system prefers: then it must lie, under its name, in the held
+        // folder as the system spells that.
+        std::optional<std::string> folder = win32::FinalPathOf(handle_.Get());
+        return folder && win32::SamePathText(*reached, JoinPath(*folder, name));
     }
-    if (win32::SamePathText(*reached, path_ + name)) {
-        return true;
-    }
-    // A drive that is another folder under a second letter (subst, a mapped
-    // or wine's own drive) is reported under the letter the system prefers:
-    // then it must lie, under its name, in the held folder as the
-    // system spells that.
-    std::optional<std::string> folder = win32::FinalPathOf(handle_.Get());
-    return folder && win32::SamePathText(*reached, JoinPath(*folder, name));
+    // Where the system cannot give the final path (wine, for paths beyond
+    // the classic limit), the same test on the paths within the volume.
+    std::optional<std::string> inVolume = win32::VolumePathOf(handle);
+    std::optional<std::string> folderInVolume = win32::VolumePathOf(handle_.Get());
+    return inVolume && folderInVolume && win32::SamePathText(*inVolume, JoinPath(*folderInVolume, name));
 }
 
 UniqueHandle Win32OpenFolder::OpenFileIn(const std::string& name, DWORD access, DWORD share, const char* step,
