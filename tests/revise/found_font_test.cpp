@@ -3,7 +3,9 @@
 // passes the eligibility test.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 
@@ -34,6 +36,7 @@ protected:
     }
 };
 
+#ifndef _WIN32
 // A user swaps a folder of their own for a link to another folder between
 // the search and the revision: nothing there or here is touched.
 TEST_F(FoundFontTest, AFolderSwappedForALinkAfterTheSearchGives2) {
@@ -54,12 +57,48 @@ TEST_F(FoundFontTest, AFolderSwappedForALinkAfterTheSearchGives2) {
     EXPECT_EQ(testing::ReadFileBytes(outside), pair.installed);
     EXPECT_EQ(fs::status(outside).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(testing::ReadFileBytes(dir.Join("fonts/user-moved/N-QRZabc.otf")), pair.installed);
-
-    // Another real folder put in its place is refused the same way.
     fs::remove(dir.Join("fonts/user"));
+}
+#endif
+
+// Another real folder put in place of the one the search saw is refused:
+// nothing in either is touched.
+TEST_F(FoundFontTest, AFolderReplacedAfterTheSearchGives2) {
+    fontPath = dir.Write("fonts/user/N-QRZabc.otf", pair.installed);
+    dir.Write("host/N-QRZabc.bin", pair.revision);
+    catalog::RevisionCatalog& catalog = Search();
+    ASSERT_EQ(catalog.FoundFontCount(), 1u);
+    fs::rename(testing::PathFromText(dir.Join("fonts/user")), testing::PathFromText(dir.Join("fonts/user-moved")));
     dir.Write("fonts/user/N-QRZabc.otf", pair.installed);
-    EXPECT_EQ(ReviseFound(catalog, 0), kStatusNotInstalled);
+    FontReviser reviser;
+    EXPECT_EQ(reviser.ReviseFont(catalog.MakeRevisionTarget(catalog.FoundFontAt(0)), nullptr, nullptr, 1, 0),
+              kStatusNotInstalled);
+    EXPECT_EQ(reviser.failure.step, "open the font's folder");
     EXPECT_EQ(testing::ReadFileBytes(dir.Join("fonts/user/N-QRZabc.otf")), pair.installed);
+    EXPECT_EQ(testing::ReadFileBytes(dir.Join("fonts/user-moved/N-QRZabc.otf")), pair.installed);
+}
+
+// Japanese characters in every position of the paths: the host folder and
+// its revision file, the font's folders and file name, the temporary folder.
+TEST_F(FoundFontTest, JapaneseNamesInEveryPathPositionAreRevised) {
+    fake.tempFolder = dir.MakeFolder("一時フォルダ");
+    const std::string host = dir.MakeFolder("改訂ファイル");
+    dir.Write("改訂ファイル/N-QRZ明朝.bin", pair.revision);
+    fontPath = dir.Write("フォント/書体/N-QRZ明朝.otf", pair.installed);
+    catalog::RevisionCatalog& catalog = catalog::RevisionCatalog::InstanceForHost(host);
+    fake.drives = std::vector<platform::Drive>{{dir.MakeFolder("フォント"), platform::DriveType::Fixed}};
+    catalog.SearchInstalledFonts(nullptr, nullptr);
+    ASSERT_EQ(catalog.FoundFontCount(), 1u);
+    EXPECT_EQ(std::string(catalog.FoundFontAt(0).path), fontPath);
+
+    const RevisionTarget target = catalog.MakeRevisionTarget(catalog.FoundFontAt(0));
+    FontReviser dryRun;
+    EXPECT_EQ(dryRun.DryRunFont(target, nullptr, nullptr, 1, 0), kStatusOk) << dryRun.failure.reason;
+    EXPECT_TRUE(testing::NamesIn(fake.tempFolder).empty());
+    FontReviser reviser;
+    EXPECT_EQ(reviser.ReviseFont(target, nullptr, nullptr, 1, 0), kStatusOk)
+        << reviser.failure.step << ": " << reviser.failure.reason;
+    EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.expected);
 }
 
 // The file changed after the search: the revision file no longer applies

@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "engine_fixture.h"
 #include "revise/font_reviser.h"
@@ -42,32 +44,42 @@ public:
     }
 
     // Names in the installed font's folder.
-    std::vector<std::string> FontFolderNames() const {
-        std::vector<std::string> names;
-        for (const auto& item : std::filesystem::directory_iterator(dir.Join("fonts"))) {
-            names.push_back(item.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> FontFolderNames() const { return testing::NamesIn(dir.Join("fonts")); }
 
     void ExpectTimesSet() {
-        struct stat st {};
-        ASSERT_EQ(::stat(fontPath.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mtim.tv_sec, ExpectedFileTime());
-        EXPECT_EQ(st.st_atim.tv_sec, ExpectedFileTime());
+        platform::FileTime access = 0, modification = 0;
+        ASSERT_TRUE(platform::Sys().GetFileTimes(fontPath, access, modification));
+        EXPECT_EQ(modification, ExpectedFileTime());
+        EXPECT_EQ(access, ExpectedFileTime());
+    }
+
+    // Which file the installed font is now, and its modification time.
+    std::pair<platform::FileIdentity, platform::FileTime> FontState() const {
+        std::pair<platform::FileIdentity, platform::FileTime> state;
+        std::unique_ptr<platform::OpenFolder> folder = platform::Sys().OpenFolderNoLinks(dir.Join("fonts"));
+        std::unique_ptr<platform::ReadableFile> file;
+        if (folder && folder->OpenFile("N-QRZabc.otf", file) == platform::FileStatus::Ok) {
+            state.first = file->Identity();
+        }
+        platform::FileTime access = 0;
+        platform::Sys().GetFileTimes(fontPath, access, state.second);
+        return state;
     }
 };
 
 TEST_F(ReviseFontTest, RevisesInstallsAndVerifies) {
     Install();
+#ifndef _WIN32
     ::chmod(fontPath.c_str(), 0644);
+#endif
     ProgressLog log;
     ASSERT_EQ(Revise(&log), kStatusOk);
     ExpectTimesSet();  // before any read here moves the access time
     EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.expected);
+#ifndef _WIN32
     EXPECT_EQ(std::filesystem::status(fontPath).permissions(),
               static_cast<std::filesystem::perms>(0644));
+#endif
     EXPECT_TRUE(TempFiles().empty());
 
     EXPECT_EQ(log.Currents(), (std::vector<int>{10, 20, 30, 40, 55, 65, 75, 90, 100}));
@@ -197,6 +209,23 @@ TEST_F(ReviseFontTest, StopAt100StillFinishesTheFont) {
     EXPECT_TRUE(TempFiles().empty());
 }
 
+#ifdef _WIN32
+// A read-only installed font cannot be replaced: status 2, and it stays as
+// it was, read-only.
+TEST_F(ReviseFontTest, AReadOnlyFontGives2AndStaysAsItWas) {
+    Install();
+    const auto path = testing::PathFromText(fontPath);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    FontReviser reviser;
+    EXPECT_EQ(reviser.ReviseFont(testing::TargetForPath(fontPath), nullptr, nullptr, 1, 0), kStatusNotInstalled);
+    EXPECT_EQ(reviser.failure.step, "replace the font file");
+    EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.installed);
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::owner_write,
+              std::filesystem::perms::none);
+    EXPECT_EQ(FontFolderNames(), std::vector<std::string>{"N-QRZabc.otf"});
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+}
+#else
 // The installed font is a symbolic link: it is neither read nor replaced,
 // and both the link and the file it names stay as they were.
 TEST_F(ReviseFontTest, AFontThatIsALinkIsRefused) {
@@ -209,6 +238,7 @@ TEST_F(ReviseFontTest, AFontThatIsALinkIsRefused) {
     EXPECT_EQ(testing::ReadFileBytes(real), pair.installed);
     EXPECT_EQ(FontFolderNames(), std::vector<std::string>{"N-QRZabc.otf"});
 }
+#endif
 
 // A failure at any step of putting the revised font in place: status 2,
 // the installed font byte for byte as it was with its own times, no other
@@ -222,8 +252,7 @@ bool FailAtStep(const char* step) {
 TEST_F(ReviseFontTest, AFailedInstallLeavesTheFontAsItWas) {
     for (const char* step : {"open", "create", "owner", "write", "flush", "read back", "times", "rename"}) {
         Install();
-        struct stat before {};
-        ASSERT_EQ(::stat(fontPath.c_str(), &before), 0);
+        const auto before = FontState();
         g_failingStep = step;
         platform::SetFileStepHook(FailAtStep);
         FontReviser reviser;
@@ -235,10 +264,7 @@ TEST_F(ReviseFontTest, AFailedInstallLeavesTheFontAsItWas) {
         EXPECT_TRUE(reviser.failure.Failed()) << step;
         EXPECT_EQ(log.reports.back().current, 90) << step;
         EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.installed) << step;
-        struct stat after {};
-        ASSERT_EQ(::stat(fontPath.c_str(), &after), 0);
-        EXPECT_EQ(after.st_ino, before.st_ino) << step;
-        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << step;
+        EXPECT_EQ(FontState(), before) << step;
         EXPECT_EQ(FontFolderNames(), std::vector<std::string>{"N-QRZabc.otf"}) << step;
     }
 }
@@ -253,9 +279,13 @@ TEST_F(ReviseFontTest, PlantedNamesInTheFontFolderAreLeftAlone) {
         char name[40];
         std::snprintf(name, sizeof name, ".kanafix-%016x.tmp", i);
         planted.push_back(name);
+#ifndef _WIN32
         if (i % 2 == 0) {
             std::filesystem::create_symlink(victim, dir.Join("fonts/") + name);
-        } else {
+            continue;
+        }
+#endif
+        {
             dir.Write(std::string("fonts/") + name, std::string("planted"));
         }
     }
@@ -267,6 +297,9 @@ TEST_F(ReviseFontTest, PlantedNamesInTheFontFolderAreLeftAlone) {
     EXPECT_EQ(FontFolderNames(), planted);
 }
 
+#ifndef _WIN32
+// (On Windows the new file is deleted by the system until it is finished,
+// and the replace is one call: the Windows file service tests cover it.)
 // The process killed just before any step of the install: the font is the
 // old one with its own times or the finished one with the fixed times, and
 // the folder holds nothing else.
@@ -318,6 +351,8 @@ TEST_F(ReviseFontTest, AKillBetweenAnyTwoStepsLeavesTheOldFontOrTheFinishedOne) 
     EXPECT_TRUE(sawOld);
     EXPECT_TRUE(sawNew);
 }
+
+#endif  // !_WIN32
 
 TEST_F(ReviseFontTest, VerifyWrittenFontComparesTheWholeWordSum) {
     const std::string path = dir.Write("file", Bytes{0, 0, 0, 1, 0, 0, 0, 2, 9});
