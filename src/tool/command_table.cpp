@@ -22,6 +22,26 @@ constexpr OptionSpec kProgressOption{"progress", 0, nullptr, "show progress on s
 constexpr OptionSpec kQuietOption{"quiet", 'q', nullptr, "print nothing but errors and the result",
                                   "エラーと結果以外は何も表示しません"};
 
+// The rights a change of installed fonts needs, what an exact copy keeps,
+// and the example paths, in the terms of the system the tool is built for.
+#ifdef _WIN32
+#define KANAFIX_RIGHTS "administrator rights"
+#define KANAFIX_RIGHTS_JA "管理者権限"
+#define KANAFIX_KEPT "bytes, attributes and times"
+#define KANAFIX_KEPT_JA "内容、属性、時刻"
+#define KANAFIX_SUDO ""
+#define KANAFIX_FONTS "C:\\Windows\\Fonts"
+#define KANAFIX_BACKUPS "C:\\KanafixBackup"
+#else
+#define KANAFIX_RIGHTS "root"
+#define KANAFIX_RIGHTS_JA "root 権限"
+#define KANAFIX_KEPT "bytes, mode, owner and times"
+#define KANAFIX_KEPT_JA "内容、モード、所有者、時刻"
+#define KANAFIX_SUDO "sudo "
+#define KANAFIX_FONTS "/usr/share/fonts"
+#define KANAFIX_BACKUPS "/var/backups/kanafix"
+#endif
+
 std::vector<CommandSpec> MakeCommands() {
     return {
         {"inspect", "FONT", "Show the offset table, the table directory with a check of every stored "
@@ -63,10 +83,10 @@ std::vector<CommandSpec> MakeCommands() {
         {"revise", "[ROOT]...",
          "Do the wizard's whole job without a window: check the system and the rights, search "
          "every fixed drive (or only ROOT...), list the fonts found and revise them one after the "
-         "other. Needs root, except for --dry-run.",
+         "other. Needs " KANAFIX_RIGHTS ", except for --dry-run.",
          "ウィザードの仕事をウィンドウなしで行います: システムと権限を確認し、すべての固定ドライブ "
          "(または ROOT だけ) を検索し、見つかったフォントを表示して順に改訂します。--dry-run "
-         "以外は root 権限が必要です。",
+         "以外は " KANAFIX_RIGHTS_JA "が必要です。",
          {{"dry-run", 'n', nullptr,
            "build and verify every revised font in a temporary file only; changes nothing",
            "改訂したフォントを一時ファイルにだけ作って検証します。何も変更しません"},
@@ -75,7 +95,7 @@ std::vector<CommandSpec> MakeCommands() {
            "keep a copy of each font under DIR before it is replaced (see restore)",
            "置き換える前に、各フォントの写しを DIR の下に残します (restore を参照)"},
           kHostOption, kJsonOption, kQuietOption},
-         "sudo kanafix-tool revise --yes --backup /var/backups/kanafix /usr/share/fonts",
+         KANAFIX_SUDO "kanafix-tool revise --yes --backup " KANAFIX_BACKUPS " " KANAFIX_FONTS,
          RunRevise},
         {"build", "OLD NEW",
          "Make the revision file that turns the installed font OLD into the revised font NEW. The "
@@ -93,11 +113,11 @@ std::vector<CommandSpec> MakeCommands() {
          RunBuild},
         {"restore", "DIR",
          "Put back the fonts that revise --backup DIR kept, each replacing the installed font "
-         "atomically with its bytes, mode, owner and times. Needs root.",
-         "revise --backup DIR が残したフォントを元に戻します。各フォントは、内容、モード、所有者、"
-         "時刻ごと、一度に置き換えます。root 権限が必要です。",
+         "atomically with its " KANAFIX_KEPT ". Needs " KANAFIX_RIGHTS ".",
+         "revise --backup DIR が残したフォントを元に戻します。各フォントは、" KANAFIX_KEPT_JA
+         "ごと、一度に置き換えます。" KANAFIX_RIGHTS_JA "が必要です。",
          {{"yes", 'y', nullptr, "do not ask before restoring", "元に戻す前に確認しません"}, kQuietOption},
-         "sudo kanafix-tool restore --yes /var/backups/kanafix",
+         KANAFIX_SUDO "kanafix-tool restore --yes " KANAFIX_BACKUPS,
          RunRestore},
     };
 }
@@ -156,11 +176,16 @@ void PrintToolHelp(Console& console) {
     PrintOptionLine(out, {"version", 0, nullptr, "show the version and exit", "版を表示して終了します"},
                     console);
     out << "\n"
+#ifdef _WIN32
+        << console.Text("Run 'kanafix-tool COMMAND --help' for a command's options.\n",
+                        "各コマンドのオプションは 'kanafix-tool コマンド --help' で確認できます。\n")
+#else
         << console.Text("Run 'kanafix-tool COMMAND --help' for a command's options; 'man kanafix-tool' "
                         "lists the exit codes.\n",
                         "各コマンドのオプションは 'kanafix-tool コマンド --help' で、終了コードは "
                         "'man kanafix-tool' で確認できます。\n")
-        << console.Text("Example:\n", "例:\n") << "  sudo kanafix-tool revise --dry-run\n";
+#endif
+        << console.Text("Example:\n", "例:\n") << "  " KANAFIX_SUDO "kanafix-tool revise --dry-run\n";
     out.flush();
 }
 
