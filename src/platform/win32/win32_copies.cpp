@@ -4,14 +4,12 @@
 // one step. Neither path is followed through a reparse point.
 #include "platform/win32/windows_api.h"
 
-#include <bcrypt.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <vector>
 
 #include "platform/paths.h"
 #include "platform/win32/unique_handle.h"
+#include "platform/win32/win32_io.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_text.h"
 
@@ -84,19 +82,6 @@ bool MakeFolders(const std::string& folder, int& error) {
     }
 }
 
-std::string RandomSiblingName() {
-    uint64_t value = 0;
-    if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&value), sizeof value,
-                                          BCRYPT_USE_SYSTEM_PREFERRED_RNG))) {
-        LARGE_INTEGER counter{};
-        ::QueryPerformanceCounter(&counter);
-        value = (static_cast<uint64_t>(::GetCurrentProcessId()) << 32) ^ static_cast<uint64_t>(counter.QuadPart);
-    }
-    char name[40];
-    std::snprintf(name, sizeof name, ".kanafix-%016llx.tmp", static_cast<unsigned long long>(value));
-    return name;
-}
-
 bool CopyBytes(HANDLE from, HANDLE to, uint64_t size) {
     std::vector<uint8_t> buffer(static_cast<std::size_t>(size < kCopyBuffer ? size : kCopyBuffer));
     uint64_t copied = 0;
@@ -162,7 +147,7 @@ FileStatus Win32Platform::CopyFileExactly(const std::string& source, const std::
     std::wstring sibling;
     win32::UniqueHandle to;
     for (int attempt = 0; attempt < 16 && !to.Valid(); ++attempt) {
-        const std::optional<std::wstring> candidate = win32::ApiPath(JoinPath(folder, RandomSiblingName()));
+        const std::optional<std::wstring> candidate = win32::ApiPath(JoinPath(folder, ".kanafix-" + win32::RandomHexName() + ".tmp"));
         if (!candidate) {
             break;
         }
