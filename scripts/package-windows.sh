@@ -6,6 +6,7 @@
 #   scripts/package-windows.sh [BUILD-DIR]   (default: build-win)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true  # compiles shared with other clones through ccache
 
 dir=${1:-build-win}
 if [[ ! -f "$dir/build.ninja" ]]; then
