@@ -48,6 +48,7 @@ RevisionStatus FontReviser::MakeRevisedImage(const std::string& path,
                                              int fontCount, int fontIndex,
                                              const std::vector<uint8_t>* revisionBytes) {
     const ProgressReporter progress(path, callback, context, fontCount, fontIndex);
+    revisionFault = RevisionFault::None;
     if (progress.Step(40, kStepOpening)) {
         return kStatusStopped;
     }

@@ -145,7 +145,7 @@ public:
     // Places the tables of revisionFile (already read) into a new newImage
     // and runs the record 13 and checksum passes. 0, 1, 2 (no memory), 6, 7
     // (tables off their 4-byte boundaries or over one another or the
-    // directory), 8 or 9.
+    // directory, or a revised font beyond LargestRevisedFont), 8 or 9.
     RevisionStatus BuildRevisedImage(const std::string& path, ProgressCallback callback,
                                      void* context, int fontCount, int fontIndex);
     // The checks of revisionFile against the installed font, made before
