@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include <sanitizer/allocator_interface.h>
+
 namespace kanafix::fuzz {
 
 using Bytes = std::vector<uint8_t>;
@@ -66,11 +68,51 @@ inline uint32_t FileWordSum(const uint8_t* bytes, size_t size) {
 // The whole-file sum every finished font has.
 constexpr uint32_t kFontSum = 0xB1B0AFBA;
 
-// The largest revised font or table the fuzz runs let the engine make. The
-// engine takes any size its layout rules allow (up to 2 GiB); the runs keep
-// to sizes that leave the memory limit for finding leaks and runaway
-// allocations.
-constexpr uint32_t kLargestFuzzedFont = 16u << 20;
+// The most memory the engine may hold at once for inputs of `inputBytes`
+// in all: a small multiple of them (the files' copies, their parsed
+// operations, the tables and the revised image, all bounded by the inputs)
+// and a fixed allowance for the parsers' bookkeeping.
+constexpr uint64_t MemoryAllowance(uint64_t inputBytes) {
+    return 32 * inputBytes + (1u << 20);
+}
+
+// The peak of the bytes allocated while a check runs, above what was held
+// when it began, counted through the sanitizer's allocation hooks (every
+// allocation is counted with its requested size, every release with the
+// size the allocator gives for it).
+class PeakMemory {
+public:
+    PeakMemory() {
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnAllocate, OnFree) != 0;
+        Check(installed, "the allocation hooks can be installed");
+        live() = 0;
+        peak() = 0;
+    }
+    int64_t Peak() const { return peak(); }
+
+private:
+    static int64_t& live() {
+        static int64_t bytes = 0;
+        return bytes;
+    }
+    static int64_t& peak() {
+        static int64_t bytes = 0;
+        return bytes;
+    }
+    static void OnAllocate(const volatile void*, size_t size) {
+        live() += static_cast<int64_t>(size);
+        if (live() > peak()) {
+            peak() = live();
+        }
+    }
+    static void OnFree(const volatile void* pointer) {
+        const void* block = const_cast<const void*>(pointer);
+        if (block != nullptr && __sanitizer_get_ownership(block) != 0) {
+            live() -= static_cast<int64_t>(__sanitizer_get_allocated_size(block));
+        }
+    }
+    static void Check(bool condition, const char* what);
+};
 
 // A broken promise of the engine: report it and end the run as a finding.
 [[noreturn]] inline void Fail(const char* what) {
@@ -81,6 +123,19 @@ constexpr uint32_t kLargestFuzzedFont = 16u << 20;
 inline void Check(bool condition, const char* what) {
     if (!condition) {
         Fail(what);
+    }
+}
+
+inline void PeakMemory::Check(bool condition, const char* what) {
+    fuzz::Check(condition, what);
+}
+
+// The engine's memory for one input stayed within MemoryAllowance.
+inline void CheckMemory(const PeakMemory& memory, uint64_t inputBytes) {
+    if (memory.Peak() > 0 && static_cast<uint64_t>(memory.Peak()) > MemoryAllowance(inputBytes)) {
+        std::fprintf(stderr, "peak %lld bytes for %llu bytes of input\n", static_cast<long long>(memory.Peak()),
+                     static_cast<unsigned long long>(inputBytes));
+        Fail("the engine's memory stays within a small multiple of its inputs");
     }
 }
 

@@ -160,5 +160,48 @@ int main(int argc, char** argv) {
     Write("regressions/revise_in_memory/one-table-of-1.9GB", JoinPair(standardInstalled, oneHugeFile));
     Write("regressions/revise_in_memory/fifteen-tables-of-1.9GB", JoinPair(fifteenTables, fifteenHugeFile));
     Write("regressions/revise_in_memory/1GiB-font-of-zeros", JoinPair(standardInstalled, zeroFontFile));
+
+    // Revision files that made the engine use memory out of all proportion
+    // to them: one table of 1 GiB of zeros (an empty patch block) after the
+    // others, fifteen tables of 200 MiB over one another, and 255 records
+    // naming one patch block of 1,000 copies.
+    RevisionSpec zeroTable = RevisionBetween(standardInstalled, standardInstalled);
+    const uint32_t afterTables = (zeroTable.newFontLength + 3) / 4 * 4;
+    zeroTable.records.back().hasPatch = true;
+    zeroTable.records.back().copies.clear();
+    zeroTable.records.back().inserts.clear();
+    zeroTable.records.back().newOffset = afterTables;
+    zeroTable.records.back().newLength = 1u << 30;
+    zeroTable.newFontLength = afterTables + (1u << 30);
+    RevisionSpec overlapping = RevisionBetween(fifteenTables, fifteenTables);
+    for (RevisionRecord& record : overlapping.records) {
+        record.hasPatch = true;
+        record.copies.clear();
+        record.inserts.clear();
+        record.newOffset = 256;
+        record.newLength = 200u << 20;
+    }
+    overlapping.newFontLength = 256 + (200u << 20);
+    RevisionSpec sharedBlock;
+    sharedBlock.newFontLength = 12 + 16 * 255;
+    sharedBlock.records.resize(255);
+    for (size_t i = 0; i < sharedBlock.records.size(); ++i) {
+        sharedBlock.records[i].tag = "cmap";
+        sharedBlock.records[i].directorySlot = static_cast<uint8_t>(i);
+        sharedBlock.records[i].patchOffset = 53 + 18 * 255;
+    }
+    sharedBlock.records[0].hasPatch = true;
+    sharedBlock.records[0].copies.assign(1000, CopyOp{0, 0, 0});
+    const Bytes zeroTableFile = BuildRevisionFile(zeroTable);
+    const Bytes overlappingFile = BuildRevisionFile(overlapping);
+    const Bytes sharedBlockFile = BuildRevisionFile(sharedBlock);
+    Write("regressions/revision_file/one-zero-table-of-1GiB.krv", zeroTableFile);
+    Write("regressions/revision_file/fifteen-overlapping-tables-of-200MiB.krv", overlappingFile);
+    Write("regressions/revision_file/255-records-sharing-one-patch-block.krv", sharedBlockFile);
+    Write("regressions/revise_in_memory/one-zero-table-of-1GiB", JoinPair(standardInstalled, zeroTableFile));
+    Write("regressions/revise_in_memory/fifteen-overlapping-tables-of-200MiB",
+          JoinPair(fifteenTables, overlappingFile));
+    Write("regressions/revise_in_memory/255-records-sharing-one-patch-block",
+          JoinPair(standardInstalled, sharedBlockFile));
     return 0;
 }

@@ -10,23 +10,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Bytes font;
     fuzz::Bytes revision;
     fuzz::SplitPair(data, size, font, revision);
-    // A revision file the reader accepts may lay out a revised font of up
-    // to 2 GiB; the runs keep to smaller ones. One it refuses must be
-    // refused by the whole revision too.
+    // One the reader refuses must be refused by the whole revision too.
+    // Every size either file declares is taken as it stands: the engine
+    // bounds the revised font by its inputs, and the memory it used for
+    // both steps together is checked against them.
+    const fuzz::PeakMemory memory;
     revise::RevisionFile parsed;
     const bool readable = parsed.ReadFromBytes(revision);
     const uint32_t newFontLength = parsed.newFontLength;
-    if (readable && newFontLength > fuzz::kLargestFuzzedFont) {
-        return 0;
-    }
 
     fuzz::Bytes revised = {0xEE};
     const revise::RevisionStatus status = revise::ReviseInMemory(font, revision, revised);
+    fuzz::CheckMemory(memory, font.size() + revision.size());
     fuzz::Check(readable || status == revise::kStatusFontUnusable || status == revise::kStatusRevisionUnreadable,
                 "a revision file the reader refuses is never applied");
     switch (status) {
         case revise::kStatusOk:
             fuzz::Check(revised.size() == newFontLength, "the revised font has the length its revision gives");
+            fuzz::Check(revised.size() <= revise::LargestRevisedFont(font.size(), revision.size()),
+                        "the revised font is no larger than its inputs and the allowed zero tail");
             fuzz::Check(fuzz::FileWordSum(revised.data(), revised.size()) == fuzz::kFontSum,
                         "the revised font's checkSumAdjustment makes its sum 0xB1B0AFBA");
             break;

@@ -48,10 +48,10 @@ Bytes InstalledEntry(const kanafix::revise::RevisionTableRecord& record, size_t 
 Bytes ExpectedTable(const kanafix::otf::TableRecord& installed,
                     const kanafix::revise::RevisionTableRecord& record, size_t padded) {
     Bytes table(padded, 0);
-    for (const auto& copy : record.copies) {
+    for (const auto& copy : record.copies()) {
         std::copy_n(installed.data + copy->sourceOffset, copy->length, table.begin() + copy->targetOffset);
     }
-    for (const auto& insert : record.inserts) {
+    for (const auto& insert : record.inserts()) {
         std::copy_n(insert->bytes.begin(), insert->length, table.begin() + insert->targetOffset);
     }
     return table;
@@ -85,23 +85,29 @@ void CheckPatchedTable(const kanafix::otf::TableRecord& table,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace kanafix;
 
+    const fuzz::PeakMemory memory;
     revise::RevisionFile file;
     if (!file.ReadFromBytes(Bytes(data, data + size))) {
+        fuzz::CheckMemory(memory, size);
         return 0;
     }
     Check(size >= revise::kRevisionHeaderSize && std::memcmp(data, "KRVX", 4) == 0,
           "a file read has the header and the magic");
     Check(file.tables.size() == file.tableCount, "a file read has every record it declares");
-    // The revised font ends with its last table (or its directory), padded
-    // to 4 bytes, and holds every table.
+    // The revised font holds every table, and at most a short run of zeros
+    // follows the last table (or the directory), padded to 4 bytes.
     uint64_t lastEnd = otf::kOffsetTableSize + uint64_t{otf::kDirectoryEntrySize} * file.tableCount;
     for (const auto& record : file.tables) {
         const uint64_t end = uint64_t{record->newOffset} + record->newLength;
         Check(end <= file.newFontLength, "every table of a file read lies inside the revised font");
         lastEnd = std::max(lastEnd, end);
     }
-    Check(file.newFontLength <= (lastEnd + 3) / 4 * 4, "a file read asks for no font beyond its last table");
-    if (file.newFontLength > fuzz::kLargestFuzzedFont) {
+    Check(file.newFontLength <= (lastEnd + 3) / 4 * 4 + revise::kLongestZeroTail,
+          "a file read asks for at most a short zero tail beyond its last table");
+    fuzz::CheckMemory(memory, size);
+    // The assembly takes no revised font larger than the installed font, the
+    // file and the zero tail together; with a larger one it patches nothing.
+    if (file.newFontLength > revise::LargestRevisedFont(kInstalledSize, size)) {
         return 0;
     }
 
@@ -119,5 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Bytes first = table.newBytes;
         Check(table.ApplyRevision(record) && table.newBytes == first, "patching again gives the same table");
     }
+    // Each table is patched alone here, so one table's worth at a time.
+    fuzz::CheckMemory(memory, size + kInstalledSize);
     return 0;
 }

@@ -25,7 +25,9 @@ mkdir -p "$findings"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Fixed limits: an input may take 20 s, 1 GiB in all and 256 MiB in one
-# allocation (the targets keep revised fonts to 16 MiB); more is a finding.
+# allocation; more is a finding. The targets take every size an input
+# declares and check themselves that the engine's peak memory stays within a
+# small multiple of the input (fuzz_support.h).
 limits=(-rss_limit_mb=1024 -malloc_limit_mb=256 -timeout=20 -artifact_prefix="$findings/")
 
 failed=()

@@ -48,6 +48,7 @@ RevisionStatus FontReviser::MakeRevisedImage(const std::string& path,
                                              int fontCount, int fontIndex,
                                              const std::vector<uint8_t>* revisionBytes) {
     const ProgressReporter progress(path, callback, context, fontCount, fontIndex);
+    revisionFault = RevisionFault::None;
     if (progress.Step(40, kStepOpening)) {
         return kStatusStopped;
     }
@@ -55,6 +56,7 @@ RevisionStatus FontReviser::MakeRevisedImage(const std::string& path,
     const bool read = revisionBytes != nullptr ? revisionFile->ReadFromBytes(*revisionBytes)
                                                : revisionFile->Read(revisionPath);
     if (!read) {
+        revisionFault = revisionFile->fault;
         return kStatusRevisionUnreadable;
     }
     if (progress.Step(55, kStepReading)) {
@@ -73,43 +75,32 @@ RevisionStatus FontReviser::BuildRevisedImage(const std::string& path, ProgressC
     if (!revisionFile || sfntHeader.flavour != 2) {
         return kStatusFontUnusable;
     }
-    // The revision file must describe exactly the installed tables, in a
-    // revised font large enough for the offset table and the directory.
-    const uint32_t tableCount = revisionFile->tableCount;
-    if (tableCount != sfntHeader.numTables || tableCount != installedTables.size()) {
-        return kStatusFontUnusable;
+    std::vector<const RevisionTableRecord*> bySlot;
+    try {
+        const RevisionStatus planned = CheckRevisionAgainstFont(bySlot);
+        if (planned != kStatusOk) {
+            return planned;
+        }
+    } catch (const std::bad_alloc&) {
+        return kStatusNotInstalled;
     }
     const uint32_t newSize = revisionFile->newFontLength;
-    if (newSize < otf::kOffsetTableSize + otf::kDirectoryEntrySize * tableCount ||
-        newSize > kLargestRevisedFont) {
-        return kStatusFontUnusable;
-    }
 
-    // Every slot gets its table; each installed table is rebuilt once.
-    std::vector<bool> rebuilt(installedTables.size(), false);
+    // Only now, with the layout known to be sound and bounded, is anything
+    // the revision file sizes allocated.
     std::vector<bool> carried(installedTables.size(), false);
     try {
-        for (uint32_t slot = 0; slot < tableCount; ++slot) {
-            const RevisionTableRecord* record = revisionFile->FindBySlot(static_cast<int>(slot));
-            if (record == nullptr) {
-                return kStatusFontUnusable;
-            }
-            otf::TableRecord* found = FindTable(record->tagText);
-            if (found == nullptr) {
-                return kStatusFontUnusable;
-            }
-            otf::TableRecord& table = *found;
-            const auto index = static_cast<size_t>(
-                std::find_if(installedTables.begin(), installedTables.end(),
-                             [&](const auto& t) { return t.get() == found; }) -
-                installedTables.begin());
-            carried[index] = record->hasPatch == 0 && table.data != nullptr;
+        for (size_t slot = 0; slot < bySlot.size(); ++slot) {
+            const RevisionTableRecord& record = *bySlot[slot];
+            const size_t index = InstalledIndex(record.tagText);
+            otf::TableRecord& table = *installedTables[index];
+            carried[index] = record.hasPatch == 0 && table.data != nullptr;
             if (carried[index]) {
-                CarryUnchangedTable(table, *record);
-            } else if (!table.ApplyRevision(*record)) {
+                CarryUnchangedTable(table, record);
+            } else if (!table.ApplyRevision(record)) {
+                revisionFault = RevisionFault::OperationOutsideTable;
                 return kStatusFontUnusable;
             }
-            rebuilt[index] = true;
         }
     } catch (const std::bad_alloc&) {
         // A table the revision file sizes within the revised font, but for
@@ -118,27 +109,10 @@ RevisionStatus FontReviser::BuildRevisedImage(const std::string& path, ProgressC
     }
     for (size_t i = 0; i < installedTables.size(); ++i) {
         const otf::TableRecord& table = *installedTables[i];
-        // Two records naming one table leave another without its own.
-        if (!rebuilt[i] || (!carried[i] && table.newBytes.size() < table.newLength) ||
-            uint64_t{table.newOffset} + table.newLength > newSize) {
+        if (!carried[i] && table.newBytes.size() < table.newLength) {
+            revisionFault = RevisionFault::OperationOutsideTable;
             return kStatusFontUnusable;
         }
-    }
-    // The tables as they will lie, carried ones with their installed length:
-    // a revision that puts one off a 4-byte boundary or over the directory or
-    // another table would give a font whose checksums do not hold.
-    try {
-        std::vector<otf::TableExtent> extents;
-        extents.reserve(installedTables.size());
-        for (const auto& table : installedTables) {
-            extents.push_back({table->newOffset, table->newLength});
-        }
-        const uint64_t headerSize = otf::kOffsetTableSize + uint64_t{otf::kDirectoryEntrySize} * tableCount;
-        if (otf::FirstMisplacedTable(extents, headerSize) != extents.size()) {
-            return kStatusRevisionUnreadable;
-        }
-    } catch (const std::bad_alloc&) {
-        return kStatusNotInstalled;
     }
 
     try {
@@ -173,6 +147,84 @@ RevisionStatus FontReviser::BuildRevisedImage(const std::string& path, ProgressC
         return serials;
     }
     return AdjustChecksum(path, sfntHeader, callback, context, fontCount, fontIndex);
+}
+
+size_t FontReviser::InstalledIndex(const char* tagText) const {
+    for (size_t i = 0; i < installedTables.size(); ++i) {
+        if (otf::TagTextEquals(installedTables[i]->tagText, tagText)) {
+            return i;
+        }
+    }
+    return installedTables.size();
+}
+
+RevisionStatus FontReviser::CheckRevisionAgainstFont(std::vector<const RevisionTableRecord*>& bySlot) {
+    bySlot.clear();
+    // The revision file must describe exactly the installed tables, in a
+    // revised font large enough for the offset table and the directory.
+    const uint32_t tableCount = revisionFile->tableCount;
+    if (tableCount != sfntHeader.numTables || tableCount != installedTables.size()) {
+        revisionFault = RevisionFault::TableCountDiffers;
+        return kStatusFontUnusable;
+    }
+    const uint32_t newSize = revisionFile->newFontLength;
+    const uint64_t headerSize = otf::kOffsetTableSize + uint64_t{otf::kDirectoryEntrySize} * tableCount;
+    if (newSize < headerSize || newSize > kLargestRevisedFont) {
+        revisionFault = newSize < headerSize ? RevisionFault::FontTooShort : RevisionFault::FontTooLarge;
+        return kStatusFontUnusable;
+    }
+    // Tables are built from installed bytes and bytes the revision file
+    // carries; a revised font larger than both files and the short zero
+    // tail together would be made mostly of zero fill, and is refused before
+    // any of it is allocated.
+    if (newSize > LargestRevisedFont(installedImage.size(), static_cast<uint32_t>(revisionFile->fileLength))) {
+        revisionFault = RevisionFault::FontTooLarge;
+        return kStatusRevisionUnreadable;
+    }
+
+    // Every slot gets its table, and each installed table one slot. The
+    // extents are the tables as they will lie: carried ones keep their
+    // installed length.
+    std::vector<bool> named(installedTables.size(), false);
+    std::vector<otf::TableExtent> extents;
+    bySlot.reserve(tableCount);
+    extents.reserve(tableCount);
+    for (uint32_t slot = 0; slot < tableCount; ++slot) {
+        const RevisionTableRecord* record = revisionFile->FindBySlot(static_cast<int>(slot));
+        if (record == nullptr) {
+            revisionFault = RevisionFault::SlotMissing;
+            return kStatusFontUnusable;
+        }
+        const size_t index = InstalledIndex(record->tagText);
+        if (index == installedTables.size()) {
+            revisionFault = RevisionFault::TagNotInstalled;
+            return kStatusFontUnusable;
+        }
+        if (named[index]) {
+            revisionFault = RevisionFault::TableNamedTwice;
+            return kStatusFontUnusable;
+        }
+        named[index] = true;
+        const otf::TableRecord& table = *installedTables[index];
+        const bool carried = record->hasPatch == 0 && table.data != nullptr;
+        const uint32_t length = carried ? table.length : record->newLength;
+        if (uint64_t{record->newOffset} + length > newSize) {
+            revisionFault = RevisionFault::TableOutsideFont;
+            return kStatusFontUnusable;
+        }
+        bySlot.push_back(record);
+        extents.push_back({record->newOffset, length});
+    }
+    // A revision that puts a table off a 4-byte boundary or over the
+    // directory or another table would give a font whose checksums do not
+    // hold.
+    const size_t misplaced = otf::FirstMisplacedTable(extents, headerSize);
+    if (misplaced != extents.size()) {
+        revisionFault = extents[misplaced].offset % 4 != 0 ? RevisionFault::TableOffBoundary
+                                                           : RevisionFault::TablesOverlap;
+        return kStatusRevisionUnreadable;
+    }
+    return kStatusOk;
 }
 
 }  // namespace kanafix::revise

@@ -23,6 +23,7 @@ void FontReviser::Reset() {
     std::vector<uint8_t>().swap(installedImage);
     revisionFile.reset();
     std::vector<uint8_t>().swap(newImage);
+    revisionFault = RevisionFault::None;
 }
 
 otf::TableRecord* FontReviser::FindTable(const char* tagText) {

@@ -49,6 +49,9 @@ public:
     // folder), and what failed in the last file step of a revision.
     platform::FileIdentity installedIdentity;
     platform::FileFailure failure;
+    // Why the revision file was refused, alone or against the installed
+    // font, when an assembly ended with status 1 or 7 because of it.
+    RevisionFault revisionFault = RevisionFault::None;
 
     // Releases the images, the table records and the revision file.
     void Reset();
@@ -142,9 +145,19 @@ public:
     // Places the tables of revisionFile (already read) into a new newImage
     // and runs the record 13 and checksum passes. 0, 1, 2 (no memory), 6, 7
     // (tables off their 4-byte boundaries or over one another or the
-    // directory), 8 or 9.
+    // directory, or a revised font beyond LargestRevisedFont), 8 or 9.
     RevisionStatus BuildRevisedImage(const std::string& path, ProgressCallback callback,
                                      void* context, int fontCount, int fontIndex);
+    // The checks of revisionFile against the installed font, made before
+    // anything it sizes is allocated: one record per installed table and
+    // slot, each table inside the revised font, on its boundary and apart
+    // (carried tables with their installed length), and a revised font no
+    // larger than LargestRevisedFont. 0 with the record of each slot in
+    // `bySlot`, else 1 or 7 with revisionFault set.
+    RevisionStatus CheckRevisionAgainstFont(std::vector<const RevisionTableRecord*>& bySlot);
+    // The position in installedTables of the first table with `tagText`,
+    // or installedTables.size().
+    size_t InstalledIndex(const char* tagText) const;
 };
 
 }  // namespace kanafix::revise

@@ -6,7 +6,7 @@ namespace kanafix::revise {
 
 RevisionStatus ReviseInMemory(const std::vector<uint8_t>& installedFont,
                               const std::vector<uint8_t>& revisionBytes,
-                              std::vector<uint8_t>& revisedFont) {
+                              std::vector<uint8_t>& revisedFont, RevisionFault* fault) {
     revisedFont.clear();
     FontReviser reviser;
     const std::string noPath;
@@ -17,6 +17,9 @@ RevisionStatus ReviseInMemory(const std::vector<uint8_t>& installedFont,
     }
     if (status == kStatusOk) {
         revisedFont = std::move(reviser.newImage);
+    }
+    if (fault != nullptr) {
+        *fault = reviser.revisionFault;
     }
     return status;
 }

@@ -246,11 +246,13 @@ bool CheckNewFontLayout(const Font& font, std::string& error) {
     for (const auto& extent : extents) {
         lastEnd = std::max(lastEnd, extent.second);
     }
+    // A short run of zero bytes may follow the last table's padding (the
+    // engine makes it as zero fill); a longer one is refused.
     const size_t paddedLastEnd = (lastEnd + 3) / 4 * 4;
-    if (image.size() > paddedLastEnd) {
+    if (image.size() > paddedLastEnd + kLongestZeroTail) {
         error = Format("%s: the file goes on for %zu bytes after its last table and that "
-                       "table's padding; a revised font ends there",
-                       font.label.c_str(), image.size() - paddedLastEnd);
+                       "table's padding; a revised font holds at most %u zero bytes there",
+                       font.label.c_str(), image.size() - paddedLastEnd, kLongestZeroTail);
         return false;
     }
     extents.emplace_back(image.size(), image.size());
@@ -478,6 +480,17 @@ bool BuildCheckedRevision(const Bytes& oldImage, const Bytes& newImage, const Bu
     if (!WriteRevisionFile(header, plans, revision)) {
         error = "the revision file cannot be laid out: it would hold more than 255 tables or "
                 "reach 2 GiB";
+        return false;
+    }
+
+    // The engine makes a revised font no larger than the installed font,
+    // the revision file and a short zero tail together.
+    if (newImage.size() > LargestRevisedFont(oldImage.size(), revision.size())) {
+        error = Format("%s (%zu bytes) is larger than %s (%zu bytes), the revision file (%zu "
+                       "bytes) and %u bytes together; a revised font cannot grow by more "
+                       "than what the revision file carries",
+                       newFont.label.c_str(), newImage.size(), oldFont.label.c_str(),
+                       oldImage.size(), revision.size(), kLongestZeroTail);
         return false;
     }
 

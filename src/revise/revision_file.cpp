@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <new>
 
 #include "otf/bounds.h"
@@ -47,8 +48,10 @@ void RevisionTableRecord::Set(const uint8_t* recordTag, uint8_t slot, uint8_t ra
 
 bool RevisionTableRecord::ParsePatch(const uint8_t* block, size_t available) {
     hasPatch = 1;
-    copies.clear();
-    inserts.clear();
+    operations.reset();
+    auto parsed = std::make_shared<PatchOperations>();
+    auto& copies = parsed->copies;
+    auto& inserts = parsed->inserts;
 
     size_t position = 0;
     if (!RangeFits(available, position, kCountSize)) {
@@ -79,6 +82,7 @@ bool RevisionTableRecord::ParsePatch(const uint8_t* block, size_t available) {
     const auto insertCount = static_cast<int32_t>(ReadU32(block + position));
     position += kCountSize;
     if (insertCount <= 0) {
+        operations = std::move(parsed);
         return true;
     }
     // Each insert takes at least its header: a count that cannot fit is
@@ -104,7 +108,48 @@ bool RevisionTableRecord::ParsePatch(const uint8_t* block, size_t available) {
         position += insert->length;
         inserts.push_back(std::move(insert));
     }
+    operations = std::move(parsed);
     return true;
+}
+
+void RevisionTableRecord::SharePatch(const RevisionTableRecord& parsed) {
+    hasPatch = parsed.hasPatch;
+    operations = parsed.operations;
+}
+
+const std::vector<std::unique_ptr<CopyOperation>>& RevisionTableRecord::copies() const {
+    static const std::vector<std::unique_ptr<CopyOperation>> none;
+    return operations ? operations->copies : none;
+}
+
+const std::vector<std::unique_ptr<InsertOperation>>& RevisionTableRecord::inserts() const {
+    static const std::vector<std::unique_ptr<InsertOperation>> none;
+    return operations ? operations->inserts : none;
+}
+
+PatchOperations& RevisionTableRecord::EditOperations() {
+    if (operations && operations.use_count() == 1) {
+        return *operations;
+    }
+    auto own = std::make_shared<PatchOperations>();
+    if (operations) {
+        for (const auto& copy : operations->copies) {
+            auto duplicate = std::make_unique<CopyOperation>();
+            duplicate->sourceOffset = copy->sourceOffset;
+            duplicate->length = copy->length;
+            duplicate->targetOffset = copy->targetOffset;
+            own->copies.push_back(std::move(duplicate));
+        }
+        for (const auto& insert : operations->inserts) {
+            auto duplicate = std::make_unique<InsertOperation>();
+            duplicate->targetOffset = insert->targetOffset;
+            duplicate->length = insert->length;
+            duplicate->bytes = insert->bytes;
+            own->inserts.push_back(std::move(duplicate));
+        }
+    }
+    operations = std::move(own);
+    return *operations;
 }
 
 bool RevisionFile::ProbeHeader(const std::string& path, char* name, uint32_t& limit) {
@@ -125,6 +170,7 @@ bool RevisionFile::ProbeHeader(const std::string& path, char* name, uint32_t& li
 bool RevisionFile::Read(const std::string& path) {
     std::vector<uint8_t> bytes;
     if (!ReadFile(path, bytes)) {
+        fault = RevisionFault::Unreadable;
         return false;
     }
     return ReadFromBytes(std::move(bytes));
@@ -136,24 +182,23 @@ bool RevisionFile::ReadFromBytes(std::vector<uint8_t> bytes) {
     // remains (the file's own copy, insert data) may still meet a lack of
     // memory, which refuses the file like any other fault.
     try {
-        if (ParseBytes(std::move(bytes))) {
-            return true;
-        }
+        fault = ParseBytes(std::move(bytes));
     } catch (const std::bad_alloc&) {
+        fault = RevisionFault::NoMemory;
     }
-    return false;
+    return fault == RevisionFault::None;
 }
 
-bool RevisionFile::ParseBytes(std::vector<uint8_t> bytes) {
+RevisionFault RevisionFile::ParseBytes(std::vector<uint8_t> bytes) {
     if (bytes.empty() || bytes.size() > kLongestFile) {
-        return false;
+        return RevisionFault::Unreadable;
     }
     fileLength = static_cast<int32_t>(bytes.size());
     fileBytes = std::move(bytes);
     fileBytes.push_back(0);  // the file followed by one zero byte
     const size_t size = static_cast<size_t>(fileLength);
     if (size < kRevisionHeaderSize) {
-        return false;
+        return RevisionFault::ShorterThanHeader;
     }
 
     const uint8_t* file = fileBytes.data();
@@ -164,14 +209,16 @@ bool RevisionFile::ParseBytes(std::vector<uint8_t> bytes) {
     tableCount = file[kTableCountOffset];
     std::memcpy(reserved, file + kReservedOffset, sizeof reserved);
     if (std::memcmp(magic, kRevisionMagic, sizeof magic) != 0) {
-        return false;
+        return RevisionFault::WrongMagic;
     }
 
+    // The record that parsed each patch block, by the block's offset.
+    std::map<uint32_t, const RevisionTableRecord*> parsedBlocks;
     tables.reserve(tableCount);
     for (size_t i = 0; i < tableCount; ++i) {
         const size_t position = kRevisionHeaderSize + kRevisionRecordSize * i;
         if (!RangeFits(size, position, kRevisionRecordSize)) {
-            return false;
+            return RevisionFault::RecordsPastEnd;
         }
         const uint8_t* p = file + position;
         auto record = std::make_unique<RevisionTableRecord>();
@@ -179,29 +226,41 @@ bool RevisionFile::ParseBytes(std::vector<uint8_t> bytes) {
         RevisionTableRecord& added = *record;
         tables.push_back(std::move(record));
         if (added.patchOffset >= size) {
-            return false;
+            return RevisionFault::PatchOffsetPastEnd;
         }
-        if (added.patchOffset > 0 &&
-            !added.ParsePatch(file + added.patchOffset, size - added.patchOffset)) {
-            return false;
+        if (added.patchOffset == 0) {
+            continue;
         }
+        const auto earlier = parsedBlocks.find(added.patchOffset);
+        if (earlier != parsedBlocks.end()) {
+            added.SharePatch(*earlier->second);
+            continue;
+        }
+        if (!added.ParsePatch(file + added.patchOffset, size - added.patchOffset)) {
+            return RevisionFault::PatchPastEnd;
+        }
+        parsedBlocks.emplace(added.patchOffset, &added);
     }
-    return LayoutFits();
+    return LayoutFault();
 }
 
-bool RevisionFile::LayoutFits() const {
+RevisionFault RevisionFile::LayoutFault() const {
     // The revised font holds at least its offset table and directory.
-    uint64_t lastEnd = kOffsetTableSize + uint64_t{kDirectoryEntrySize} * tableCount;
+    const uint64_t headerSize = kOffsetTableSize + uint64_t{kDirectoryEntrySize} * tableCount;
+    uint64_t lastEnd = headerSize;
     for (const auto& record : tables) {
         const uint64_t end = uint64_t{record->newOffset} + record->newLength;
         if (end > newFontLength) {
-            return false;
+            return RevisionFault::TableOutsideFont;
         }
         lastEnd = std::max(lastEnd, end);
     }
-    // Past the last table only its padding may follow: a length beyond it
-    // would ask for memory no table fills.
-    return newFontLength <= (lastEnd + 3) / 4 * 4;
+    // Past the last table's padding only a short run of zeros may follow: a
+    // longer one would ask for memory no table fills.
+    if (newFontLength > (lastEnd + 3) / 4 * 4 + kLongestZeroTail) {
+        return RevisionFault::TooMuchZeroTail;
+    }
+    return RevisionFault::None;
 }
 
 const RevisionTableRecord* RevisionFile::FindBySlot(int slot) const {

@@ -27,6 +27,42 @@ constexpr size_t kFontNameSize = 32;
 constexpr size_t kCopyOperationSize = 12;
 constexpr size_t kInsertHeaderSize = 8;
 
+// Zero bytes a revised font may hold after its last table's padded end.
+// More would be memory no table fills.
+constexpr uint32_t kLongestZeroTail = 64 * 1024;
+
+// Why a revision file was refused, alone or against the installed font it
+// is applied to. Tools print it (see tool/revision_fault_text.h).
+enum class RevisionFault {
+    None,
+    Unreadable,            // the file cannot be opened or read, or is empty
+    ShorterThanHeader,
+    WrongMagic,
+    RecordsPastEnd,        // the table records run past the end of the file
+    PatchOffsetPastEnd,    // a patch offset at or past the end of the file
+    PatchPastEnd,          // a patch block's counts, operations or data run past the end
+    TableOutsideFont,      // a table reaches past newFontLength
+    TableOffBoundary,      // a table does not start on a 4-byte boundary
+    TablesOverlap,         // a table lies over the directory or another table
+    TooMuchZeroTail,       // more than kLongestZeroTail bytes after the last table
+    NoMemory,
+    // Against the installed font:
+    TableCountDiffers,     // not one record per installed table
+    FontTooShort,          // newFontLength cannot hold the offset table and directory
+    FontTooLarge,          // larger than the installed font, the file and kLongestZeroTail
+    SlotMissing,           // no record carries one of the directory slots
+    TagNotInstalled,       // a record names a table the installed font lacks
+    TableNamedTwice,       // two records name one installed table
+    OperationOutsideTable, // a copy or insert reaches outside its source or target
+};
+
+// The largest revised font a revision file may make from an installed
+// font: every table byte is an installed byte or a byte of the revision
+// file, so anything beyond that (and the allowed zero tail) is zero fill.
+constexpr uint64_t LargestRevisedFont(uint64_t installedSize, uint64_t revisionFileSize) {
+    return installedSize + revisionFileSize + kLongestZeroTail;
+}
+
 class CopyOperation : public otf::FontElement {
 public:
     CopyOperation() { kind = otf::kKindCopyOperation; }
@@ -43,13 +79,20 @@ public:
     std::vector<uint8_t> bytes;  // the data followed by one zero byte
 };
 
+// The operations of one patch block. Records that name the same block
+// share one parse of it.
+struct PatchOperations {
+    std::vector<std::unique_ptr<CopyOperation>> copies;
+    std::vector<std::unique_ptr<InsertOperation>> inserts;
+};
+
 class RevisionTableRecord : public otf::FontElement {
 public:
     RevisionTableRecord() { kind = otf::kKindRevisionTableRecord; }
 
     char tagText[otf::kTagTextSize] = {};
-    std::vector<std::unique_ptr<CopyOperation>> copies;
-    std::vector<std::unique_ptr<InsertOperation>> inserts;
+    // The patch block's operations; null when the record has none.
+    std::shared_ptr<PatchOperations> operations;
     int32_t hasPatch = 0;
     uint8_t tag[4] = {};
     uint8_t directorySlot = 0;
@@ -63,6 +106,15 @@ public:
     // Reads the patch block that starts at `block` (the bytes to the end of
     // the file). False when a count, an operation or insert data runs past it.
     bool ParsePatch(const uint8_t* block, size_t available);
+    // Takes the operations another record parsed from the same block.
+    void SharePatch(const RevisionTableRecord& parsed);
+
+    // In file order; empty without a patch block.
+    const std::vector<std::unique_ptr<CopyOperation>>& copies() const;
+    const std::vector<std::unique_ptr<InsertOperation>>& inserts() const;
+    // The operations for a record built in memory (tools, tests), made on
+    // first use; a block shared with another record is copied first.
+    PatchOperations& EditOperations();
 };
 
 class RevisionFile : public otf::FontElement {
@@ -78,6 +130,8 @@ public:
     uint8_t reserved[8] = {};
     int32_t fileLength = 0;
     std::vector<uint8_t> fileBytes;  // the whole file plus one zero byte, while held
+    // Why the last Read or ReadFromBytes refused the file.
+    RevisionFault fault = RevisionFault::None;
 
     // Reads the header of the file at `path`. On success `name` (at least 33
     // bytes, zero-filled by the caller) holds the 32 name bytes and `limit`
@@ -89,21 +143,24 @@ public:
     // inconsistent (see ReadFromBytes).
     bool Read(const std::string& path);
     // Parses a revision file held in memory (used by Read and by tools that
-    // check a revision before writing it). False for a file shorter than the
-    // header or not starting with "KRVX", a table record or patch block
-    // running past the end, a patch offset at or past the end, a table
-    // (newOffset + newLength) outside newFontLength, a newFontLength beyond
-    // the end of the last table rounded up to 4, or a lack of memory.
+    // check a revision before writing it). False, with `fault` saying why,
+    // for a file shorter than the header or not starting with "KRVX", a
+    // table record or patch block running past the end, a patch offset at
+    // or past the end, a layout no sound font has (see LayoutFault), or a
+    // lack of memory. A patch block named by several records is parsed once.
     bool ReadFromBytes(std::vector<uint8_t> bytes);
 
     // The first record, in file order, carrying directory slot `slot`.
     const RevisionTableRecord* FindBySlot(int slot) const;
 
 private:
-    bool ParseBytes(std::vector<uint8_t> bytes);
-    // Every table lies inside the revised font, and the revised font ends
-    // with its last table (or its directory), padded to a multiple of 4.
-    bool LayoutFits() const;
+    RevisionFault ParseBytes(std::vector<uint8_t> bytes);
+    // The layout the records give on their own, checked before any table
+    // is made: every table lies inside the revised font, and at most
+    // kLongestZeroTail bytes follow the last table's padded end. Boundaries
+    // and overlaps depend on the installed lengths of carried tables and
+    // are checked against the installed font (FontReviser).
+    RevisionFault LayoutFault() const;
 };
 
 }  // namespace kanafix::revise

@@ -16,13 +16,13 @@ constexpr uint32_t kLongestNewTable = 0x7FFFFFFC;
 // written. Ranges are computed in 64 bits.
 bool OperationsFit(const revise::RevisionTableRecord& revision, uint64_t installedLength,
                    uint64_t newPaddedLength) {
-    for (const auto& copy : revision.copies) {
+    for (const auto& copy : revision.copies()) {
         if (uint64_t{copy->sourceOffset} + copy->length > installedLength ||
             uint64_t{copy->targetOffset} + copy->length > newPaddedLength) {
             return false;
         }
     }
-    for (const auto& insert : revision.inserts) {
+    for (const auto& insert : revision.inserts()) {
         if (uint64_t{insert->targetOffset} + insert->length > newPaddedLength ||
             insert->bytes.size() < insert->length) {
             return false;
@@ -73,12 +73,12 @@ bool TableRecord::ApplyRevision(const revise::RevisionTableRecord& revision) {
         newBytes.assign(static_cast<size_t>(paddedLength) + 1, 0);
         // Copies first, then inserts, each in file order: where targets
         // overlap the later operation wins, so an insert beats any copy.
-        for (const auto& copy : revision.copies) {
+        for (const auto& copy : revision.copies()) {
             if (copy->length > 0) {
                 std::memcpy(newBytes.data() + copy->targetOffset, data + copy->sourceOffset, copy->length);
             }
         }
-        for (const auto& insert : revision.inserts) {
+        for (const auto& insert : revision.inserts()) {
             if (insert->length > 0) {
                 std::memcpy(newBytes.data() + insert->targetOffset, insert->bytes.data(), insert->length);
             }

@@ -15,6 +15,7 @@
 #include "revise/font_reviser.h"
 #include "tool/commands.h"
 #include "tool/progress_printer.h"
+#include "tool/revision_fault_text.h"
 #include "tool/same_file.h"
 #include "tool/text_format.h"
 
@@ -61,7 +62,8 @@ int OnProgress(int overallPercent, int currentPercent, const char* line1, const 
     return platform::Sys().InterruptRequested() ? 1 : 0;
 }
 
-revise::RevisionStatus Apply(const ApplyOptions& options, ProgressPrinter* printer) {
+revise::RevisionStatus Apply(const ApplyOptions& options, ProgressPrinter* printer,
+                             revise::RevisionFault& fault) {
     const std::string& font = options.paths[0];
     const std::string& revision = options.paths[1];
     void* context = printer;
@@ -72,6 +74,7 @@ revise::RevisionStatus Apply(const ApplyOptions& options, ProgressPrinter* print
         status = reviser.ReviseLoadedFont(font, nullptr, revision, nullptr, OnProgress, context, 1, 0);
     }
     if (status != revise::kStatusOk) {
+        fault = reviser.revisionFault;
         return status;  // a stop at 90 leaves a complete image, but nothing is written
     }
     if (platform::Sys().WriteFileAtomically(options.out, reviser.newImage) != platform::FileStatus::Ok) {
@@ -104,13 +107,19 @@ int RunApply(const ParsedArguments& args, Console& console) {
     platform::Sys().CatchInterrupt();
 
     ProgressPrinter printer(console);
-    const revise::RevisionStatus status = Apply(options, options.progress ? &printer : nullptr);
+    revise::RevisionFault fault = revise::RevisionFault::None;
+    const revise::RevisionStatus status = Apply(options, options.progress ? &printer : nullptr, fault);
     printer.Finish();
     if (status == revise::kStatusOk) {
         PrintError(console, command.name, std::string(StatusText(console, status)) + ": '" + shownOut + "'");
     } else {
+        // The outcome, then why the revision file was refused when it was.
+        std::string outcome = StatusText(console, status);
+        if (const char* reason = RevisionFaultText(console, fault)) {
+            outcome += std::string(": ") + reason;
+        }
         PrintError(console, command.name,
-                   Format("%s (status %d); '%s' ", StatusText(console, status), status, shownOut.c_str()) +
+                   Format("%s (status %d); '%s' ", outcome.c_str(), status, shownOut.c_str()) +
                        console.Text("not written", "は書いていません"));
     }
     return status;

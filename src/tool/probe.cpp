@@ -13,6 +13,7 @@
 #include "revise/revision_file.h"
 #include "tool/commands.h"
 #include "tool/file_problem.h"
+#include "tool/revision_fault_text.h"
 #include "tool/text_format.h"
 
 namespace kanafix::tool {
@@ -60,9 +61,7 @@ int RunProbe(const ParsedArguments& args, Console& console) {
     }
     revise::RevisionFile whole;
     if (!whole.Read(path)) {
-        return Fail(console, path,
-                    console.Text("its table records or patch blocks run past the end of the file",
-                                 "テーブルレコードまたはパッチがファイルの終わりを越えています"));
+        return Fail(console, path, RevisionFaultText(console, whole.fault));
     }
 
     const auto* nameBytes = reinterpret_cast<const uint8_t*>(name);

@@ -80,7 +80,9 @@ TEST_F(AssembleTest, PlacesTablesAtTheGivenSlotsAndOffsets) {
         spec.records.push_back(record);
         offset += (directory[i].length + 3) / 4 * 4 + 36;
     }
-    spec.newFontLength = offset - 36;  // the last table's padded end
+    // The last table's padded end and 476 zero bytes after it, as a font may
+    // end with a little padding.
+    spec.newFontLength = offset - 36 + 476;
     ASSERT_EQ(Assemble(spec), kStatusOk);
     const Bytes out = Written();
     ASSERT_EQ(out.size(), spec.newFontLength);

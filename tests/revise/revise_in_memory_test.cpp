@@ -87,6 +87,76 @@ TEST(ReviseInMemoryTest, MemoryHungryRevisionFilesAreRefusedAsUnreadable) {
     }
 }
 
+// A revised font is no larger than the installed font, the revision file
+// and 64 KiB together: every other byte could only be zero fill. Larger ones
+// are refused before anything they size is allocated.
+TEST(ReviseInMemoryTest, RevisedFontIsBoundedByItsInputs) {
+    const testing::FontPair pair = testing::StandardPair();
+    const testing::RevisionSpec standard = testing::RevisionBetween(pair.installed, pair.vendorRevised);
+    // "post" rebuilt as zeros of `length` bytes, moved after every other table.
+    const auto zeroPost = [&](uint32_t length) {
+        testing::RevisionSpec spec = standard;
+        const uint32_t at = (standard.newFontLength + 3) / 4 * 4;
+        for (testing::RevisionRecord& record : spec.records) {
+            if (record.tag == "post") {
+                record.hasPatch = true;
+                record.copies.clear();
+                record.inserts.clear();
+                record.newOffset = at;
+                record.newLength = length;
+            }
+        }
+        spec.newFontLength = at + length;
+        return spec;
+    };
+    const size_t revisionSize = testing::BuildRevisionFile(zeroPost(4)).size();
+    const uint64_t bound = LargestRevisedFont(pair.installed.size(), revisionSize);
+    const uint32_t at = (standard.newFontLength + 3) / 4 * 4;
+    const auto lengthFor = [&](uint64_t fontLength) { return static_cast<uint32_t>(fontLength - at); };
+
+    Bytes revised;
+    RevisionFault fault = RevisionFault::TablesOverlap;
+    ASSERT_EQ(ReviseInMemory(pair.installed, testing::BuildRevisionFile(zeroPost(lengthFor(bound))), revised, &fault),
+              kStatusOk);
+    EXPECT_EQ(revised.size(), bound);
+    EXPECT_EQ(fault, RevisionFault::None);
+
+    // One byte more, and the 1 GiB table of zeros with an empty patch block
+    // that once gave a 1 GiB font (twice that in memory).
+    for (const uint64_t fontLength : {bound + 1, uint64_t{1} << 30}) {
+        revised = {1};
+        EXPECT_EQ(ReviseInMemory(pair.installed, testing::BuildRevisionFile(zeroPost(lengthFor(fontLength))),
+                                 revised, &fault),
+                  kStatusRevisionUnreadable)
+            << fontLength;
+        EXPECT_EQ(fault, RevisionFault::FontTooLarge) << fontLength;
+        EXPECT_TRUE(revised.empty()) << fontLength;
+    }
+}
+
+// Fifteen tables of 200 MiB over one another: refused before any of them is
+// allocated (it once took 3 GB before the overlap was seen).
+TEST(ReviseInMemoryTest, OverlappingHugeTablesAreRefusedBeforeAllocation) {
+    testing::SampleFontOptions allTags = testing::InstalledOptions();
+    allTags.tags = {"BASE", "CFF ", "GPOS", "GSUB", "OS/2", "VORG", "cmap", "head",
+                    "hhea", "hmtx", "maxp", "name", "post", "vhea", "vmtx"};
+    const Bytes font = testing::SampleFont(allTags);
+    testing::RevisionSpec spec = testing::RevisionBetween(font, font);
+    for (testing::RevisionRecord& record : spec.records) {
+        record.hasPatch = true;
+        record.copies.clear();
+        record.inserts.clear();
+        record.newOffset = 256;
+        record.newLength = 200u << 20;
+    }
+    spec.newFontLength = 256 + (200u << 20);
+    Bytes revised = {1};
+    RevisionFault fault = RevisionFault::None;
+    EXPECT_EQ(ReviseInMemory(font, testing::BuildRevisionFile(spec), revised, &fault), kStatusRevisionUnreadable);
+    EXPECT_EQ(fault, RevisionFault::FontTooLarge);
+    EXPECT_TRUE(revised.empty());
+}
+
 // Layouts no sound font has. Each would give a font whose checksums do not
 // hold (the first a whole-file sum other than 0xB1B0AFBA, since
 // checkSumAdjustment would straddle two words); the revision file is refused
@@ -129,7 +199,9 @@ TEST(ReviseInMemoryTest, TablesOffTheirBoundariesOrOverlappingAreRefusedAsUnread
     };
     for (const Case& c : cases) {
         Bytes revised = {1};
-        EXPECT_EQ(ReviseInMemory(pair.installed, c.revision, revised), kStatusRevisionUnreadable) << c.what;
+        RevisionFault fault = RevisionFault::None;
+        EXPECT_EQ(ReviseInMemory(pair.installed, c.revision, revised, &fault), kStatusRevisionUnreadable) << c.what;
+        EXPECT_TRUE(fault == RevisionFault::TableOffBoundary || fault == RevisionFault::TablesOverlap) << c.what;
         EXPECT_TRUE(revised.empty()) << c.what;
     }
 }

@@ -314,6 +314,23 @@ TEST(RevisionBuilder, RandomEditsRoundTrip) {
     }
 }
 
+// A NEW font may end with a few zero bytes after its last table; the
+// engine makes them as zero fill.
+TEST(RevisionBuilder, NewFontMayEndWithAFewZeroBytes) {
+    const TestFont oldFont = BaseFont();
+    TestFont newFont = oldFont;
+    newFont.Find("CFF ").bytes[7] ^= 1;
+    Bytes newBytes = newFont.Build();
+    newBytes.resize(newBytes.size() + 8, 0);
+    const Bytes oldBytes = oldFont.Build();
+    const BuildResult result = Build(oldBytes, newBytes);
+    Bytes revised;
+    ASSERT_EQ(ReviseInMemory(oldBytes, result.revision, revised), kStatusOk);
+    Bytes expected = newFont.Build(oldFont.Serials());
+    expected.resize(expected.size() + 8, 0);
+    EXPECT_EQ(revised, expected);
+}
+
 struct Refusal {
     const char* what;
     std::function<void(TestFont& oldFont, TestFont& newFont)> editFonts;
@@ -404,9 +421,18 @@ TEST(RevisionBuilder, RefusesWhatItCannotDoWithAMessage) {
              testing::SetU32(n, entry + 8, testing::GetU32(n, entry + 8) - 8);
          },
          "overlaps the directory or another table"},
-        {"zero bytes after the last table's padding", noFonts,
-         [](Bytes&, Bytes& n, BuildOptions&) { n.resize(n.size() + 8, 0); },
-         "new: the file goes on for 8 bytes after its last table"},
+        {"more than 64 KiB of zero bytes after the last table's padding", noFonts,
+         [](Bytes&, Bytes& n, BuildOptions&) { n.resize((n.size() + 3) / 4 * 4 + 65537, 0); },
+         "new: the file goes on for 65537 bytes after its last table"},
+        {"NEW larger than OLD, the revision and 64 KiB",
+         [](TestFont&, TestFont& n) {
+             // Copies of OLD's CFF table cost the revision file little.
+             const Bytes cff = n.Find("CFF ").bytes;
+             for (int i = 0; i < 4; ++i) {
+                 n.Find("CFF ").bytes.insert(n.Find("CFF ").bytes.end(), cff.begin(), cff.end());
+             }
+         },
+         none, "is larger than old"},
         {"offset table differs", noFonts,
          [](Bytes&, Bytes& n, BuildOptions&) { testing::SetU16(n, 6, 0); },
          "new: the offset table (searchRange 0, entrySelector 3, rangeShift 112) differs"},

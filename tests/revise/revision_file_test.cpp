@@ -144,27 +144,27 @@ TEST(RevisionReadTest, ReadsHeaderRecordsAndOperations) {
     EXPECT_EQ(head.newLength, 54u);
     EXPECT_EQ(head.newOffset, 200u);
     EXPECT_EQ(head.hasPatch, 0);
-    EXPECT_TRUE(head.copies.empty());
-    EXPECT_TRUE(head.inserts.empty());
+    EXPECT_TRUE(head.copies().empty());
+    EXPECT_TRUE(head.inserts().empty());
 
     const RevisionTableRecord& cff = *file.tables[1];
     EXPECT_STREQ(cff.tagText, "CFF ");
     EXPECT_EQ(cff.patchOffset, 53u + 2 * 18);
     EXPECT_EQ(cff.hasPatch, 1);
-    ASSERT_EQ(cff.copies.size(), 2u);
-    EXPECT_EQ(cff.copies[1]->kind, otf::kKindCopyOperation);
-    EXPECT_EQ(cff.copies[1]->sourceOffset, 100u);
-    EXPECT_EQ(cff.copies[1]->length, 50u);
-    EXPECT_EQ(cff.copies[1]->targetOffset, 40u);
-    ASSERT_EQ(cff.inserts.size(), 2u);
-    EXPECT_EQ(cff.inserts[0]->kind, otf::kKindInsertOperation);
-    EXPECT_EQ(cff.inserts[0]->targetOffset, 0u);
-    EXPECT_EQ(cff.inserts[0]->length, 3u);
-    EXPECT_EQ(cff.inserts[0]->bytes, (Bytes{1, 2, 3, 0}));
+    ASSERT_EQ(cff.copies().size(), 2u);
+    EXPECT_EQ(cff.copies()[1]->kind, otf::kKindCopyOperation);
+    EXPECT_EQ(cff.copies()[1]->sourceOffset, 100u);
+    EXPECT_EQ(cff.copies()[1]->length, 50u);
+    EXPECT_EQ(cff.copies()[1]->targetOffset, 40u);
+    ASSERT_EQ(cff.inserts().size(), 2u);
+    EXPECT_EQ(cff.inserts()[0]->kind, otf::kKindInsertOperation);
+    EXPECT_EQ(cff.inserts()[0]->targetOffset, 0u);
+    EXPECT_EQ(cff.inserts()[0]->length, 3u);
+    EXPECT_EQ(cff.inserts()[0]->bytes, (Bytes{1, 2, 3, 0}));
     // The second insert's header follows the first's 3 data bytes directly.
-    EXPECT_EQ(cff.inserts[1]->targetOffset, 250u);
-    EXPECT_EQ(cff.inserts[1]->length, 5u);
-    EXPECT_EQ(cff.inserts[1]->bytes, (Bytes{4, 5, 6, 7, 8, 0}));
+    EXPECT_EQ(cff.inserts()[1]->targetOffset, 250u);
+    EXPECT_EQ(cff.inserts()[1]->length, 5u);
+    EXPECT_EQ(cff.inserts()[1]->bytes, (Bytes{4, 5, 6, 7, 8, 0}));
 
     EXPECT_EQ(file.FindBySlot(0), &cff);
     EXPECT_EQ(file.FindBySlot(1), &head);
@@ -203,8 +203,8 @@ TEST(RevisionReadTest, CountsAtOrBelowZeroMeanNoOperations) {
         ASSERT_TRUE(ReadBytes(file, BuildRevisionFile(spec))) << c.what;
         ASSERT_EQ(file.tables.size(), 1u) << c.what;
         EXPECT_EQ(file.tables[0]->hasPatch, 1) << c.what;
-        EXPECT_TRUE(file.tables[0]->copies.empty()) << c.what;
-        EXPECT_TRUE(file.tables[0]->inserts.empty()) << c.what;
+        EXPECT_TRUE(file.tables[0]->copies().empty()) << c.what;
+        EXPECT_TRUE(file.tables[0]->inserts().empty()) << c.what;
     }
 
     // With no copies, the insert count is read at block offset 4.
@@ -216,8 +216,8 @@ TEST(RevisionReadTest, CountsAtOrBelowZeroMeanNoOperations) {
     spec.records = {record};
     RevisionFile file;
     ASSERT_TRUE(ReadBytes(file, BuildRevisionFile(spec)));
-    ASSERT_EQ(file.tables[0]->inserts.size(), 1u);
-    EXPECT_EQ(file.tables[0]->inserts[0]->bytes, (Bytes{9, 9, 0}));
+    ASSERT_EQ(file.tables[0]->inserts().size(), 1u);
+    EXPECT_EQ(file.tables[0]->inserts()[0]->bytes, (Bytes{9, 9, 0}));
 }
 
 TEST(RevisionReadTest, NoTablesIsAValidFile) {
@@ -299,10 +299,10 @@ TEST(RevisionReadTest, InsertLengthNear4GiBIsRefusedWithoutAllocating) {
     EXPECT_FALSE(ReadBytes(file, bytes));
 }
 
-// A revised font is no larger than its last table padded to 4 bytes, and
-// every table lies inside it; anything else is refused before any table is
-// made, so a file cannot ask for memory its tables never fill.
-TEST(RevisionReadTest, TablesMustLieInsideANewFontLengthTheyFill) {
+// Every table lies inside the revised font, and at most 64 KiB of zeros
+// follow the last table's padded end; anything else is refused before any
+// table is made, so a file cannot ask for memory its tables never fill.
+TEST(RevisionReadTest, TablesLieInsideTheNewFontWithAtMost64KiBOfZerosAfter) {
     const auto spec = [](uint32_t fontLength, uint32_t offset, uint32_t length) {
         RevisionSpec s;
         s.newFontLength = fontLength;
@@ -313,34 +313,100 @@ TEST(RevisionReadTest, TablesMustLieInsideANewFontLengthTheyFill) {
         s.records = {head, cff};
         return s;
     };
+    constexpr uint32_t kTail = 64 * 1024;
     struct Case {
         const char* what;
         RevisionSpec spec;
-        bool accepted;
+        RevisionFault fault;
     };
     const Case cases[] = {
-        {"ends with its last table", spec(261, 200, 61), true},
-        {"ends with the last table's padding", spec(264, 200, 61), true},
-        {"one byte past the padding", spec(265, 200, 61), false},
-        {"a 1 GiB font of zeros after small tables", spec(1u << 30, 200, 61), false},
-        {"a table one byte past the end", spec(260, 200, 61), false},
-        {"a table of 1.9 GB in a small font", spec(264, 200, 0x71C71C71), false},
-        {"offset and length wrapping past 2^32", spec(264, 0xFFFFFFF0, 0x20), false},
+        {"ends with its last table", spec(261, 200, 61), RevisionFault::None},
+        {"ends with the last table's padding", spec(264, 200, 61), RevisionFault::None},
+        {"a few zeros after the padding", spec(265, 200, 61), RevisionFault::None},
+        {"64 KiB of zeros after the padding", spec(264 + kTail, 200, 61), RevisionFault::None},
+        {"one byte more", spec(264 + kTail + 1, 200, 61), RevisionFault::TooMuchZeroTail},
+        {"a 1 GiB font of zeros after small tables", spec(1u << 30, 200, 61), RevisionFault::TooMuchZeroTail},
+        {"a table one byte past the end", spec(260, 200, 61), RevisionFault::TableOutsideFont},
+        {"a table of 1.9 GB in a small font", spec(264, 200, 0x71C71C71), RevisionFault::TableOutsideFont},
+        {"offset and length wrapping past 2^32", spec(264, 0xFFFFFFF0, 0x20), RevisionFault::TableOutsideFont},
     };
     for (const Case& c : cases) {
         RevisionFile file;
-        EXPECT_EQ(ReadBytes(file, BuildRevisionFile(c.spec)), c.accepted) << c.what;
+        EXPECT_EQ(ReadBytes(file, BuildRevisionFile(c.spec)), c.fault == RevisionFault::None) << c.what;
+        EXPECT_EQ(file.fault, c.fault) << c.what;
     }
 
     // Empty tables: the offset table and two directory entries (44 bytes)
-    // are the whole font.
+    // are where the zero tail starts.
     RevisionSpec empty;
     empty.records = {Record("head", 0), Record("name", 1)};
-    for (const uint32_t length : {0u, 44u, 45u}) {
+    for (const uint32_t length : {0u, 44u, 45u, 44u + kTail, 44u + kTail + 1}) {
         empty.newFontLength = length;
         RevisionFile file;
-        EXPECT_EQ(ReadBytes(file, BuildRevisionFile(empty)), length <= 44) << length;
+        EXPECT_EQ(ReadBytes(file, BuildRevisionFile(empty)), length <= 44 + kTail) << length;
     }
+}
+
+// Records naming one patch block share a single parse of it, so a file
+// cannot multiply its operations by its record count.
+TEST(RevisionReadTest, APatchBlockSharedByRecordsIsParsedOnce) {
+    RevisionSpec spec = TwoTableSpec();
+    spec.records[1].inserts = {{0, {1, 2, 3}}};
+    spec.records[1].copies.clear();
+    const uint32_t block = 53 + 18 * 3;  // the first patch block follows the records
+    RevisionRecord name = Record("name", 2, false, 300);  // no block of its own
+    name.newOffset = 556;
+    name.patchOffset = block;
+    spec.records.push_back(name);
+    spec.newFontLength = 856;
+    RevisionFile file;
+    ASSERT_TRUE(ReadBytes(file, BuildRevisionFile(spec)));
+    const RevisionTableRecord& cff = *file.tables[1];
+    const RevisionTableRecord& shared = *file.tables[2];
+    ASSERT_EQ(cff.patchOffset, block);
+    EXPECT_EQ(shared.hasPatch, 1);
+    EXPECT_EQ(shared.operations, cff.operations);
+    ASSERT_EQ(shared.inserts().size(), 1u);
+    EXPECT_EQ(shared.inserts()[0]->bytes, (Bytes{1, 2, 3, 0}));
+
+    // Editing one record's operations leaves the other's as read.
+    file.tables[2]->EditOperations().inserts.clear();
+    EXPECT_TRUE(shared.inserts().empty());
+    EXPECT_EQ(cff.inserts().size(), 1u);
+}
+
+// The reasons a file is refused for, as probe and apply show them.
+TEST(RevisionReadTest, EachRefusalNamesItsReason) {
+    RevisionSpec tooMany;
+    tooMany.records = {Record("head", 0), Record("name", 1)};
+    tooMany.tableCount = 3;
+    RevisionSpec patchAtEnd = TwoTableSpec();
+    patchAtEnd.records[1].patchOffset = 100000;
+    RevisionSpec wrongMagic = TwoTableSpec();
+    wrongMagic.magic = "KRVx";
+    Bytes cutPatch = BuildRevisionFile(TwoTableSpec());
+    cutPatch.pop_back();
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        RevisionFault fault;
+    };
+    const Case cases[] = {
+        {"empty", {}, RevisionFault::Unreadable},
+        {"short", Bytes(52, 'K'), RevisionFault::ShorterThanHeader},
+        {"wrong magic", BuildRevisionFile(wrongMagic), RevisionFault::WrongMagic},
+        {"records past the end", BuildRevisionFile(tooMany), RevisionFault::RecordsPastEnd},
+        {"patch offset past the end", BuildRevisionFile(patchAtEnd), RevisionFault::PatchOffsetPastEnd},
+        {"patch data past the end", cutPatch, RevisionFault::PatchPastEnd},
+    };
+    for (const Case& c : cases) {
+        RevisionFile file;
+        EXPECT_FALSE(ReadBytes(file, c.bytes)) << c.what;
+        EXPECT_EQ(file.fault, c.fault) << c.what;
+    }
+    RevisionFile good;
+    EXPECT_TRUE(ReadBytes(good, BuildRevisionFile(TwoTableSpec())));
+    EXPECT_EQ(good.fault, RevisionFault::None);
 }
 
 TEST(RevisionReadTest, ReadRefusesAFileWithoutTheMagic) {

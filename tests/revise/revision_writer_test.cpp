@@ -77,23 +77,23 @@ TEST(RevisionWriter, WritesWhatTheReaderReadsBack) {
     const RevisionTableRecord& cmap = *parsed.tables[1];
     EXPECT_EQ(cmap.patchOffset, 53u + 3 * 18);
     EXPECT_EQ(cmap.hasPatch, 1);
-    ASSERT_EQ(cmap.copies.size(), 2u);
-    EXPECT_EQ(cmap.copies[1]->sourceOffset, 0u);
-    EXPECT_EQ(cmap.copies[1]->length, 2u);
-    EXPECT_EQ(cmap.copies[1]->targetOffset, 9u);
-    ASSERT_EQ(cmap.inserts.size(), 2u);
-    EXPECT_EQ(cmap.inserts[0]->targetOffset, 4u);
-    EXPECT_EQ(Bytes(cmap.inserts[0]->bytes.begin(), cmap.inserts[0]->bytes.begin() + 3),
+    ASSERT_EQ(cmap.copies().size(), 2u);
+    EXPECT_EQ(cmap.copies()[1]->sourceOffset, 0u);
+    EXPECT_EQ(cmap.copies()[1]->length, 2u);
+    EXPECT_EQ(cmap.copies()[1]->targetOffset, 9u);
+    ASSERT_EQ(cmap.inserts().size(), 2u);
+    EXPECT_EQ(cmap.inserts()[0]->targetOffset, 4u);
+    EXPECT_EQ(Bytes(cmap.inserts()[0]->bytes.begin(), cmap.inserts()[0]->bytes.begin() + 3),
               Bytes({5, 6, 7}));
-    EXPECT_EQ(cmap.inserts[1]->length, 2u);
-    EXPECT_EQ(Bytes(cmap.inserts[1]->bytes.begin(), cmap.inserts[1]->bytes.begin() + 2),
+    EXPECT_EQ(cmap.inserts()[1]->length, 2u);
+    EXPECT_EQ(Bytes(cmap.inserts()[1]->bytes.begin(), cmap.inserts()[1]->bytes.begin() + 2),
               Bytes({8, 9}));
 
     const RevisionTableRecord& name = *parsed.tables[2];
     EXPECT_EQ(name.patchOffset, 53u + 3 * 18 + 53);
-    EXPECT_TRUE(name.copies.empty());
-    ASSERT_EQ(name.inserts.size(), 1u);
-    EXPECT_EQ(Bytes(name.inserts[0]->bytes.begin(), name.inserts[0]->bytes.begin() + 3), nameTable);
+    EXPECT_TRUE(name.copies().empty());
+    ASSERT_EQ(name.inserts().size(), 1u);
+    EXPECT_EQ(Bytes(name.inserts()[0]->bytes.begin(), name.inserts()[0]->bytes.begin() + 3), nameTable);
 }
 
 TEST(RevisionWriter, NameOfExactly32BytesHasNoTerminatingZero) {

@@ -53,7 +53,7 @@ Revision Patched(uint32_t newLength, const std::vector<testing::CopyOp>& copies,
         copy->sourceOffset = c.sourceOffset;
         copy->length = c.length;
         copy->targetOffset = c.targetOffset;
-        record->copies.push_back(std::move(copy));
+        record->EditOperations().copies.push_back(std::move(copy));
     }
     for (const auto& i : inserts) {
         auto insert = std::make_unique<InsertOperation>();
@@ -61,7 +61,7 @@ Revision Patched(uint32_t newLength, const std::vector<testing::CopyOp>& copies,
         insert->length = static_cast<uint32_t>(i.data.size());
         insert->bytes = i.data;
         insert->bytes.push_back(0);
-        record->inserts.push_back(std::move(insert));
+        record->EditOperations().inserts.push_back(std::move(insert));
     }
     return record;
 }

@@ -91,6 +91,18 @@ TEST_F(ApplyTest, ExitCodeIsTheStatusAndOutIsNotWritten) {
     const std::string misfitPath = dir.Write("host/misfit.bin", testing::BuildRevisionFile(misfit));
     const std::string cutPath =
         dir.Write("host/cut.bin", Bytes(pair.revision.begin(), pair.revision.begin() + 70));
+    // One table rebuilt as 1 GiB of zeros after the others, from an empty
+    // patch block: refused before any of it is allocated.
+    testing::RevisionSpec zeroTable = testing::RevisionBetween(pair.installed, pair.vendorRevised);
+    const uint32_t afterTables = (zeroTable.newFontLength + 3) / 4 * 4;
+    testing::RevisionRecord& last = zeroTable.records.back();
+    last.hasPatch = true;
+    last.copies.clear();
+    last.inserts.clear();
+    last.newOffset = afterTables;
+    last.newLength = 1u << 30;
+    zeroTable.newFontLength = afterTables + (1u << 30);
+    const std::string zeroTablePath = dir.Write("host/zero-table.bin", testing::BuildRevisionFile(zeroTable));
 
     struct Case {
         const char* what;
@@ -101,10 +113,15 @@ TEST_F(ApplyTest, ExitCodeIsTheStatusAndOutIsNotWritten) {
     };
     const Case cases[] = {
         {"TrueType font", trueTypePath, revisionPath, 1, "cannot be used"},
-        {"revision for another table set", fontPath, misfitPath, 1, "does not fit"},
+        {"revision for another table set", fontPath, misfitPath, 1,
+         "does not fit the revision file: its table count differs from the font's (status 1)"},
         {"missing font", dir.Join("fonts/none.otf"), revisionPath, 1, "cannot be used"},
-        {"cut revision file", fontPath, cutPath, 7, "revision file cannot be read"},
-        {"missing revision file", fontPath, dir.Join("host/none.bin"), 7, "revision file cannot be read"},
+        {"cut revision file", fontPath, cutPath, 7,
+         "revision file cannot be read: its table records run past the end of the file (status 7)"},
+        {"missing revision file", fontPath, dir.Join("host/none.bin"), 7,
+         "revision file cannot be read: it is missing, unreadable or empty"},
+        {"a revised font of 1 GiB of zeros", fontPath, zeroTablePath, 7,
+         "the revised font would be larger than the font, the revision file and 64 KiB together"},
     };
     for (const Case& c : cases) {
         const testing::ToolResult result = Run({c.font, c.revision, "-o", outPath});

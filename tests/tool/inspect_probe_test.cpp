@@ -159,6 +159,19 @@ TEST(ProbeTest, ReportsNameAndVersionLimit) {
                           "new font size  " + std::to_string(newFont.size()) + " bytes\n");
 }
 
+// A font may end with up to 64 KiB of zeros after its last table (here
+// after the offset table alone).
+TEST(ProbeTest, AcceptsAHeaderWithAZeroTail) {
+    testing::TempDir dir;
+    testing::RevisionSpec spec;
+    spec.newFontLength = 4096;
+    const Bytes bytes = testing::BuildRevisionFile(spec);
+    ASSERT_EQ(bytes.size(), 53u);
+    const ToolResult result = RunTool(dir, {"probe", dir.Write("tail.krv", bytes)});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(Contains(result.out, "new font size  4096 bytes\n")) << result.out;
+}
+
 TEST(ProbeTest, FixedPointLimitsReadBackExactly) {
     testing::TempDir dir;
     const std::pair<uint32_t, const char*> cases[] = {
@@ -183,6 +196,19 @@ TEST(ProbeTest, RefusedFilesGetOneLineAndExitCodeOne) {
     wrongMagic.magic = "KRVY";
     testing::RevisionSpec tooManyTables;
     tooManyTables.tableCount = 4;
+    testing::RevisionRecord patched;
+    patched.tag = "CFF ";
+    patched.hasPatch = true;
+    patched.inserts = {{0, {1, 2, 3, 4}}};
+    patched.newOffset = 28;
+    patched.newLength = 4;
+    testing::RevisionSpec withPatch;
+    withPatch.newFontLength = 32;
+    withPatch.records = {patched};
+    Bytes cutPatch = testing::BuildRevisionFile(withPatch);
+    cutPatch.pop_back();
+    testing::RevisionSpec longTail;
+    longTail.newFontLength = 12 + 64 * 1024 + 4;
     struct Case {
         const char* what;
         std::string path;
@@ -194,7 +220,10 @@ TEST(ProbeTest, RefusedFilesGetOneLineAndExitCodeOne) {
         {"short file", dir.Write("short.krv", Bytes{'K', 'R', 'V', 'X', 0}),
          "not a revision file (shorter than the 53-byte header)"},
         {"records past the end", dir.Write("records.krv", testing::BuildRevisionFile(tooManyTables)),
-         "its table records or patch blocks run past the end of the file"},
+         "its table records run past the end of the file"},
+        {"patch past the end", dir.Write("patch.krv", cutPatch), "a patch block runs past the end of the file"},
+        {"more than 64 KiB after the last table", dir.Write("tail.krv", testing::BuildRevisionFile(longTail)),
+         "the revised font goes on for more than 64 KiB after its last table"},
         {"missing file", dir.Join("absent.krv"), "No such file or directory"},
     };
     for (const Case& c : cases) {
