@@ -447,6 +447,9 @@ TEST_F(FontSearchTest, PassedOverCandidatesAndFoldersAreRecordedWithTheirReason)
 // The walk enters folders down to a fixed depth and records the first
 // folder it does not enter; a font just above the limit is still found.
 TEST_F(FontSearchTest, FoldersBelowTheDepthLimitAreRecordedNotEntered) {
+#ifdef _WIN32
+    GTEST_SKIP() << "paths of 256 folders exceed what the Windows test folders allow";
+#endif
     const std::string c = Folder("c");
     std::string deepest = "c";
     for (size_t level = 1; level <= catalog::kDeepestFolderLevel; ++level) {
