@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/win32_open_folder.h"
 #include "support/child_process.h"
 #include "support/temp_dir_fixture.h"
+// After the fixture, which brings the platform in with the system's A/W
+// name macros undone.
+#include "platform/win32/win32_open_folder.h"
 
 namespace kanafix::platform {
 namespace {
