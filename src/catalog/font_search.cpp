@@ -49,6 +49,7 @@ uint32_t CompletedFolderCount() {
 void RevisionCatalog::SearchInstalledFonts(SearchCallback callback, void* context) {
     walkedFolders_.clear();
     passedOver.clear();
+    unsearchedFolders.clear();
     if (ListDrives(callback, context) != 0) {
         SearchFixedDrives(callback, context);
     }
@@ -90,18 +91,27 @@ int RevisionCatalog::SearchFixedDrives(SearchCallback callback, void* context) {
 int RevisionCatalog::SearchFolder(const std::string& folder, SearchCallback callback, void* context) {
     // Opened without following a link anywhere on its path; below it the walk
     // goes folder by folder through descriptors, never by path again.
-    std::unique_ptr<platform::OpenFolder> open = platform::Sys().OpenFolderNoLinks(folder);
+    std::string path = platform::WithTrailingSeparator(folder);
+    platform::FileFailure failure;
+    std::unique_ptr<platform::OpenFolder> open = platform::Sys().OpenFolderNoLinks(folder, &failure);
     if (!open) {
+        RecordUnsearched(path, false, failure);
         return 1;  // cannot be looked at: counts as walked
     }
-    std::string path = platform::WithTrailingSeparator(folder);
     // The walk stays on the file system the folder itself lies on.
     const uint64_t device = open->Identity().device;
-    return WalkFolder(*open, path, device, callback, context);
+    return WalkFolder(*open, path, device, 0, callback, context);
+}
+
+void RevisionCatalog::RecordUnsearched(const std::string& path, bool tooDeep,
+                                       const platform::FileFailure& failure) {
+    if (recordPassedOver) {
+        unsearchedFolders.push_back({path, tooDeep, failure});
+    }
 }
 
 int RevisionCatalog::WalkFolder(platform::OpenFolder& folder, std::string& path, uint64_t device,
-                                SearchCallback callback, void* context) {
+                                size_t level, SearchCallback callback, void* context) {
     const platform::FileIdentity identity = folder.Identity();
     if (!walkedFolders_.insert({identity.device, identity.index}).second) {
         return 1;  // already walked under another path
@@ -112,6 +122,7 @@ int RevisionCatalog::WalkFolder(platform::OpenFolder& folder, std::string& path,
     {
         std::unique_ptr<platform::FolderListing> listing = folder.List();
         if (!listing) {
+            RecordUnsearched(path, false, {});
             return 1;  // cannot be listed: counts as walked
         }
         platform::FolderEntry entry;
@@ -141,12 +152,16 @@ int RevisionCatalog::WalkFolder(platform::OpenFolder& folder, std::string& path,
             path += platform::kPathSeparator;
             // A folder swapped for a link since the listing is not opened; one
             // that turns out to lie on another file system is left alone.
-            std::unique_ptr<platform::OpenFolder> sub = folder.OpenSubfolder(item.name);
+            const bool tooDeep = level + 1 > kDeepestFolderLevel;
+            std::unique_ptr<platform::OpenFolder> sub = tooDeep ? nullptr : folder.OpenSubfolder(item.name);
+            if (!sub) {
+                RecordUnsearched(path, tooDeep, {});
+            }
             if (sub && sub->Identity().device != device) {
                 path.resize(pathLength);
                 continue;
             }
-            if (sub && WalkFolder(*sub, path, device, callback, context) == 0) {
+            if (sub && WalkFolder(*sub, path, device, level + 1, callback, context) == 0) {
                 return 0;
             }
             ++g_completedFolders;
@@ -168,6 +183,11 @@ void RevisionCatalog::TestCandidate(platform::OpenFolder& folder, const std::str
         return;
     }
     const RevisionEntry* firstMatch = nullptr;
+    std::unique_ptr<platform::ReadableFile> file;
+    platform::FileFailure openFailure;
+    // The first entry whose font this is, already revised, and its fontRevision.
+    const RevisionEntry* revisedFor = nullptr;
+    uint32_t revisedRevision = 0;
     for (const auto& entry : entries) {
         const size_t targetLength = std::strlen(entry->targetFileName);
         if (targetLength >= path.size() ||
@@ -177,14 +197,15 @@ void RevisionCatalog::TestCandidate(platform::OpenFolder& folder, const std::str
         }
         if (firstMatch == nullptr) {
             firstMatch = entry.get();
-        }
-        // Opened through the folder: never through a link, never a device.
-        std::unique_ptr<platform::ReadableFile> file;
-        if (folder.OpenFile(name, file) != platform::FileStatus::Ok) {
-            break;  // unreadable: passed over
+            // Opened through the folder: never through a link, never a device.
+            if (folder.OpenFile(name, file, &openFailure) != platform::FileStatus::Ok) {
+                break;  // unreadable: passed over
+            }
         }
         revise::FontReviser reviser;
-        if (reviser.IsRevisable(*file, entry->fontName, entry->versionLimit) != 0) {
+        const revise::EligibilityVerdict verdict =
+            reviser.TestEligibility(*file, entry->fontName, entry->versionLimit);
+        if (verdict.result == revise::Eligibility::Eligible) {
             auto found = std::make_unique<FoundFont>();
             std::memcpy(found->path, path.c_str(), path.size() + 1);
             found->skip = 0;
@@ -193,9 +214,24 @@ void RevisionCatalog::TestCandidate(platform::OpenFolder& folder, const std::str
             foundFonts.push_back(std::move(found));
             return;
         }
+        if (verdict.result == revise::Eligibility::Unreadable) {
+            file.reset();
+            openFailure = verdict.failure;
+            break;
+        }
+        if (verdict.result == revise::Eligibility::AboveLimit && revisedFor == nullptr) {
+            revisedFor = entry.get();
+            revisedRevision = verdict.fontRevision;
+        }
     }
-    if (recordPassedOver && firstMatch != nullptr) {
-        passedOver.push_back({path, firstMatch});
+    if (!recordPassedOver || firstMatch == nullptr) {
+        return;
+    }
+    // What the search found is kept: the report never opens the file again.
+    if (!file) {
+        passedOver.push_back({path, firstMatch, PassedOver::Why::Unreadable, openFailure, 0});
+    } else if (revisedFor != nullptr) {
+        passedOver.push_back({path, revisedFor, PassedOver::Why::AlreadyRevised, {}, revisedRevision});
     }
 }
 

@@ -93,8 +93,14 @@ int RevisionCatalog::LoadRevisionFiles() {
         char fontName[revise::kFontNameSize + 1] = {};
         uint32_t versionLimit = 0;
         {
+            // Only the header is read; the file itself when a font is revised.
             revise::RevisionFile probe;
-            if (!probe.ProbeHeader(path, fontName, versionLimit)) {
+            platform::FileFailure failure;
+            const revise::ProbeResult probed = probe.ProbeHeader(path, fontName, versionLimit, failure);
+            if (probed == revise::ProbeResult::TooLarge || probed == revise::ProbeResult::Unreadable) {
+                refusedRevisionFiles.push_back({path, probed == revise::ProbeResult::TooLarge, failure});
+            }
+            if (probed != revise::ProbeResult::Ok) {
                 continue;
             }
         }

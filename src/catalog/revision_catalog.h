@@ -20,6 +20,10 @@ constexpr size_t kCatalogPathSize = 260;   // revisionPath, targetFileName, font
 constexpr size_t kFoundPathSize = 1024;    // FoundFont::path
 constexpr char kFilePrefix[] = "N-QRZ";    // the first four bytes are compared
 constexpr size_t kPrefixBytes = 4;
+// How many folder levels below a drive root the search enters. A deeper
+// folder is not entered and is reported like one that cannot be listed (a
+// walk holds one open folder per level, and the system limits them).
+constexpr size_t kDeepestFolderLevel = 256;
 
 // One revision file.
 struct RevisionEntry {
@@ -114,22 +118,47 @@ public:
     std::vector<std::unique_ptr<RevisionEntry>> entries;
 
     // Candidates whose name is an entry's target name but that no entry
-    // accepted: unreadable, already revised, or another font. Kept only
-    // when `recordPassedOver` is set before the search (the command-line
-    // tool reports them; the wizard passes over them silently).
+    // accepted because they could not be read or are already revised (with
+    // the reason the search found). Kept only when `recordPassedOver` is set
+    // before the search (the command-line tool reports them; the wizard
+    // passes over them silently). Other fonts are not kept.
     struct PassedOver {
+        enum class Why { Unreadable, AlreadyRevised };
         std::string path;
-        const RevisionEntry* entry = nullptr;  // the first entry whose name it carries
+        // The first entry whose name it carries (AlreadyRevised: whose font it is).
+        const RevisionEntry* entry = nullptr;
+        Why why = Why::Unreadable;
+        platform::FileFailure failure;  // Unreadable: what failed and why
+        uint32_t fontRevision = 0;      // AlreadyRevised: its fontRevision
     };
+    // Folders the search did not enter: they could not be opened or listed,
+    // or lie deeper than kDeepestFolderLevel. Kept with `recordPassedOver`.
+    struct UnsearchedFolder {
+        std::string path;
+        bool tooDeep = false;
+        platform::FileFailure failure;  // when known
+    };
+    // Files of the host folder named as revision files that could not be
+    // read, or are larger than a revision file can be: left out of the
+    // catalogue, with the reason.
+    struct RefusedRevisionFile {
+        std::string path;
+        bool tooLarge = false;
+        platform::FileFailure failure;  // when it could not be read
+    };
+    std::vector<RefusedRevisionFile> refusedRevisionFiles;
+
     bool recordPassedOver = false;
     std::vector<PassedOver> passedOver;
+    std::vector<UnsearchedFolder> unsearchedFolders;
 
 private:
     // The walk below SearchFolder, through the open `folder`: `path` is its
     // path, a buffer ending with a separator that the walk extends and restores;
-    // `device` is the file system walked.
-    int WalkFolder(platform::OpenFolder& folder, std::string& path, uint64_t device,
+    // `device` is the file system walked and `level` the folder's depth below it.
+    int WalkFolder(platform::OpenFolder& folder, std::string& path, uint64_t device, size_t level,
                    SearchCallback callback, void* context);
+    void RecordUnsearched(const std::string& path, bool tooDeep, const platform::FileFailure& failure);
     // Tests the file `name` of `folder` (at `path`), whose name passed the
     // prefix test, against the entries and records it when one accepts it.
     void TestCandidate(platform::OpenFolder& folder, const std::string& name, const std::string& path);

@@ -91,6 +91,7 @@ public:
 struct FileFailure {
     std::string step;    // what was being done, e.g. "write the new font file"
     std::string reason;  // the system's text for the error (may be empty)
+    int error = 0;       // the system's error number, where the system has errno values (else 0)
 
     bool Failed() const { return !step.empty(); }
 };
@@ -106,6 +107,8 @@ public:
     // Reads exactly out.size() bytes at `offset`; false on an error or when
     // the file ends before.
     virtual bool ReadAt(uint64_t offset, std::span<uint8_t> out) = 0;
+    // Why the last ReadAt that answered false failed (empty when unknown).
+    virtual FileFailure LastReadFailure() const { return {}; }
 };
 
 // Checks what a written file holds, read back in order in pieces whose
@@ -123,8 +126,8 @@ public:
 class OpenFolder {
 public:
     virtual ~OpenFolder() = default;
-    // The folder's path as it was opened, ending with the separator.
-    virtual const std::string& Path() const = 0;
+    // (A held folder keeps no path: a walk that holds one folder per level
+    // would otherwise keep every path of its branch.)
     virtual FileIdentity Identity() const = 0;
     // Lists the folder from its start; null when it cannot be listed.
     virtual std::unique_ptr<FolderListing> List() = 0;
@@ -177,6 +180,11 @@ public:
     // Never blocks on a FIFO or device: only regular files are read.
     virtual FileStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>& out,
                                      uint64_t maxSize = 0x7FFFFFFF) = 0;
+    // Reads the start of a regular file: its size into `size` and its first
+    // min(size, out.size()) bytes into `out`. A file larger than maxSize
+    // gives TooLarge and is not read. On failure `failure` says why.
+    virtual FileStatus ReadFileStart(const std::string& path, std::span<uint8_t> out, uint64_t maxSize,
+                                     uint64_t& size, FileFailure& failure) = 0;
     // Creates a new file exclusively (never through a symbolic link, mode 0600)
     // and writes all bytes to it. Exists when the name is taken.
     virtual FileStatus CreateNewFile(const std::string& path, std::span<const uint8_t> bytes) = 0;

@@ -80,24 +80,41 @@ bool ReadTable(const RangeReader& read, std::span<const uint8_t> entry, uint32_t
     return true;
 }
 
-bool IsEligible(uint64_t size, const RangeReader& read, const char* fontName, uint32_t versionLimit) {
-    if (size < otf::kOffsetTableSize || size > INT32_MAX) {
+// Reads the head table of `entry`: false when it is unreadable or no head
+// table the engine can parse.
+bool ReadHead(const RangeReader& read, std::span<const uint8_t> entry, std::vector<uint8_t>& table,
+              uint32_t& fontRevision) {
+    uint8_t ownEntry[otf::kDirectoryEntrySize] = {};
+    if (!ReadTable(read, entry, otf::kHeadTableMinLength, table, ownEntry)) {
         return false;
+    }
+    otf::HeadTableRecord head;
+    if (!head.Init(otf::kKindHeadTableRecord, ownEntry, table) || !head.Load(table)) {
+        return false;
+    }
+    fontRevision = head.head.fontRevision;
+    return true;
+}
+
+Eligibility TestFile(uint64_t size, const RangeReader& read, const char* fontName, uint32_t versionLimit,
+                     uint32_t& fontRevision) {
+    if (size < otf::kOffsetTableSize || size > INT32_MAX) {
+        return Eligibility::OtherFont;
     }
     std::vector<uint8_t> header(otf::kOffsetTableSize);
     otf::SfntHeader sfnt;
     if (!read(0, header) || !sfnt.Parse(header)) {
-        return false;
+        return Eligibility::OtherFont;
     }
     // Every directory entry and every table it names must lie inside the
     // file: a font that lies about any of them is not one the engine loads.
     const uint64_t directorySize = uint64_t{otf::kDirectoryEntrySize} * sfnt.numTables;
     if (otf::kOffsetTableSize + directorySize > size) {
-        return false;
+        return Eligibility::OtherFont;
     }
     std::vector<uint8_t> directory(static_cast<size_t>(directorySize));
     if (!read(otf::kOffsetTableSize, directory)) {
-        return false;
+        return Eligibility::OtherFont;
     }
     const auto entryAt = [&](uint32_t i) {
         return std::span<const uint8_t>(directory).subspan(size_t{otf::kDirectoryEntrySize} * i,
@@ -107,25 +124,43 @@ bool IsEligible(uint64_t size, const RangeReader& read, const char* fontName, ui
         const uint32_t offset = otf::ReadU32(entryAt(i).data() + 8);
         const uint32_t length = otf::ReadU32(entryAt(i).data() + 12);
         if (length > kLongestTable || uint64_t{offset} + length > size) {
-            return false;
+            return Eligibility::OtherFont;
         }
     }
 
+    // The first head table within the limit passes. A font with none is read
+    // on only to tell an already revised copy (the same name, its first head
+    // above the limit) from another font.
     std::vector<uint8_t> table;
-    uint8_t ownEntry[otf::kDirectoryEntrySize] = {};
+    bool headSeen = false;
     bool headPassed = false;
     for (uint32_t i = 0; i < sfnt.numTables && !headPassed; ++i) {
-        headPassed = HasTag(entryAt(i), "head") &&
-                     ReadTable(read, entryAt(i), otf::kHeadTableMinLength, table, ownEntry) &&
-                     HeadWithinLimit(ownEntry, table, versionLimit);
+        uint32_t revision = 0;
+        if (!HasTag(entryAt(i), "head") || !ReadHead(read, entryAt(i), table, revision)) {
+            continue;
+        }
+        if (!headSeen || versionLimit >= revision) {
+            fontRevision = revision;
+        }
+        headSeen = true;
+        headPassed = versionLimit >= revision;
     }
-    for (uint32_t i = 0; headPassed && i < sfnt.numTables; ++i) {
+    if (!headSeen) {
+        return Eligibility::OtherFont;
+    }
+    uint8_t ownEntry[otf::kDirectoryEntrySize] = {};
+    for (uint32_t i = 0; i < sfnt.numTables; ++i) {
         if (HasTag(entryAt(i), "name") && ReadTable(read, entryAt(i), kNameTableUsable, table, ownEntry) &&
             FifthNameIs(ownEntry, table, fontName)) {
-            return true;
+            return headPassed ? Eligibility::Eligible : Eligibility::AboveLimit;
         }
     }
-    return false;
+    return Eligibility::OtherFont;
+}
+
+bool IsEligible(uint64_t size, const RangeReader& read, const char* fontName, uint32_t versionLimit) {
+    uint32_t fontRevision = 0;
+    return TestFile(size, read, fontName, versionLimit, fontRevision) == Eligibility::Eligible;
 }
 
 }  // namespace
@@ -142,11 +177,30 @@ bool IsEligibleImage(std::span<const uint8_t> image, const char* fontName, uint3
 }
 
 int FontReviser::IsRevisable(platform::ReadableFile& file, const char* fontName, uint32_t versionLimit) {
+    return TestEligibility(file, fontName, versionLimit).result == Eligibility::Eligible ? 1 : 0;
+}
+
+EligibilityVerdict FontReviser::TestEligibility(platform::ReadableFile& file, const char* fontName,
+                                                uint32_t versionLimit) {
     Reset();
+    // Every read lies inside the size the file had when it was opened, so a
+    // failed read is an error of the system (or a file cut short meanwhile),
+    // never a font that lies about its tables.
+    bool readFailed = false;
     const RangeReader read = [&](uint64_t offset, std::span<uint8_t> out) {
-        return file.ReadAt(offset, out);
+        if (file.ReadAt(offset, out)) {
+            return true;
+        }
+        readFailed = true;
+        return false;
     };
-    return IsEligible(file.Size(), read, fontName, versionLimit) ? 1 : 0;
+    EligibilityVerdict verdict;
+    verdict.result = TestFile(file.Size(), read, fontName, versionLimit, verdict.fontRevision);
+    if (readFailed) {
+        verdict.result = Eligibility::Unreadable;
+        verdict.failure = file.LastReadFailure();
+    }
+    return verdict;
 }
 
 int FontReviser::IsRevisable(const std::string& path, const char* fontName, uint32_t versionLimit) {

@@ -23,6 +23,30 @@ namespace kanafix::revise {
 // The fifteen table tags an installed font may contain.
 extern const char* const KnownTableTags[15];
 
+// What the eligibility test made of a candidate file.
+enum class Eligibility {
+    Eligible,
+    OtherFont,       // not an OpenType CFF font, or another font
+    AboveLimit,      // the font's name, with a fontRevision above the limit: already revised
+    Unreadable,      // it could not be read as far as the test needed
+};
+
+struct EligibilityVerdict {
+    Eligibility result = Eligibility::OtherFont;
+    uint32_t fontRevision = 0;    // for AboveLimit
+    platform::FileFailure failure;  // for Unreadable: why
+};
+
+// Why a revision of a found font failed because the font is no longer what
+// the search found; the run of the command-line tool passes over such a
+// font and goes on with the others.
+enum class ChangedSinceSearch {
+    No,
+    CannotOpen,       // its folder or the font itself could not be opened
+    Replaced,         // its folder or the font is another one than the search saw
+    NoLongerEligible, // it no longer passes the eligibility test
+};
+
 // The eligibility test on a font held in memory (the re-test of a loaded
 // font before it is revised).
 bool IsEligibleImage(std::span<const uint8_t> image, const char* fontName, uint32_t versionLimit);
@@ -52,6 +76,9 @@ public:
     // Why the revision file was refused, alone or against the installed
     // font, when an assembly ended with status 1 or 7 because of it.
     RevisionFault revisionFault = RevisionFault::None;
+    // Set by ReviseFont and DryRunFont when the font failed because it is no
+    // longer the file the search found.
+    ChangedSinceSearch changed = ChangedSinceSearch::No;
 
     // Releases the images, the table records and the revision file.
     void Reset();
@@ -66,6 +93,9 @@ public:
     // The same for a file already open. Reads only the offset table, the
     // directory, the head table and the name table.
     int IsRevisable(platform::ReadableFile& file, const char* fontName, uint32_t versionLimit);
+    // The same test, telling why a file is not eligible.
+    EligibilityVerdict TestEligibility(platform::ReadableFile& file, const char* fontName,
+                                       uint32_t versionLimit);
     // The tests of one directory entry of installedImage.
     int TestHeadRecord(std::span<const uint8_t> directoryEntry, uint32_t versionLimit);
     int TestNameRecord(std::span<const uint8_t> directoryEntry, const char* fontName);

@@ -2,6 +2,7 @@
 // and checked to be the one the search saw; the font is loaded through it,
 // tested again and revised; the revised image is put in place of the font in
 // one step, with the fixed file times, and verified before it appears.
+#include <cerrno>
 #include <cstdint>
 #include <vector>
 
@@ -20,15 +21,33 @@ platform::FileTime RevisedFontTime() {
     return platform::Sys().LocalTimeToFileTime(2010, 12, 1, 0, 0, 0);
 }
 
+// What a failure to open the font's folder means: a folder that is missing,
+// a link or another folder than the search saw has been replaced.
+ChangedSinceSearch FolderChange(const platform::FileFailure& failure) {
+    return failure.error == ELOOP || failure.error == ENOTDIR || failure.error == ENOENT ||
+                   failure.error == 0
+               ? ChangedSinceSearch::Replaced
+               : ChangedSinceSearch::CannotOpen;
+}
+
+// True when `name` in `folder` is no longer the file `identity` (missing,
+// a link, or another file).
+bool FontReplaced(platform::OpenFolder& folder, const std::string& name, platform::FileIdentity identity) {
+    std::unique_ptr<platform::ReadableFile> file;
+    return folder.OpenFile(name, file) != platform::FileStatus::Ok || file->Identity() != identity;
+}
+
 }  // namespace
 
 RevisionStatus FontReviser::ReviseFont(const RevisionTarget& target, ProgressCallback callback,
                                        void* context, int fontCount, int fontIndex) {
     failure = {};
+    changed = ChangedSinceSearch::No;
     // A folder swapped for a link, or for another folder, since the search:
     // nothing is read or written.
     std::unique_ptr<platform::OpenFolder> folder = OpenFontFolder(target.fontPath, target.folder, failure);
     if (!folder) {
+        changed = FolderChange(failure);
         return kStatusNotInstalled;
     }
     const std::string name = SplitFontPath(target.fontPath).name;
@@ -51,6 +70,10 @@ RevisionStatus FontReviser::ReviseFont(const RevisionTarget& target, ProgressCal
         name, newImage, RevisedFontTime(), installedIdentity, check, failure);
     std::vector<uint8_t>().swap(newImage);
     if (installed != platform::FileStatus::Ok) {
+        if (installed == platform::FileStatus::OpenFailed &&
+            FontReplaced(*folder, name, installedIdentity)) {
+            changed = ChangedSinceSearch::Replaced;
+        }
         return kStatusNotInstalled;  // the installed font is as it was
     }
     // The revised font is in place with its times; a stop changes only the
@@ -62,8 +85,10 @@ RevisionStatus FontReviser::ReviseFont(const RevisionTarget& target, ProgressCal
 RevisionStatus FontReviser::DryRunFont(const RevisionTarget& target, ProgressCallback callback,
                                        void* context, int fontCount, int fontIndex) {
     failure = {};
+    changed = ChangedSinceSearch::No;
     std::unique_ptr<platform::OpenFolder> folder = OpenFontFolder(target.fontPath, target.folder, failure);
     if (!folder) {
+        changed = FolderChange(failure);
         return kStatusNotInstalled;
     }
     RevisionStatus status = LoadInstalledFont(*folder, SplitFontPath(target.fontPath).name,
@@ -96,8 +121,11 @@ RevisionStatus FontReviser::ReviseLoadedFont(const std::string& path, const Revi
     if (recheck != nullptr) {
         // No revision file is known for the font, or the font changed since
         // the search and the revision file no longer applies to it.
-        if (recheck->revisionPath.empty() ||
-            !IsEligibleImage(installedImage, recheck->fontName.c_str(), recheck->versionLimit)) {
+        if (recheck->revisionPath.empty()) {
+            return kStatusFontUnusable;
+        }
+        if (!IsEligibleImage(installedImage, recheck->fontName.c_str(), recheck->versionLimit)) {
+            changed = ChangedSinceSearch::NoLongerEligible;
             return kStatusFontUnusable;
         }
     }

@@ -36,8 +36,11 @@ RevisionStatus FontReviser::LoadInstalledFont(platform::OpenFolder& folder, cons
                                               void* context, int fontCount, int fontIndex) {
     Reset();
     installedIdentity = {};
-    if (ReadFontFile(folder, name, installedImage, INT32_MAX, &installedIdentity) !=
-        platform::FileStatus::Ok) {
+    const platform::FileStatus read = ReadFontFile(folder, name, installedImage, INT32_MAX, &installedIdentity);
+    if (read != platform::FileStatus::Ok) {
+        if (read == platform::FileStatus::OpenFailed) {
+            changed = ChangedSinceSearch::CannotOpen;  // gone, a link, or no regular file now
+        }
         std::vector<uint8_t>().swap(installedImage);
         return kStatusFontUnusable;
     }

@@ -29,7 +29,7 @@ constexpr size_t kCountSize = 4;
 constexpr uint64_t kLongestFile = std::numeric_limits<int32_t>::max();
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    return platform::Sys().ReadWholeFile(path, bytes, kLongestFile) == platform::FileStatus::Ok &&
+    return platform::Sys().ReadWholeFile(path, bytes, kLargestRevisionFile) == platform::FileStatus::Ok &&
            !bytes.empty();
 }
 
@@ -153,18 +153,29 @@ PatchOperations& RevisionTableRecord::EditOperations() {
 }
 
 bool RevisionFile::ProbeHeader(const std::string& path, char* name, uint32_t& limit) {
-    std::vector<uint8_t> bytes;
-    if (!ReadFile(path, bytes)) {
-        return false;
+    platform::FileFailure failure;
+    return ProbeHeader(path, name, limit, failure) == ProbeResult::Ok;
+}
+
+ProbeResult RevisionFile::ProbeHeader(const std::string& path, char* name, uint32_t& limit,
+                                      platform::FileFailure& failure) {
+    uint8_t header[kRevisionHeaderSize] = {};
+    uint64_t size = 0;
+    const platform::FileStatus read =
+        platform::Sys().ReadFileStart(path, header, kLargestRevisionFile, size, failure);
+    if (read == platform::FileStatus::TooLarge) {
+        return ProbeResult::TooLarge;
     }
-    fileLength = static_cast<int32_t>(bytes.size());
-    if (bytes.size() < kRevisionHeaderSize ||
-        std::memcmp(bytes.data(), kRevisionMagic, sizeof kRevisionMagic - 1) != 0) {
-        return false;
+    if (read != platform::FileStatus::Ok) {
+        return ProbeResult::Unreadable;
     }
-    std::memcpy(name, bytes.data() + kNameOffset, kFontNameSize);
-    limit = ReadU32(bytes.data() + kVersionLimitOffset);
-    return true;
+    fileLength = static_cast<int32_t>(size);
+    if (size < kRevisionHeaderSize || std::memcmp(header, kRevisionMagic, sizeof kRevisionMagic - 1) != 0) {
+        return ProbeResult::NotRevisionFile;
+    }
+    std::memcpy(name, header + kNameOffset, kFontNameSize);
+    limit = ReadU32(header + kVersionLimitOffset);
+    return ProbeResult::Ok;
 }
 
 bool RevisionFile::Read(const std::string& path) {

@@ -17,6 +17,7 @@
 
 #include "otf/byte_order.h"
 #include "otf/font_element.h"
+#include "platform/platform.h"
 
 namespace kanafix::revise {
 
@@ -24,6 +25,17 @@ constexpr char kRevisionMagic[] = "KRVX";
 constexpr size_t kRevisionHeaderSize = 53;
 constexpr size_t kRevisionRecordSize = 18;
 constexpr size_t kFontNameSize = 32;
+// The largest revision file that is read: a revision of the family's
+// largest font needs a small part of it. Larger files are refused unread.
+constexpr uint64_t kLargestRevisionFile = uint64_t{64} << 20;
+
+// What the header probe made of a file.
+enum class ProbeResult {
+    Ok,
+    NotRevisionFile,  // shorter than the header, or not starting with the magic
+    TooLarge,         // larger than kLargestRevisionFile
+    Unreadable,       // it could not be opened or read
+};
 constexpr size_t kCopyOperationSize = 12;
 constexpr size_t kInsertHeaderSize = 8;
 
@@ -138,6 +150,10 @@ public:
     // the version limit. False for a file that cannot be read, is shorter
     // than the header or does not start with "KRVX"; neither output is used.
     bool ProbeHeader(const std::string& path, char* name, uint32_t& limit);
+    // The same, reading only the header, and telling why a file was refused
+    // (`failure` for TooLarge and Unreadable).
+    ProbeResult ProbeHeader(const std::string& path, char* name, uint32_t& limit,
+                            platform::FileFailure& failure);
 
     // Reads the whole file at `path`. False when it cannot be read or is
     // inconsistent (see ReadFromBytes).

@@ -1,6 +1,8 @@
 #include "tool/font_preview.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 
 #include "otf/byte_order.h"
 #include "otf/head_table.h"
@@ -8,6 +10,7 @@
 #include "otf/sfnt_header.h"
 #include "otf/table_record.h"
 #include "platform/platform.h"
+#include "revise/installed_font_file.h"
 #include "revise/revise_in_memory.h"
 #include "revise/revision_file.h"
 
@@ -66,16 +69,22 @@ bool ReadFifthNameText(const std::vector<uint8_t>& image, std::string& text) {
     return false;
 }
 
-FontPreview PreviewRevision(const std::string& fontPath, const std::string& revisionPath) {
+FontPreview PreviewRevision(const std::string& fontPath, platform::FileIdentity folderIdentity,
+                            const std::string& revisionPath) {
     FontPreview preview;
     std::vector<uint8_t> font;
     std::vector<uint8_t> revision;
-    if (platform::Sys().ReadWholeFile(fontPath, font) != platform::FileStatus::Ok) {
+    // Through the folder the search found it in, as the engine reads it.
+    platform::FileFailure failure;
+    std::unique_ptr<platform::OpenFolder> folder = revise::OpenFontFolder(fontPath, folderIdentity, failure);
+    if (!folder || revise::ReadFontFile(*folder, revise::SplitFontPath(fontPath).name, font, INT32_MAX) !=
+                       platform::FileStatus::Ok) {
         preview.status = revise::kStatusFontUnusable;
         return preview;
     }
     preview.fontRead = ReadFontRevision(font, preview.fontRevision);
-    if (platform::Sys().ReadWholeFile(revisionPath, revision) != platform::FileStatus::Ok) {
+    if (platform::Sys().ReadWholeFile(revisionPath, revision, revise::kLargestRevisionFile) !=
+        platform::FileStatus::Ok) {
         preview.status = revise::kStatusRevisionUnreadable;
         return preview;
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "revise/revision_status.h"
 
 namespace kanafix::tool {
@@ -23,7 +24,10 @@ struct FontPreview {
     bool verifies = false;              // the revised font's checksum adjustment holds
 };
 
-FontPreview PreviewRevision(const std::string& fontPath, const std::string& revisionPath);
+// The font is read through its folder, which must still be the one with
+// `folderIdentity` (when known), never through a link.
+FontPreview PreviewRevision(const std::string& fontPath, platform::FileIdentity folderIdentity,
+                            const std::string& revisionPath);
 
 // The head table's fontRevision of a font image; false when there is none.
 bool ReadFontRevision(const std::vector<uint8_t>& image, uint32_t& fontRevision);

@@ -1,40 +1,59 @@
 #include "tool/passed_over.h"
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
-#include "platform/platform.h"
+#include "revise/revision_file.h"
 #include "tool/file_problem.h"
-#include "tool/font_preview.h"
+#include "tool/text_format.h"
 
 namespace kanafix::tool {
 namespace {
 
-// Larger candidates are not read whole to be told apart: no installed
-// font of the family comes near this size.
-constexpr uint64_t kLargestCandidate = uint64_t{256} << 20;
+// The reason the search recorded, in the user's language where the system
+// gave an error number.
+std::string Reason(const Console& console, const platform::FileFailure& failure) {
+    if (failure.error != 0) {
+        return ErrorText(console, failure.error);
+    }
+    if (!failure.reason.empty()) {
+        return failure.reason;
+    }
+    return console.Text("it could not be read", "読み込めませんでした");
+}
 
 }  // namespace
 
+std::string RevisionFileRefusal(const Console& console,
+                                const catalog::RevisionCatalog::RefusedRevisionFile& file) {
+    if (file.tooLarge) {
+        return Format(console.Text("it is larger than %llu MiB, more than any revision file needs",
+                                   "%llu MiB を超えています。改訂ファイルがこれほど大きいことはありません"),
+                      static_cast<unsigned long long>(revise::kLargestRevisionFile >> 20));
+    }
+    return Reason(console, file.failure);
+}
+
 void ReportPassedOver(const catalog::RevisionCatalog& catalogue, const Console& console, RunReport& report) {
+    // Told from what the search found through the folder it held: no
+    // candidate is opened again here.
     for (const catalog::RevisionCatalog::PassedOver& candidate : catalogue.passedOver) {
-        std::vector<uint8_t> image;
-        const platform::FileStatus status = platform::Sys().ReadWholeFile(candidate.path, image, kLargestCandidate);
-        if (status == platform::FileStatus::TooLarge) {
-            continue;  // not a font of the family
+        if (candidate.why == catalog::RevisionCatalog::PassedOver::Why::Unreadable) {
+            report.AddUnreadable(candidate.path, Reason(console, candidate.failure));
+        } else if (candidate.entry != nullptr) {
+            report.AddAlreadyRevised(candidate.path, candidate.entry->fontName, candidate.fontRevision);
         }
-        if (status != platform::FileStatus::Ok) {
-            report.AddUnreadable(candidate.path, ReadProblem(console, candidate.path));
-            continue;
-        }
-        uint32_t fontRevision = 0;
-        std::string name;
-        if (candidate.entry != nullptr && ReadFontRevision(image, fontRevision) &&
-            ReadFifthNameText(image, name) && name == candidate.entry->fontName &&
-            fontRevision > candidate.entry->versionLimit) {
-            report.AddAlreadyRevised(candidate.path, name, fontRevision);
-        }
+    }
+    for (const catalog::RevisionCatalog::RefusedRevisionFile& file : catalogue.refusedRevisionFiles) {
+        report.AddUnreadableRevisionFile(file.path, RevisionFileRefusal(console, file));
+    }
+    for (const catalog::RevisionCatalog::UnsearchedFolder& folder : catalogue.unsearchedFolders) {
+        report.AddUnsearched(folder.path, folder.tooDeep
+                                              ? console.Text("it lies deeper than the search goes",
+                                                             "検索する深さを超えています")
+                                              : folder.failure.Failed()
+                                                    ? Reason(console, folder.failure)
+                                                    : console.Text("it could not be opened or listed",
+                                                                   "開くことも一覧することもできませんでした"));
     }
 }
 

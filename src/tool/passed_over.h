@@ -2,14 +2,21 @@
 // font's name that could not be read may be a font that still needs the
 // revision; one that carries the font name with a fontRevision above the
 // revision file's limit is already revised. Other files are other fonts and
-// are not mentioned.
+// are not mentioned. Folders the search did not enter are told too: they
+// may hold such fonts.
 #pragma once
+
+#include <string>
 
 #include "catalog/revision_catalog.h"
 #include "tool/console.h"
 #include "tool/run_report.h"
 
 namespace kanafix::tool {
+
+// Why the catalogue left a revision file out, for its message.
+std::string RevisionFileRefusal(const Console& console,
+                                const catalog::RevisionCatalog::RefusedRevisionFile& file);
 
 void ReportPassedOver(const catalog::RevisionCatalog& catalogue, const Console& console, RunReport& report);
 

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "platform/platform.h"
 #include "revise/revision_file.h"
@@ -26,17 +25,19 @@ int Fail(Console& console, const std::string& path, const std::string& reason) {
 }
 
 // Why the header probe refused the file.
-std::string ProbeFailure(Console& console, const std::string& path) {
-    std::vector<uint8_t> bytes;
-    switch (platform::Sys().ReadWholeFile(path, bytes, 0x7FFFFFFF)) {
-        case platform::FileStatus::Ok:
-            break;
-        case platform::FileStatus::TooLarge:
-            return console.Text("too large to be a revision file", "改訂ファイルとしては大きすぎます");
+std::string ProbeFailure(Console& console, revise::ProbeResult result, const revise::RevisionFile& probe,
+                         const platform::FileFailure& failure, const std::string& path) {
+    switch (result) {
+        case revise::ProbeResult::TooLarge:
+            return Format(console.Text("too large to be a revision file (more than %llu MiB)",
+                                       "改訂ファイルとしては大きすぎます (%llu MiB を超えています)"),
+                          static_cast<unsigned long long>(revise::kLargestRevisionFile >> 20));
+        case revise::ProbeResult::Unreadable:
+            return failure.error != 0 ? ErrorText(console, failure.error) : ReadProblem(console, path);
         default:
-            return ReadProblem(console, path);
+            break;
     }
-    if (bytes.size() < revise::kRevisionHeaderSize) {
+    if (static_cast<uint64_t>(probe.fileLength) < revise::kRevisionHeaderSize) {
         return console.Text("not a revision file (shorter than the 53-byte header)",
                             "改訂ファイルではありません (53 バイトのヘッダより短い)");
     }
@@ -56,8 +57,10 @@ int RunProbe(const ParsedArguments& args, Console& console) {
     char name[revise::kFontNameSize + 1] = {};
     uint32_t limit = 0;
     revise::RevisionFile header;
-    if (!header.ProbeHeader(path, name, limit)) {
-        return Fail(console, path, ProbeFailure(console, path));
+    platform::FileFailure failure;
+    const revise::ProbeResult probed = header.ProbeHeader(path, name, limit, failure);
+    if (probed != revise::ProbeResult::Ok) {
+        return Fail(console, path, ProbeFailure(console, probed, header, failure, path));
     }
     revise::RevisionFile whole;
     if (!whole.Read(path)) {

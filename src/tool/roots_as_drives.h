@@ -19,6 +19,10 @@ public:
 
     std::optional<std::vector<platform::Drive>> ListDrives() override { return drives_; }
 
+    platform::FileStatus ReadFileStart(const std::string& path, std::span<uint8_t> out, uint64_t maxSize,
+                                       uint64_t& size, platform::FileFailure& failure) override {
+        return inner_.ReadFileStart(path, out, maxSize, size, failure);
+    }
     platform::FileStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>& out,
                                        uint64_t maxSize) override {
         return inner_.ReadWholeFile(path, out, maxSize);

@@ -35,9 +35,11 @@ RunReport::RunReport(Console& console, const UnattendedOptions& options, const c
       quiet_(options.quiet),
       json_(options.json) {}
 
-void RunReport::AddFound(const std::string& path, const catalog::RevisionEntry* entry) {
+void RunReport::AddFound(const std::string& path, const catalog::RevisionEntry* entry,
+                         platform::FileIdentity folder) {
     FontLine font;
     font.path = path;
+    font.folder = folder;
     if (entry != nullptr) {
         font.fontName = entry->fontName;
         font.revisionPath = entry->revisionPath;
@@ -65,9 +67,30 @@ void RunReport::AddAlreadyRevised(const std::string& path, const std::string& fo
     passedOver_.push_back(std::move(font));
 }
 
+void RunReport::AddUnsearched(const std::string& folder, const std::string& reason) {
+    notRead_.push_back({folder, true, reason});
+}
+
+void RunReport::AddUnreadableRevisionFile(const std::string& path, const std::string& reason) {
+    notRead_.push_back({path, false, reason});
+}
+
+void RunReport::Skipped(size_t index, const std::string& reason) {
+    FontLine& font = found_.at(index);
+    font.outcome = Outcome::Skipped;
+    font.reason = reason;
+    // Shown even when quiet: the font still needs the revision.
+    console_.err << "kanafix-tool: " << command_ << ": "
+                 << Format(console_.Text("skipped '%s': %s; the other fonts are revised",
+                                         "'%s' を飛ばしました: %s。その他のフォントは改訂します"),
+                           PrintableText(font.path).c_str(), reason.c_str())
+                 << "\n";
+    console_.err.flush();
+}
+
 void RunReport::Preview(size_t index) {
     FontLine& font = found_.at(index);
-    font.preview = PreviewRevision(font.path, font.revisionPath);
+    font.preview = PreviewRevision(font.path, font.folder, font.revisionPath);
     font.previewed = true;
 }
 
@@ -131,6 +154,16 @@ void RunReport::PrintFontDone(const FontLine& font) const {
 }
 
 void RunReport::PrintPassedOver() const {
+    // Errors: shown even when quiet.
+    for (const NotRead& item : notRead_) {
+        console_.err << "kanafix-tool: " << command_ << ": "
+                     << Format(item.folder ? console_.Text("did not search the folder '%s': %s",
+                                                           "フォルダ '%s' を検索できませんでした: %s")
+                                           : console_.Text("cannot read the revision file '%s': %s",
+                                                           "改訂ファイル '%s' を読み込めません: %s"),
+                               PrintableText(item.path).c_str(), item.reason.c_str())
+                     << "\n";
+    }
     for (const FontLine& font : passedOver_) {
         const std::string path = PrintableText(font.path);
         if (font.outcome == Outcome::Unreadable) {
@@ -151,6 +184,9 @@ void RunReport::PrintPassedOver() const {
 }
 
 bool RunReport::HasUnreadable() const {
+    if (!notRead_.empty()) {
+        return true;
+    }
     for (const FontLine& font : passedOver_) {
         if (font.outcome == Outcome::Unreadable) {
             return true;
@@ -189,6 +225,8 @@ std::string RunReport::OutcomeName(const FontLine& font) const {
             return dryRun_ ? "would-revise" : "revised";
         case Outcome::Failed:
             return "failed";
+        case Outcome::Skipped:
+            return "skipped";
         case Outcome::AlreadyRevised:
             return "already-revised";
         case Outcome::Unreadable:
@@ -222,7 +260,8 @@ void RunReport::PrintJson(int exitCode, const std::string& message) const {
             if (!font.failedStep.empty()) {
                 out << ", \"failedStep\": " << JsonString(font.failedStep);
             }
-            if (font.outcome == Outcome::Unreadable || !font.failedStep.empty()) {
+            if (font.outcome == Outcome::Unreadable || font.outcome == Outcome::Skipped ||
+                !font.failedStep.empty()) {
                 out << ", \"reason\": " << JsonString(font.reason);
             }
             if (font.previewed && font.outcome != Outcome::AlreadyRevised) {
@@ -236,12 +275,20 @@ void RunReport::PrintJson(int exitCode, const std::string& message) const {
             first = false;
         }
     }
+    out << (first ? "],\n" : "\n  ],\n") << "  \"notRead\": [";
+    for (size_t i = 0; i < notRead_.size(); ++i) {
+        out << (i == 0 ? "\n" : ",\n") << "    {\"path\": " << JsonString(notRead_[i].path)
+            << ", \"kind\": " << (notRead_[i].folder ? "\"folder\"" : "\"revision-file\"")
+            << ", \"reason\": " << JsonString(notRead_[i].reason) << "}";
+    }
+    out << (notRead_.empty() ? "],\n" : "\n  ],\n");
     const size_t revised = Count(Outcome::Revised);
     const size_t failed = Count(Outcome::Failed);
-    out << (first ? "],\n" : "\n  ],\n") << "  \"result\": {\"exitCode\": " << exitCode;
+    out << "  \"result\": {\"exitCode\": " << exitCode;
     if (command_ != "search") {
+        // Skipped fonts are left untouched too.
         out << ", \"revised\": " << revised << ", \"untouched\": " << found_.size() - revised - failed
-            << ", \"failed\": " << failed;
+            << ", \"failed\": " << failed << ", \"skipped\": " << Count(Outcome::Skipped);
     }
     out << ", \"found\": " << found_.size() << ", \"message\": "
         << (message.empty() ? "null" : JsonString(message)) << "}\n}\n";
@@ -300,9 +347,14 @@ int RunReport::Finish(revise::RevisionStatus status, const std::string& failure)
                         : console_.Text("No installed font was changed.\n",
                                         "インストール済みのフォントは変更していません。\n"));
         } else {
-            if (status == revise::kStatusOk) {
+            if (status == revise::kStatusOk && Count(Outcome::Skipped) == 0) {
                 err << console_.Text("The Torivane fonts were revised successfully.\n",
                                      "Torivane の改訂が正常に終了しました。\n");
+            } else if (status == revise::kStatusOk) {
+                err << console_.Text("The fonts listed as skipped were left as they were; run the "
+                                     "revision again for them.\n",
+                                     "飛ばしたと表示したフォントは変更していません。"
+                                     "もう一度改訂を実行してください。\n");
             } else if (revised > 0) {
                 err << console_.Text("The fonts listed as revised stay revised; the others were left as "
                                      "they were.\n",
@@ -316,11 +368,22 @@ int RunReport::Finish(revise::RevisionStatus status, const std::string& failure)
     }
     PrintResultLine();
 
-    const int exitCode = status == revise::kStatusOk && HasUnreadable() ? kExitUnreadableCandidates : status;
+    const int exitCode = ExitCode(status);
     if (json_) {
         PrintJson(exitCode, failure);
     }
     return exitCode;
+}
+
+int RunReport::ExitCode(revise::RevisionStatus status) const {
+    if (status != revise::kStatusOk) {
+        return status;
+    }
+    // Fonts that changed after the search need another run; say so first.
+    if (Count(Outcome::Skipped) > 0) {
+        return kExitSkippedFonts;
+    }
+    return HasUnreadable() ? kExitUnreadableCandidates : revise::kStatusOk;
 }
 
 }  // namespace kanafix::tool

@@ -23,16 +23,26 @@ class RunReport {
 public:
     RunReport(Console& console, const UnattendedOptions& options, const char* command = "revise");
 
-    void AddFound(const std::string& path, const catalog::RevisionEntry* entry);
+    // A found font, with the identity of the folder the search found it in.
+    void AddFound(const std::string& path, const catalog::RevisionEntry* entry,
+                  platform::FileIdentity folder = {});
     // A candidate the search passed over: unreadable (with the reason), or
     // already revised (its fontRevision above the limit).
     void AddUnreadable(const std::string& path, const std::string& reason);
     void AddAlreadyRevised(const std::string& path, const std::string& fontName, uint32_t fontRevision);
+    // A folder the search did not enter, and a revision file the catalogue
+    // could not read: both may hide a font that still needs the revision.
+    void AddUnsearched(const std::string& folder, const std::string& reason);
+    void AddUnreadableRevisionFile(const std::string& path, const std::string& reason);
     // Works out, in memory, what the revision makes of found font `index`.
     void Preview(size_t index);
     // The backup of found font `index` failed (its message is printed).
     void BackupFailed(size_t index);
     bool FailureExplained(size_t index) const;
+    // Found font `index` was passed over: after the search it could not be
+    // opened, had been replaced or no longer passed the eligibility test
+    // (`reason` says which). Its message is printed at once.
+    void Skipped(size_t index, const std::string& reason);
     // Found font `index` ended with `status`; for a failure in the file
     // steps, `failedStep` names the step (as the engine words it) and
     // `reason` the system's reason, when the engine tells them.
@@ -54,11 +64,18 @@ public:
     int Finish(revise::RevisionStatus status, const std::string& failure);
 
 private:
-    enum class Outcome { Found, Revised, Failed, AlreadyRevised, Unreadable };
+    enum class Outcome { Found, Revised, Failed, Skipped, AlreadyRevised, Unreadable };
+    // What the run could not look at (not a font).
+    struct NotRead {
+        std::string path;
+        bool folder = false;  // else a revision file
+        std::string reason;
+    };
     struct FontLine {
         std::string path;
         std::string fontName;
         std::string revisionPath;
+        platform::FileIdentity folder;
         Outcome outcome = Outcome::Found;
         revise::RevisionStatus status = revise::kStatusOk;
         bool previewed = false;
@@ -74,6 +91,8 @@ private:
     std::string OutcomeName(const FontLine& font) const;
     size_t Count(Outcome outcome) const;
     bool HasUnreadable() const;
+    // The exit code of a run whose fonts all ended with `status`.
+    int ExitCode(revise::RevisionStatus status) const;
 
     Console& console_;
     std::string command_;
@@ -82,6 +101,7 @@ private:
     bool json_;
     std::vector<FontLine> found_;
     std::vector<FontLine> passedOver_;
+    std::vector<NotRead> notRead_;
 };
 
 }  // namespace kanafix::tool

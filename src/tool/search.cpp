@@ -56,7 +56,7 @@ int SearchAndPrint(catalog::RevisionCatalog& catalog, const UnattendedOptions& o
 
     for (size_t i = 0; i < catalog.FoundFontCount(); ++i) {
         const catalog::FoundFont& font = catalog.FoundFontAt(i);
-        report.AddFound(font.path, font.entry);
+        report.AddFound(font.path, font.entry, font.folder);
         if (options.json) {
             report.Preview(i);
         }

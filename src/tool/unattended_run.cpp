@@ -142,6 +142,31 @@ bool BackUp(const std::string& backupFolder, const std::string& fontPath, Consol
     return false;
 }
 
+// Why a found font was skipped, for its message.
+std::string ChangeReason(const Console& console, revise::ChangedSinceSearch changed,
+                         const platform::FileFailure& failure) {
+    std::string reason;
+    switch (changed) {
+        case revise::ChangedSinceSearch::Replaced:
+            reason = console.Text("it or its folder was replaced after the search",
+                                  "検索の後に、フォントまたはそのフォルダが置き換えられました");
+            break;
+        case revise::ChangedSinceSearch::NoLongerEligible:
+            reason = console.Text("after the search it is no longer a font this revision applies to",
+                                  "検索の後に、この改訂を適用できるフォントではなくなりました");
+            break;
+        case revise::ChangedSinceSearch::CannotOpen:
+        default:
+            reason = console.Text("it could not be opened after the search",
+                                  "検索の後に開けなくなりました");
+            break;
+    }
+    if (failure.error != 0) {
+        reason += " (" + ErrorText(console, failure.error) + ")";
+    }
+    return reason;
+}
+
 }  // namespace
 
 int RunUnattended(const UnattendedOptions& options, Console& console) {
@@ -212,7 +237,7 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
     const size_t count = catalogue.FoundFontCount();
     for (size_t i = 0; i < count; ++i) {
         const catalog::FoundFont& font = catalogue.FoundFontAt(i);
-        report.AddFound(font.path, font.entry);
+        report.AddFound(font.path, font.entry, font.folder);
     }
     ReportPassedOver(catalogue, console, report);
     if (count == 0) {
@@ -253,8 +278,10 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
         const revise::RevisionTarget target = catalogue.MakeRevisionTarget(font);
         // What failed in the file steps, as the engine reports it.
         platform::FileFailure failure;
+        revise::ChangedSinceSearch changed = revise::ChangedSinceSearch::No;
         if (options.dryRun) {
-            status = DryRunFont(target, ReportProgress, &run, fontCount, static_cast<int>(i), &failure);
+            status = DryRunFont(target, ReportProgress, &run, fontCount, static_cast<int>(i), &failure,
+                                &changed);
         } else if (!options.backupFolder.empty() && !BackUp(options.backupFolder, font.path, console)) {
             status = revise::kStatusNotInstalled;
             report.BackupFailed(i);
@@ -262,8 +289,17 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
             revise::FontReviser reviser;
             status = reviser.ReviseFont(target, ReportProgress, &run, fontCount, static_cast<int>(i));
             failure = reviser.failure;
+            changed = reviser.changed;
         }
         printer.Clear();
+        // A font that is no longer the one the search found (another user's
+        // font may change under the run) does not stop the other fonts.
+        if (status != revise::kStatusOk && status != revise::kStatusStopped &&
+            changed != revise::ChangedSinceSearch::No) {
+            report.Skipped(i, ChangeReason(console, changed, failure));
+            status = revise::kStatusOk;
+            continue;
+        }
         report.Done(i, status, failure.step, failure.reason);
         if (status != revise::kStatusOk) {
             failedIndex = i;

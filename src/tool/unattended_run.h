@@ -20,6 +20,10 @@ constexpr int kExitNotConfirmed = 15;        // declined, or no terminal and no 
 // Every found font was revised, but candidates the search could not read
 // were left out: they may be fonts that still need the revision.
 constexpr int kExitUnreadableCandidates = 20;
+// Every other found font was revised, but some found fonts were skipped:
+// after the search they could not be opened, had been replaced or no
+// longer passed the eligibility test. They may still need the revision.
+constexpr int kExitSkippedFonts = 21;
 // Another run (the wizard or `revise`) holds the machine's run lock.
 constexpr int kExitAnotherRun = 17;
 

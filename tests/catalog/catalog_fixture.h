@@ -87,6 +87,8 @@ public:
     std::vector<std::string> reads;                 // paths of the files opened, in order
     std::set<std::string> unlistable;               // folders (with a final separator) that cannot be listed
     std::set<std::string> otherDevice;              // folders (with a final separator) on another file system
+    std::set<std::string> failingReads;             // files whose reads fail as an I/O error would
+    static constexpr int kInjectedReadError = 5;    // the error number they report (EIO)
     bool drivesUnavailable = false;
 
     std::optional<std::vector<platform::Drive>> ListDrives() override {
@@ -111,7 +113,7 @@ private:
         WatchedFolder(WatchingPlatform& owner, std::unique_ptr<platform::OpenFolder> inner, std::string path)
             : owner_(owner), inner_(std::move(inner)), path_(std::move(path)) {}
 
-        const std::string& Path() const override { return path_; }
+        const std::string& Path() const { return path_; }
         platform::FileIdentity Identity() const override {
             platform::FileIdentity identity = inner_->Identity();
             if (owner_.otherDevice.count(path_) != 0) {
@@ -139,7 +141,11 @@ private:
         platform::FileStatus OpenFile(const std::string& name, std::unique_ptr<platform::ReadableFile>& file,
                                       platform::FileFailure* failure = nullptr) override {
             owner_.reads.push_back(path_ + name);
-            return inner_->OpenFile(name, file, failure);
+            const platform::FileStatus status = inner_->OpenFile(name, file, failure);
+            if (status == platform::FileStatus::Ok && owner_.failingReads.count(path_ + name) != 0) {
+                file = std::make_unique<FailingFile>(std::move(file));
+            }
+            return status;
         }
         platform::FileStatus InstallFile(const std::string& name, std::span<const uint8_t> bytes,
                                          platform::FileTime time, platform::FileIdentity expected,
@@ -152,6 +158,21 @@ private:
         WatchingPlatform& owner_;
         std::unique_ptr<platform::OpenFolder> inner_;
         std::string path_;
+    };
+
+    // A file whose every read fails with an I/O error.
+    class FailingFile : public platform::ReadableFile {
+    public:
+        explicit FailingFile(std::unique_ptr<platform::ReadableFile> inner) : inner_(std::move(inner)) {}
+        uint64_t Size() const override { return inner_->Size(); }
+        platform::FileIdentity Identity() const override { return inner_->Identity(); }
+        bool ReadAt(uint64_t, std::span<uint8_t>) override { return false; }
+        platform::FileFailure LastReadFailure() const override {
+            return {"read the file", "Input/output error", kInjectedReadError};
+        }
+
+    private:
+        std::unique_ptr<platform::ReadableFile> inner_;
     };
 
     // Reports the folders named in `moved` as lying on another device.

@@ -410,6 +410,65 @@ TEST_F(FontSearchTest, AFolderThatCannotBeListedCountsAsWalked) {
     EXPECT_EQ(catalog.SearchFolder(temp.Join("missing/"), Recorder::Callback, &recorder), 1);
 }
 
+// What the tool reports of the candidates it passed over is what the search
+// found through the folder it held, recorded with the reason.
+TEST_F(FontSearchTest, PassedOverCandidatesAndFoldersAreRecordedWithTheirReason) {
+    const std::string c = Folder("c");
+    const std::string failing = Font("c/io/N-QRZabc.otf");
+    const std::string revised = Font("c/revised/N-QRZabc.otf", EligibleFont("Torivane", 0x00020000));
+    Font("c/other/N-QRZabc.otf", EligibleFont("Another", 0x00010000));
+    const std::string found = Font("c/ok/N-QRZabc.otf");
+    const std::string locked = Folder("c/locked");
+    fake.unlistable = {locked};
+    fake.failingReads = {failing};
+    fake.drives = std::vector<platform::Drive>{{c, DriveType::Fixed}};
+    RevisionCatalog& catalog = Catalog();
+    catalog.recordPassedOver = true;
+    Recorder recorder;
+    catalog.SearchInstalledFonts(Recorder::Callback, &recorder);
+
+    EXPECT_EQ(FoundPaths(catalog), std::vector<std::string>{found});
+    std::map<std::string, const RevisionCatalog::PassedOver*> passed;
+    for (const RevisionCatalog::PassedOver& candidate : catalog.passedOver) {
+        passed[candidate.path] = &candidate;
+    }
+    ASSERT_EQ(passed.size(), 2u) << "another font is not reported";
+    ASSERT_EQ(passed.count(failing), 1u);
+    EXPECT_EQ(passed[failing]->why, RevisionCatalog::PassedOver::Why::Unreadable);
+    EXPECT_EQ(passed[failing]->failure.error, WatchingPlatform::kInjectedReadError);
+    ASSERT_EQ(passed.count(revised), 1u);
+    EXPECT_EQ(passed[revised]->why, RevisionCatalog::PassedOver::Why::AlreadyRevised);
+    EXPECT_EQ(passed[revised]->fontRevision, 0x00020000u);
+    ASSERT_EQ(catalog.unsearchedFolders.size(), 1u);
+    EXPECT_EQ(catalog.unsearchedFolders[0].path, locked);
+    EXPECT_FALSE(catalog.unsearchedFolders[0].tooDeep);
+}
+
+// The walk enters folders down to a fixed depth and records the first
+// folder it does not enter; a font just above the limit is still found.
+TEST_F(FontSearchTest, FoldersBelowTheDepthLimitAreRecordedNotEntered) {
+#ifdef _WIN32
+    GTEST_SKIP() << "paths of 256 folders exceed what the Windows test folders allow";
+#endif
+    const std::string c = Folder("c");
+    std::string deepest = "c";
+    for (size_t level = 1; level <= catalog::kDeepestFolderLevel; ++level) {
+        deepest += "/d";
+    }
+    const std::string lastFound = Font(deepest + "/N-QRZabc.otf");
+    Font(deepest + "/d/N-QRZabc.otf");
+    fake.drives = std::vector<platform::Drive>{{c, DriveType::Fixed}};
+    RevisionCatalog& catalog = Catalog();
+    catalog.recordPassedOver = true;
+    Recorder recorder;
+    catalog.SearchInstalledFonts(Recorder::Callback, &recorder);
+
+    EXPECT_EQ(FoundPaths(catalog), std::vector<std::string>{lastFound});
+    ASSERT_EQ(catalog.unsearchedFolders.size(), 1u);
+    EXPECT_EQ(catalog.unsearchedFolders[0].path, Native(temp.Join(deepest + "/d/")));
+    EXPECT_TRUE(catalog.unsearchedFolders[0].tooDeep);
+}
+
 TEST_F(FontSearchTest, FoundPathsThatDoNotFitTheRecordAreSkippedUnopened) {
     // Nest folders until a font named N-QRZabc.otf fills exactly 1023 bytes
     // (kept) and a sibling folder one byte longer gives 1024 (skipped).

@@ -80,7 +80,6 @@ TEST_F(OpenFolders, OpensAFolderAndKnowsWhichOneItIs) {
         ASSERT_EQ(::stat(folder.c_str(), &st), 0);
         EXPECT_EQ(open->Identity(), (FileIdentity{static_cast<uint64_t>(st.st_dev), st.st_ino}));
 #endif
-        EXPECT_EQ(open->Path().back(), PathSeparator());
     }
     EXPECT_EQ(sys_.OpenFolderNoLinks(folder)->Identity(), sys_.OpenFolderNoLinks(dir_.Join("a/b"))->Identity());
     EXPECT_NE(sys_.OpenFolderNoLinks(RootOf(folder)), nullptr);

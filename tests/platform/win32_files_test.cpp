@@ -14,6 +14,9 @@
 
 #include "support/child_process.h"
 #include "support/temp_dir_fixture.h"
+// After the fixture, which brings the platform in with the system's A/W
+// name macros undone.
+#include "platform/win32/win32_open_folder.h"
 
 namespace kanafix::platform {
 namespace {
@@ -154,7 +157,7 @@ TEST_F(Win32Files, JapaneseNamesWorkInEveryPosition) {
     const std::string font = dir_.Write("フォント/日本語の書体/N-QRZ明朝.otf", "installed font");
     auto open = sys_.OpenFolderNoLinks(fonts);
     ASSERT_NE(open, nullptr);
-    EXPECT_EQ(open->Path(), fonts);
+    EXPECT_EQ(static_cast<Win32OpenFolder&>(*open).Path(), fonts);
 
     std::unique_ptr<FolderListing> listing = open->List();
     ASSERT_NE(listing, nullptr);
@@ -222,7 +225,7 @@ TEST(Win32DriveRoot, IsOpenedListedAndWalkedLikeAFolder) {
     fs::create_directories(folder);
     auto open = sys.OpenFolderNoLinks(root);
     ASSERT_NE(open, nullptr);
-    EXPECT_EQ(open->Path(), root);
+    EXPECT_EQ(static_cast<Win32OpenFolder&>(*open).Path(), root);
     std::unique_ptr<FolderListing> listing = open->List();
     ASSERT_NE(listing, nullptr);
     FolderEntry entry;

@@ -164,7 +164,8 @@ TEST_F(ReviseCommandTest, JsonHasOneObjectPerFontAndTheResult) {
     ASSERT_EQ(real.exitCode, 0) << real.err;
     EXPECT_TRUE(JsonHolds(real.out, "not d['dryRun'] and d['fonts'][0]['status'] == 'revised' and "
                                     "d['result'] == {'exitCode': 0, 'revised': 1, 'untouched': 0, "
-                                    "'failed': 0, 'found': 1, 'message': None}"))
+                                    "'failed': 0, 'skipped': 0, 'found': 1, 'message': None} and "
+                                    "d['notRead'] == []"))
         << real.out;
     EXPECT_EQ(ReadFileBytes(a), pair.expected);
 

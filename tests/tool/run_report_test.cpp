@@ -55,5 +55,47 @@ TEST(RunReport, AFailedFontNamesItsStepAndReasonAndTheFontsLeftAsTheyWere) {
         << json;
 }
 
+// Whatever was not revised or not looked at decides the exit code of a run
+// whose fonts otherwise succeeded: skipped fonts (21) before things that
+// could not be read (20).
+TEST(RunReport, SkippedFontsAndUnreadThingsGiveTheirExitCodes) {
+    struct Case {
+        bool skipped, unreadable, folderNotSearched;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {false, false, false, 0}, {false, true, false, 20}, {false, false, true, 20},
+        {true, false, false, 21}, {true, true, true, 21},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in;
+        std::ostringstream out;
+        std::ostringstream err;
+        Console console{in, out, err, false, false, Language::English, {}};
+        UnattendedOptions options;
+        options.json = true;
+        RunReport report(console, options);
+        report.AddFound("/fonts/N-QRZa.otf", nullptr);
+        report.AddFound("/home/user/N-QRZa.otf", nullptr);
+        if (c.unreadable) {
+            report.AddUnreadable("/home/user/x/N-QRZa.otf", "Input/output error");
+        }
+        if (c.folderNotSearched) {
+            report.AddUnsearched("/home/user/deep/", "it lies deeper than the search goes");
+        }
+        report.Done(0, 0);
+        if (c.skipped) {
+            report.Skipped(1, "it could not be opened after the search");
+        } else {
+            report.Done(1, 0);
+        }
+        EXPECT_EQ(report.Finish(0, ""), c.exitCode) << err.str();
+        EXPECT_NE(out.str().find("\"skipped\": " + std::to_string(c.skipped ? 1 : 0) + ", \"found\": 2"),
+                  std::string::npos)
+            << out.str();
+        EXPECT_EQ(err.str().find("revised successfully") != std::string::npos, !c.skipped) << err.str();
+    }
+}
+
 }  // namespace
 }  // namespace kanafix::tool

@@ -101,6 +101,50 @@ TEST_F(SearchCommandTest, AHostFolderWithoutRevisionFilesIsAnError) {
     }
 }
 
+// A revision file larger than any revision needs is refused unread, with
+// its reason, beside the usable ones (the search says something could not
+// be read) and when it is the only one (no catalogue).
+TEST_F(SearchCommandTest, AnOversizedRevisionFileIsRefusedWithItsReason) {
+    const std::string big = temp.Join("host/N-QRZbig.bin");
+    temp.Write("host/N-QRZbig.bin", BuildRevisionFile(RevisionSpec{}));
+    std::filesystem::resize_file(PathFromText(big), (uint64_t{64} << 20) + 1);  // sparse
+    const std::string refusal =
+        "cannot read the revision file '" + big + "': it is larger than 64 MiB, more than any revision file needs";
+    temp.MakeFolder("root");
+
+    const ToolResult alone = Run({"--host", temp.Join("host"), temp.Join("root")});
+    EXPECT_EQ(alone.exitCode, 1) << alone.err;
+    EXPECT_TRUE(Contains(alone.err, refusal)) << alone.err;
+
+    Revision("N-QRZabc.bin");
+    const std::string font = temp.Write("root/N-QRZabc.otf", SampleFont());
+    const ToolResult beside = Run({"--host", temp.Join("host"), temp.Join("root")});
+    EXPECT_EQ(beside.exitCode, 20) << beside.err;
+    EXPECT_EQ(beside.out, font + "\n");
+    EXPECT_TRUE(Contains(beside.err, refusal)) << beside.err;
+}
+
+// The walk stops at a fixed depth and says which folder it did not enter;
+// a font just above that depth is still found.
+TEST_F(SearchCommandTest, AFolderBelowTheDepthLimitIsReportedNotSearched) {
+#ifdef _WIN32
+    GTEST_SKIP() << "paths of 256 folders exceed what the Windows test folders allow";
+#endif
+    Revision("N-QRZabc.bin");
+    std::string deepest = "root";
+    for (int level = 0; level < 256; ++level) {
+        deepest += kSeparator + "d";
+    }
+    const std::string found = temp.Write(deepest + kSeparator + "N-QRZabc.otf", SampleFont());
+    temp.Write(deepest + kSeparator + "d" + kSeparator + "N-QRZabc.otf", SampleFont());
+    const ToolResult run = Run({"--host", temp.Join("host"), temp.Join("root")});
+    EXPECT_EQ(run.exitCode, 20) << run.err;
+    EXPECT_EQ(run.out, found + "\n");
+    EXPECT_TRUE(Contains(run.err, "did not search the folder '" + temp.Join(deepest + kSeparator + "d") + kSeparator +
+                                      "': it lies deeper than the search goes"))
+        << run.err;
+}
+
 TEST_F(SearchCommandTest, BadArgumentsAreRefusedWithUsage) {
     Revision("N-QRZabc.bin");
     const std::vector<std::vector<std::string>> cases = {

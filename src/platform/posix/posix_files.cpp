@@ -111,6 +111,52 @@ FileStatus PosixPlatform::ReadWholeFile(const std::string& path, std::vector<uin
     return FileStatus::Ok;
 }
 
+FileStatus PosixPlatform::ReadFileStart(const std::string& path, std::span<uint8_t> out, uint64_t maxSize,
+                                        uint64_t& size, FileFailure& failure) {
+    constexpr char kStep[] = "read the file";
+    failure = {};
+    size = 0;
+    // Checked before the open as well, so a device node is never even opened.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        posix_io::Fail(&failure, kStep, errno);
+        return FileStatus::OpenFailed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        posix_io::Fail(&failure, kStep, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        return FileStatus::OpenFailed;
+    }
+    // Non-blocking: a FIFO swapped in after the check must not hang the open.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.Valid()) {
+        posix_io::Fail(&failure, kStep, errno);
+        return FileStatus::OpenFailed;
+    }
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
+        posix_io::Fail(&failure, kStep, EINVAL);
+        return FileStatus::OpenFailed;
+    }
+    size = static_cast<uint64_t>(st.st_size);
+    if (size > maxSize) {
+        posix_io::Fail(&failure, kStep, EFBIG);
+        return FileStatus::TooLarge;
+    }
+    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(size, out.size()));
+    size_t done = 0;
+    while (done < wanted) {
+        const ssize_t got = ::pread(fd.Get(), out.data() + done, wanted - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            posix_io::Fail(&failure, kStep, got < 0 ? errno : EIO);
+            return FileStatus::ReadFailed;
+        }
+        done += static_cast<size_t>(got);
+    }
+    return FileStatus::Ok;
+}
+
 FileStatus PosixPlatform::CreateNewFile(const std::string& path, std::span<const uint8_t> bytes) {
     // O_EXCL also refuses a symbolic link of that name, dangling or not.
     UniqueFd fd(::open(path.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC, 0600));

@@ -3,18 +3,27 @@
 //   1. the new file is created without a name in the font's folder
 //      (O_TMPFILE; where the file system has none, a sibling with a random
 //      name, created exclusively and removed on every failure);
-//   2. it gets the font's owner, mode and every extended attribute (ACLs and
-//      security labels among them), all through descriptors;
+//   2. it gets the font's owner; its mode stays 0600 (owner only);
 //   3. the bytes are written, flushed and read back into the caller's check;
-//   4. it gets its access and modification times;
+//   4. it gets its access and modification times, then exactly the font's
+//      extended attributes (ACLs and security labels among them: whatever
+//      the folder's default ACL gave it is taken away again) and mode, all
+//      through descriptors;
 //   5. it is linked under a random name and renamed over the font (one
 //      step: nothing runs between the two calls);
 //   6. the folder is flushed.
 //
 // Nothing touches the font after the rename, so its times stay as set, and
 // a process killed anywhere leaves the old font or the finished one. The
-// unnamed file vanishes by itself when the process ends before step 5.
+// unnamed file vanishes by itself when the process ends before step 5; a
+// named sibling (no unnamed files here) left by a killed process carries
+// either the owner-only mode or the fixed time, by which a later install in
+// the folder knows and removes it. Nothing is created in a folder whose
+// entries cannot be removed or replaced (append-only or immutable).
 #include <cerrno>
+#include <cstring>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -76,25 +85,62 @@ UniqueFd CreateNewFileIn(int folderFd, std::string& siblingName, FileFailure& fa
     return fd;
 }
 
-// Copies every extended attribute of `from` to `to`. An attribute that
-// vanished in between is no error; one that cannot be set is.
-bool CopyExtendedAttributes(int from, int to, FileFailure& failure) {
-    constexpr char kStep[] = "copy the font's extended attributes";
-    std::vector<char> names;
+constexpr char kAttributesStep[] = "copy the font's extended attributes";
+// The access ACL, which a folder's default ACL gives every new file in it.
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+
+// The names of the extended attributes of `fd`, each ending with a zero
+// byte. A file system without extended attributes has none.
+bool ListAttributes(int fd, std::vector<char>& names, FileFailure& failure) {
     for (;;) {
-        const ssize_t size = ::flistxattr(from, nullptr, 0);
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
         if (size < 0) {
-            // A file system without extended attributes has none to keep.
-            return errno == ENOTSUP ? true : Fail(&failure, kStep, errno);
+            names.clear();
+            return errno == ENOTSUP ? true : Fail(&failure, kAttributesStep, errno);
         }
         names.assign(static_cast<size_t>(size), '\0');
-        const ssize_t got = size == 0 ? 0 : ::flistxattr(from, names.data(), names.size());
+        const ssize_t got = size == 0 ? 0 : ::flistxattr(fd, names.data(), names.size());
         if (got >= 0) {
             names.resize(static_cast<size_t>(got));
-            break;
+            return true;
         }
         if (errno != ERANGE) {
-            return Fail(&failure, kStep, errno);  // ERANGE: the list grew, ask again
+            return Fail(&failure, kAttributesStep, errno);  // ERANGE: the list grew, ask again
+        }
+    }
+}
+
+bool HasName(const std::vector<char>& names, const char* name) {
+    for (size_t at = 0; at < names.size();) {
+        const char* listed = names.data() + at;
+        if (std::strcmp(listed, name) == 0) {
+            return true;
+        }
+        at += std::char_traits<char>::length(listed) + 1;
+    }
+    return false;
+}
+
+// Gives `to` exactly the extended attributes of `from`: each of the font's
+// is copied, and each the new file got by itself (a folder's default ACL)
+// that the font lacks is removed. An attribute that vanished in between is
+// no error; one that cannot be set is, and so is an inherited ACL that
+// cannot be removed. Labels the system insists on (security.*) may stay.
+bool CopyExtendedAttributes(int from, int to, FileFailure& failure) {
+    constexpr const char* kStep = kAttributesStep;
+    std::vector<char> names;
+    std::vector<char> ownNames;
+    if (!ListAttributes(from, names, failure) || !ListAttributes(to, ownNames, failure)) {
+        return false;
+    }
+    for (size_t at = 0; at < ownNames.size();) {
+        const char* name = ownNames.data() + at;
+        at += std::char_traits<char>::length(name) + 1;
+        if (HasName(names, name) || ::fremovexattr(to, name) == 0 || errno == ENODATA) {
+            continue;
+        }
+        if (std::strncmp(name, "security.", 9) != 0) {
+            return Fail(&failure, kStep, errno);
         }
     }
     std::vector<char> value;
@@ -120,19 +166,30 @@ bool CopyExtendedAttributes(int from, int to, FileFailure& failure) {
     return true;
 }
 
-// Gives `fd` the owner and mode of `font`. Without the right to give files
-// away the owner may already be the right one: only a different owner fails.
-bool CopyOwnerAndMode(int fd, const struct stat& font, FileFailure& failure) {
-    constexpr char kStep[] = "give the new font file the font's owner and mode";
+constexpr char kOwnerStep[] = "give the new font file the font's owner and mode";
+
+// Gives `fd` the owner of `font`. Without the right to give files away the
+// owner may already be the right one: only a different owner fails.
+bool CopyOwner(int fd, const struct stat& font, FileFailure& failure) {
     if (::fchown(fd, font.st_uid, font.st_gid) != 0) {
         const int error = errno;
         struct stat made {};
         if (::fstat(fd, &made) != 0 || made.st_uid != font.st_uid || made.st_gid != font.st_gid) {
-            return Fail(&failure, kStep, error);
+            return Fail(&failure, kOwnerStep, error);
         }
     }
-    // After fchown, which clears set-id bits.
-    return ::fchmod(fd, font.st_mode & 07777) == 0 || Fail(&failure, kStep, errno);
+    return true;
+}
+
+// True when entries of the folder `folderFd` can be neither removed nor
+// replaced (append-only or immutable): a new font linked there could never
+// be taken away again. A file system without such flags has none set.
+bool FolderRefusesReplacing(int folderFd) {
+    int flags = 0;
+    if (::ioctl(folderFd, FS_IOC_GETFLAGS, &flags) != 0) {
+        return false;
+    }
+    return (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
 }
 
 // Writes `bytes`, flushes them and reads the file back into `check`.
@@ -198,10 +255,11 @@ bool LinkUnnamed(int fd, int folderFd, std::string& name, FileFailure& failure) 
     return Fail(&failure, "link the new font file", errno);
 }
 
-// Removes finished new fonts that an install killed between linking and
-// renaming left behind in the folder `folderFd`: regular files with one link,
-// named as our siblings, carrying the fixed time of a revised font. Removing
-// a name never touches any other link to the same file.
+// Removes new fonts that a killed install left behind in the folder
+// `folderFd`: regular files with one link, named as our siblings, that still
+// have the owner-only mode they are made with (killed before their times
+// were set) or the fixed time of a revised font (killed later). Removing a
+// name never touches any other link to the same file.
 void RemoveLeftovers(int folderFd, FileTime time) {
     std::unique_ptr<FolderListing> listing = posix_io::ListOpenFolder(folderFd);
     FolderEntry entry;
@@ -211,8 +269,8 @@ void RemoveLeftovers(int folderFd, FileTime time) {
         }
         struct stat st {};
         if (::fstatat(folderFd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_mtim.tv_sec == time &&
-            st.st_mtim.tv_nsec == 0) {
+            S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+            ((st.st_mode & 07777) == 0600 || (st.st_mtim.tv_sec == time && st.st_mtim.tv_nsec == 0))) {
             ::unlinkat(folderFd, entry.name.c_str(), 0);
         }
     }
@@ -245,6 +303,10 @@ FileStatus PosixOpenFolder::InstallFile(const std::string& name, std::span<const
     }
 
     RemoveLeftovers(fd_.Get(), time);
+    if (FolderRefusesReplacing(fd_.Get())) {
+        Fail(&failure, "replace the font file", EPERM);
+        return FileStatus::WriteFailed;
+    }
     std::string sibling;
     UniqueFd fd = StepMayRun("create") ? CreateNewFileIn(fd_.Get(), sibling, failure) : UniqueFd();
     if (!fd.Valid() && !failure.Failed()) {
@@ -268,8 +330,7 @@ FileStatus PosixOpenFolder::InstallFile(const std::string& name, std::span<const
         Fail(&failure, "give the new font file the font's owner and mode", errno);
         return FileStatus::WriteFailed;
     }
-    if (!CopyOwnerAndMode(fd.Get(), fontStat, failure) ||
-        !CopyExtendedAttributes(font.Get(), fd.Get(), failure)) {
+    if (!CopyOwner(fd.Get(), fontStat, failure)) {
         return FileStatus::WriteFailed;
     }
     if (!WriteFlushAndCheck(fd.Get(), bytes, check, failure)) {
@@ -278,6 +339,21 @@ FileStatus PosixOpenFolder::InstallFile(const std::string& name, std::span<const
     const timespec times[2] = {{static_cast<time_t>(time), 0}, {static_cast<time_t>(time), 0}};
     if (!StepMayRun("times") || ::futimens(fd.Get(), times) != 0) {
         Fail(&failure, "set the new font file's times", errno);
+        return FileStatus::WriteFailed;
+    }
+    // Only now, with its times set, does the file lose the owner-only mode
+    // (changing attributes and mode leaves the times as they are). The
+    // mode comes after the attributes: an ACL sets mode bits of its own.
+    if (!CopyExtendedAttributes(font.Get(), fd.Get(), failure)) {
+        return FileStatus::WriteFailed;
+    }
+    // After fchown, which clears set-id bits.
+    if (::fchmod(fd.Get(), fontStat.st_mode & 07777) != 0) {
+        Fail(&failure, kOwnerStep, errno);
+        return FileStatus::WriteFailed;
+    }
+    if (::fsync(fd.Get()) != 0) {
+        Fail(&failure, "flush the new font file", errno);
         return FileStatus::WriteFailed;
     }
     // Linking and renaming are one step: nothing happens between the two

@@ -119,6 +119,7 @@ bool Fail(FileFailure* failure, const char* step, int error) {
     if (failure != nullptr) {
         failure->step = step;
         failure->reason = error != 0 ? std::strerror(error) : std::string();
+        failure->error = error;
     }
     return false;
 }

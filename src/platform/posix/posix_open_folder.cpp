@@ -22,13 +22,6 @@ FileIdentity IdentityOf(const struct stat& st) {
     return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
-std::string WithSlash(std::string folder) {
-    if (folder.empty() || folder.back() != '/') {
-        folder += '/';
-    }
-    return folder;
-}
-
 // A name that stays inside its folder: one component, not "." or "..".
 bool IsPlainName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
@@ -46,31 +39,42 @@ public:
         size_t done = 0;
         while (done < out.size()) {
             if (offset + done > static_cast<uint64_t>(INT64_MAX)) {
-                return false;
+                return Fail(&lastFailure_, kReadStep, EINVAL);
             }
             const ssize_t got = ::pread(fd_.Get(), out.data() + done, out.size() - done,
                                         static_cast<off_t>(offset + done));
             if (got < 0 && errno == EINTR) {
                 continue;
             }
-            if (got <= 0) {
-                return false;  // an error, or the file ends early
+            if (got < 0) {
+                return Fail(&lastFailure_, kReadStep, errno);
+            }
+            if (got == 0) {
+                // Shorter now than when it was opened.
+                Fail(&lastFailure_, kReadStep, 0);
+                lastFailure_.reason = "the file became shorter while it was read";
+                return false;
             }
             done += static_cast<size_t>(got);
         }
         return true;
     }
 
+    FileFailure LastReadFailure() const override { return lastFailure_; }
+
 private:
+    static constexpr char kReadStep[] = "read the file";
+
     UniqueFd fd_;
     uint64_t size_;
     FileIdentity identity_;
+    FileFailure lastFailure_;
 };
 
 }  // namespace
 
-PosixOpenFolder::PosixOpenFolder(UniqueFd fd, std::string path, FileIdentity identity)
-    : fd_(std::move(fd)), path_(WithSlash(std::move(path))), identity_(identity) {}
+PosixOpenFolder::PosixOpenFolder(UniqueFd fd, FileIdentity identity)
+    : fd_(std::move(fd)), identity_(identity) {}
 
 std::unique_ptr<FolderListing> PosixOpenFolder::List() {
     return posix_io::ListOpenFolder(fd_.Get());
@@ -86,7 +90,7 @@ std::unique_ptr<OpenFolder> PosixOpenFolder::OpenSubfolder(const std::string& na
     if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         return nullptr;
     }
-    return std::make_unique<PosixOpenFolder>(std::move(fd), path_ + name, IdentityOf(st));
+    return std::make_unique<PosixOpenFolder>(std::move(fd), IdentityOf(st));
 }
 
 FileStatus PosixOpenFolder::OpenFile(const std::string& name, std::unique_ptr<ReadableFile>& file,
@@ -155,14 +159,12 @@ std::unique_ptr<OpenFolder> PosixPlatform::OpenFolderNoLinks(const std::string& 
         }
         components.push_back(component);
     }
-    std::string path = "/";
     for (const std::string& component : components) {
         if (!current.Valid()) {
             break;
         }
         current = UniqueFd(::openat(current.Get(), component.c_str(),
                                     O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        path += component + "/";
     }
     if (!current.Valid()) {
         Fail(failure, kStep, errno);  // ELOOP or ENOTDIR: a link or no folder
@@ -174,7 +176,7 @@ std::unique_ptr<OpenFolder> PosixPlatform::OpenFolderNoLinks(const std::string& 
         Fail(failure, kStep, errno);
         return nullptr;
     }
-    return std::make_unique<PosixOpenFolder>(std::move(opened), path, IdentityOf(st));
+    return std::make_unique<PosixOpenFolder>(std::move(opened), IdentityOf(st));
 }
 
 std::optional<std::string> PosixPlatform::ResolvePath(const std::string& path) {

@@ -10,9 +10,8 @@ namespace kanafix::platform {
 
 class PosixOpenFolder : public OpenFolder {
 public:
-    PosixOpenFolder(UniqueFd fd, std::string path, FileIdentity identity);
+    PosixOpenFolder(UniqueFd fd, FileIdentity identity);
 
-    const std::string& Path() const override { return path_; }
     FileIdentity Identity() const override { return identity_; }
     std::unique_ptr<FolderListing> List() override;
     std::unique_ptr<OpenFolder> OpenSubfolder(const std::string& name) override;
@@ -29,7 +28,6 @@ private:
     UniqueFd OpenForReading(const std::string& name, FileFailure* failure);
 
     UniqueFd fd_;
-    std::string path_;
     FileIdentity identity_;
 };
 

@@ -11,6 +11,8 @@ namespace kanafix::platform {
 
 class PosixPlatform : public Platform {
 public:
+    FileStatus ReadFileStart(const std::string& path, std::span<uint8_t> out, uint64_t maxSize,
+                             uint64_t& size, FileFailure& failure) override;
     FileStatus ReadWholeFile(const std::string& path, std::vector<uint8_t>& out,
                              uint64_t maxSize) override;
     FileStatus CreateNewFile(const std::string& path, std::span<const uint8_t> bytes) override;

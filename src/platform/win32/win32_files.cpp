@@ -3,6 +3,7 @@
 // replaced file is replaced in one step by the system (ReplaceFileW), so
 // readers see the old or the new bytes and a failure leaves the old file as
 // it was.
+#include <algorithm>
 #include <new>
 
 #include "platform/win32/win32_io.h"
@@ -42,6 +43,38 @@ FileStatus Win32Platform::ReadWholeFile(const std::string& path, std::vector<uin
     }
     if (!win32::ReadAtOffset(handle.Get(), 0, out)) {
         out.clear();
+        return FileStatus::ReadFailed;
+    }
+    return FileStatus::Ok;
+}
+
+FileStatus Win32Platform::ReadFileStart(const std::string& path, std::span<uint8_t> out, uint64_t maxSize,
+                                        uint64_t& size, FileFailure& failure) {
+    constexpr char kStep[] = "read the file";
+    failure = {};
+    size = 0;
+    UniqueHandle handle = win32::OpenNoFollow(path, GENERIC_READ, FILE_SHARE_READ);
+    if (!handle.Valid()) {
+        win32::Fail(&failure, kStep, ::GetLastError());
+        return FileStatus::OpenFailed;
+    }
+    if (!win32::IsRegularFile(handle.Get())) {
+        win32::Fail(&failure, kStep, ERROR_INVALID_PARAMETER);
+        return FileStatus::OpenFailed;
+    }
+    LARGE_INTEGER length{};
+    if (!::GetFileSizeEx(handle.Get(), &length) || length.QuadPart < 0) {
+        win32::Fail(&failure, kStep, ::GetLastError());
+        return FileStatus::ReadFailed;
+    }
+    size = static_cast<uint64_t>(length.QuadPart);
+    if (size > maxSize) {
+        win32::Fail(&failure, kStep, ERROR_FILE_TOO_LARGE);
+        return FileStatus::TooLarge;
+    }
+    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(size, out.size()));
+    if (!win32::ReadAtOffset(handle.Get(), 0, out.first(wanted))) {
+        win32::Fail(&failure, kStep, ::GetLastError());
         return FileStatus::ReadFailed;
     }
     return FileStatus::Ok;

@@ -18,7 +18,9 @@ public:
     // The folder `name` in this one, held; null when it is no plain folder there.
     std::unique_ptr<Win32OpenFolder> OpenChild(const std::string& name, FileFailure* failure);
 
-    const std::string& Path() const override { return path_; }
+    // The folder's path as it was opened, ending with the separator (the
+    // system's calls take paths).
+    const std::string& Path() const { return path_; }
     FileIdentity Identity() const override { return identity_; }
     std::unique_ptr<FolderListing> List() override;
     std::unique_ptr<OpenFolder> OpenSubfolder(const std::string& name) override;
