@@ -36,7 +36,8 @@ RevisionStatus FontReviser::LoadInstalledFont(platform::OpenFolder& folder, cons
                                               void* context, int fontCount, int fontIndex) {
     Reset();
     installedIdentity = {};
-    if (ReadFontFile(folder, name, installedImage, INT32_MAX, &installedIdentity) !=
+    installedAttributes = {};
+    if (ReadFontFile(folder, name, installedImage, INT32_MAX, &installedIdentity, &installedAttributes) !=
         platform::FileStatus::Ok) {
         std::vector<uint8_t>().swap(installedImage);
         return kStatusFontUnusable;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/posix/posix_io.h"
+#include "platform/same_bytes_check.h"
 #include "platform/posix/posix_open_folder.h"
 #include "platform/posix/posix_platform.h"
 
@@ -30,6 +31,7 @@ namespace kanafix::platform {
 namespace {
 
 using posix_io::Fail;
+using posix_io::IsPlainName;
 
 // Sibling names tried before giving up; each is 64 random bits, so only a
 // broken random source could make them all taken.
@@ -120,19 +122,19 @@ bool CopyExtendedAttributes(int from, int to, FileFailure& failure) {
     return true;
 }
 
-// Gives `fd` the owner and mode of `font`. Without the right to give files
+// Gives `fd` an owner, group and mode. Without the right to give files
 // away the owner may already be the right one: only a different owner fails.
-bool CopyOwnerAndMode(int fd, const struct stat& font, FileFailure& failure) {
+bool GiveOwnerAndMode(int fd, uid_t owner, gid_t group, mode_t mode, FileFailure& failure) {
     constexpr char kStep[] = "give the new font file the font's owner and mode";
-    if (::fchown(fd, font.st_uid, font.st_gid) != 0) {
+    if (::fchown(fd, owner, group) != 0) {
         const int error = errno;
         struct stat made {};
-        if (::fstat(fd, &made) != 0 || made.st_uid != font.st_uid || made.st_gid != font.st_gid) {
+        if (::fstat(fd, &made) != 0 || made.st_uid != owner || made.st_gid != group) {
             return Fail(&failure, kStep, error);
         }
     }
     // After fchown, which clears set-id bits.
-    return ::fchmod(fd, font.st_mode & 07777) == 0 || Fail(&failure, kStep, errno);
+    return ::fchmod(fd, mode & 07777) == 0 || Fail(&failure, kStep, errno);
 }
 
 // Writes `bytes`, flushes them and reads the file back into `check`.
@@ -223,28 +225,66 @@ void RemoveLeftovers(int folderFd, FileTime time) {
 FileStatus PosixOpenFolder::InstallFile(const std::string& name, std::span<const uint8_t> bytes,
                                         FileTime time, FileIdentity expected, ReadBackCheck& check,
                                         FileFailure& failure) {
+    Placement placement;
+    placement.time = time;
+    placement.expected = expected;
+    return PutInPlace(name, bytes, placement, check, failure);
+}
+
+FileStatus PosixOpenFolder::InstallFileAs(const std::string& name, std::span<const uint8_t> bytes,
+                                          const FileAttributes& attributes, FileIdentity expected,
+                                          ReadBackCheck& check, FileFailure& failure) {
+    Placement placement;
+    placement.attributes = &attributes;
+    placement.expected = expected;
+    return PutInPlace(name, bytes, placement, check, failure);
+}
+
+FileStatus PosixOpenFolder::WriteFile(const std::string& name, std::span<const uint8_t> bytes,
+                                      const FileAttributes& attributes, FileFailure& failure) {
+    if (!IsPlainName(name)) {
+        Fail(&failure, "create the new file", EINVAL);
+        return FileStatus::OpenFailed;
+    }
+    Placement placement;
+    placement.attributes = &attributes;
+    placement.oldFileNeeded = false;
+    SameBytesCheck check(bytes);
+    return PutInPlace(name, bytes, placement, check, failure);
+}
+
+FileStatus PosixOpenFolder::PutInPlace(const std::string& name, std::span<const uint8_t> bytes,
+                                       const Placement& placement, ReadBackCheck& check,
+                                       FileFailure& failure) {
     failure = {};
     if (!StepMayRun("open")) {
         Fail(&failure, "open the font file", errno);
         return FileStatus::OpenFailed;
     }
-    UniqueFd font = OpenForReading(name, &failure);
+    UniqueFd font;
     struct stat fontStat {};
-    if (!font.Valid()) {
-        return FileStatus::OpenFailed;
-    }
-    if (::fstat(font.Get(), &fontStat) != 0 || !S_ISREG(fontStat.st_mode)) {
-        Fail(&failure, "open the font file", EINVAL);
-        return FileStatus::OpenFailed;
-    }
-    if (expected.Known() && (static_cast<uint64_t>(fontStat.st_dev) != expected.device ||
-                             static_cast<uint64_t>(fontStat.st_ino) != expected.index)) {
-        Fail(&failure, "open the font file", 0);
-        failure.reason = "the font file was replaced since it was read";
-        return FileStatus::OpenFailed;
+    if (placement.oldFileNeeded) {
+        font = OpenForReading(name, &failure);
+        if (!font.Valid()) {
+            return FileStatus::OpenFailed;
+        }
+        if (::fstat(font.Get(), &fontStat) != 0 || !S_ISREG(fontStat.st_mode)) {
+            Fail(&failure, "open the font file", EINVAL);
+            return FileStatus::OpenFailed;
+        }
+        const FileIdentity& expected = placement.expected;
+        if (expected.Known() && (static_cast<uint64_t>(fontStat.st_dev) != expected.device ||
+                                 static_cast<uint64_t>(fontStat.st_ino) != expected.index)) {
+            Fail(&failure, "open the font file", 0);
+            failure.reason = "the font file was replaced since it was read";
+            return FileStatus::OpenFailed;
+        }
     }
 
-    RemoveLeftovers(fd_.Get(), time);
+    const FileAttributes* given = placement.attributes;
+    if (given == nullptr) {
+        RemoveLeftovers(fd_.Get(), placement.time);
+    }
     std::string sibling;
     UniqueFd fd = StepMayRun("create") ? CreateNewFileIn(fd_.Get(), sibling, failure) : UniqueFd();
     if (!fd.Valid() && !failure.Failed()) {
@@ -268,14 +308,25 @@ FileStatus PosixOpenFolder::InstallFile(const std::string& name, std::span<const
         Fail(&failure, "give the new font file the font's owner and mode", errno);
         return FileStatus::WriteFailed;
     }
-    if (!CopyOwnerAndMode(fd.Get(), fontStat, failure) ||
-        !CopyExtendedAttributes(font.Get(), fd.Get(), failure)) {
+    bool attributesGiven = true;
+    if (!placement.oldFileNeeded) {
+        // A file of our own keeps us as its owner.
+        attributesGiven = ::fchmod(fd.Get(), given->mode & 0777) == 0 ||
+                          Fail(&failure, "give the new file its mode", errno);
+    } else if (given != nullptr) {
+        attributesGiven = GiveOwnerAndMode(fd.Get(), given->owner, given->group, given->mode, failure) &&
+                          CopyExtendedAttributes(font.Get(), fd.Get(), failure);
+    } else {
+        attributesGiven =
+            GiveOwnerAndMode(fd.Get(), fontStat.st_uid, fontStat.st_gid, fontStat.st_mode, failure) &&
+            CopyExtendedAttributes(font.Get(), fd.Get(), failure);
+    }
+    if (!attributesGiven || !WriteFlushAndCheck(fd.Get(), bytes, check, failure)) {
         return FileStatus::WriteFailed;
     }
-    if (!WriteFlushAndCheck(fd.Get(), bytes, check, failure)) {
-        return FileStatus::WriteFailed;
-    }
-    const timespec times[2] = {{static_cast<time_t>(time), 0}, {static_cast<time_t>(time), 0}};
+    const FileTime access = given != nullptr ? given->access : placement.time;
+    const FileTime modification = given != nullptr ? given->modification : placement.time;
+    const timespec times[2] = {{static_cast<time_t>(access), 0}, {static_cast<time_t>(modification), 0}};
     if (!StepMayRun("times") || ::futimens(fd.Get(), times) != 0) {
         Fail(&failure, "set the new font file's times", errno);
         return FileStatus::WriteFailed;
@@ -297,7 +348,7 @@ FileStatus PosixOpenFolder::InstallFile(const std::string& name, std::span<const
     }
     sibling.clear();  // it is the font now
     (void)StepMayRun("flush folder");  // only a place to stop at: nothing fails here
-    // The font is in place whatever this answers; it only makes the rename
+    // The file is in place whatever this answers; it only makes the rename
     // durable sooner.
     ::fsync(fd_.Get());
     return FileStatus::Ok;

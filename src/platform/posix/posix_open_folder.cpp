@@ -17,6 +17,7 @@ namespace kanafix::platform {
 namespace {
 
 using posix_io::Fail;
+using posix_io::IsPlainName;
 
 FileIdentity IdentityOf(const struct stat& st) {
     return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
@@ -29,18 +30,17 @@ std::string WithSlash(std::string folder) {
     return folder;
 }
 
-// A name that stays inside its folder: one component, not "." or "..".
-bool IsPlainName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
-
 class PosixReadableFile : public ReadableFile {
 public:
     PosixReadableFile(UniqueFd fd, const struct stat& st)
-        : fd_(std::move(fd)), size_(static_cast<uint64_t>(st.st_size)), identity_(IdentityOf(st)) {}
+        : fd_(std::move(fd)),
+          size_(static_cast<uint64_t>(st.st_size)),
+          identity_(IdentityOf(st)),
+          attributes_(posix_io::AttributesOf(st)) {}
 
     uint64_t Size() const override { return size_; }
     FileIdentity Identity() const override { return identity_; }
+    FileAttributes Attributes() const override { return attributes_; }
 
     bool ReadAt(uint64_t offset, std::span<uint8_t> out) override {
         size_t done = 0;
@@ -65,12 +65,16 @@ private:
     UniqueFd fd_;
     uint64_t size_;
     FileIdentity identity_;
+    FileAttributes attributes_;
 };
 
 }  // namespace
 
-PosixOpenFolder::PosixOpenFolder(UniqueFd fd, std::string path, FileIdentity identity)
-    : fd_(std::move(fd)), path_(WithSlash(std::move(path))), identity_(identity) {}
+PosixOpenFolder::PosixOpenFolder(UniqueFd fd, std::string path, const struct stat& st)
+    : fd_(std::move(fd)),
+      path_(WithSlash(std::move(path))),
+      identity_(IdentityOf(st)),
+      attributes_(posix_io::AttributesOf(st)) {}
 
 std::unique_ptr<FolderListing> PosixOpenFolder::List() {
     return posix_io::ListOpenFolder(fd_.Get());
@@ -86,7 +90,28 @@ std::unique_ptr<OpenFolder> PosixOpenFolder::OpenSubfolder(const std::string& na
     if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         return nullptr;
     }
-    return std::make_unique<PosixOpenFolder>(std::move(fd), path_ + name, IdentityOf(st));
+    return std::make_unique<PosixOpenFolder>(std::move(fd), path_ + name, st);
+}
+
+std::unique_ptr<OpenFolder> PosixOpenFolder::MakeSubfolder(const std::string& name, FileFailure& failure) {
+    constexpr char kStep[] = "make the folder";
+    if (!IsPlainName(name)) {
+        Fail(&failure, kStep, EINVAL);
+        return nullptr;
+    }
+    if (::mkdirat(fd_.Get(), name.c_str(), 0700) != 0 && errno != EEXIST) {
+        Fail(&failure, kStep, errno);
+        return nullptr;
+    }
+    UniqueFd fd(::openat(fd_.Get(), name.c_str(),
+                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0) {
+        // ELOOP: a link; ENOTDIR: a file of that name.
+        Fail(&failure, kStep, errno);
+        return nullptr;
+    }
+    return std::make_unique<PosixOpenFolder>(std::move(fd), path_ + name, st);
 }
 
 FileStatus PosixOpenFolder::OpenFile(const std::string& name, std::unique_ptr<ReadableFile>& file,
@@ -174,7 +199,7 @@ std::unique_ptr<OpenFolder> PosixPlatform::OpenFolderNoLinks(const std::string& 
         Fail(failure, kStep, errno);
         return nullptr;
     }
-    return std::make_unique<PosixOpenFolder>(std::move(opened), path, IdentityOf(st));
+    return std::make_unique<PosixOpenFolder>(std::move(opened), path, st);
 }
 
 std::optional<std::string> PosixPlatform::ResolvePath(const std::string& path) {
