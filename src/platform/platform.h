@@ -172,14 +172,24 @@ public:
     // Opens the sub-folder `name`, made first (readable by its owner only)
     // when it is missing; null when it cannot be made or is a link or no
     // folder.
-    virtual std::unique_ptr<OpenFolder> MakeSubfolder(const std::string& name, FileFailure& failure) = 0;
+    virtual std::unique_ptr<OpenFolder> MakeSubfolder(const std::string& name, FileFailure& failure) {
+        (void)name;
+        failure = {"make the folder", "not available here"};
+        return nullptr;
+    }
     // Writes a file of our own, `name`, in one step: the new file is written
     // unnamed in this folder with the mode and times of `attributes`, flushed,
     // read back and compared, and only then put in place of any file of that
     // name; the folder is flushed. A process ended at any point leaves the
     // old file or the whole new one, and no other file.
     virtual FileStatus WriteFile(const std::string& name, std::span<const uint8_t> bytes,
-                                 const FileAttributes& attributes, FileFailure& failure) = 0;
+                                 const FileAttributes& attributes, FileFailure& failure) {
+        (void)name;
+        (void)bytes;
+        (void)attributes;
+        failure = {"create the new file", "not available here"};
+        return FileStatus::OpenFailed;
+    }
 };
 
 // Held while a run may change installed fonts; released when destroyed (or
