@@ -432,6 +432,14 @@ TEST(OwnFiles, AreWrittenWholeInHeldFolders) {
     g_failingStep = nullptr;
     EXPECT_EQ(ReadFileBytes(copy), Bytes("second"));
     EXPECT_EQ(NamesIn(dir.Join("backups/usr")), std::vector<std::string>{"a.otf.kanafix-backup"});
+#ifndef _WIN32
+    // A process killed between naming a new file and renaming it left it
+    // behind: the next file written there removes it.
+    dir.Write("backups/usr/.kanafix-0123456789abcdef.tmp", "left behind");
+    ASSERT_EQ(made->WriteFile("b.otf.kanafix-backup", Bytes("b"), attributes, failure), FileStatus::Ok);
+    EXPECT_EQ(NamesIn(dir.Join("backups/usr")),
+              (std::vector<std::string>{"a.otf.kanafix-backup", "b.otf.kanafix-backup"}));
+#endif
 }
 
 TEST(UnnamedTemporaryFile, IsWrittenCheckedAndGone) {

@@ -220,6 +220,24 @@ void RemoveLeftovers(int folderFd, FileTime time) {
     }
 }
 
+// Removes what a process killed while writing a file of our own left in the
+// folder `folderFd` (one of our own folders, which no one else may change):
+// our siblings' names on regular files of ours with one link.
+void RemoveOwnLeftovers(int folderFd) {
+    std::unique_ptr<FolderListing> listing = posix_io::ListOpenFolder(folderFd);
+    FolderEntry entry;
+    while (listing && listing->Next(entry)) {
+        if (entry.type != EntryType::File || !posix_io::IsRandomHiddenName(entry.name)) {
+            continue;
+        }
+        struct stat st {};
+        if (::fstatat(folderFd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid()) {
+            ::unlinkat(folderFd, entry.name.c_str(), 0);
+        }
+    }
+}
+
 }  // namespace
 
 FileStatus PosixOpenFolder::InstallFile(const std::string& name, std::span<const uint8_t> bytes,
@@ -284,6 +302,8 @@ FileStatus PosixOpenFolder::PutInPlace(const std::string& name, std::span<const 
     const FileAttributes* given = placement.attributes;
     if (given == nullptr) {
         RemoveLeftovers(fd_.Get(), placement.time);
+    } else if (!placement.oldFileNeeded) {
+        RemoveOwnLeftovers(fd_.Get());
     }
     std::string sibling;
     UniqueFd fd = StepMayRun("create") ? CreateNewFileIn(fd_.Get(), sibling, failure) : UniqueFd();
