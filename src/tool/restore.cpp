@@ -9,14 +9,15 @@
 // belong to this user and be writable by no one else; a set-id mode is never
 // given. Only an existing regular file is replaced: a restore never creates
 // fonts where there were none.
+#include <cstdint>
 #include <istream>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/same_bytes_check.h"
-#include "revise/installed_font_file.h"
 #include "tool/backup_keeper.h"
 #include "tool/backup_record.h"
 #include "tool/commands.h"
@@ -69,8 +70,16 @@ std::string ReadKeptCopy(platform::OpenFolder& backups, const BackupEntry& entry
         return console.Text("the kept copy may be changed by other users or has a set-id mode",
                             "保存したコピーを他のユーザが変更できるか、set-id のモードを持っています");
     }
-    file.reset();
-    if (revise::ReadFontFile(*folder, entry.copy.back(), bytes, INT32_MAX) != platform::FileStatus::Ok) {
+    // Read through the handle just checked, never by its name again.
+    if (file->Size() > INT32_MAX) {
+        return console.Text("the kept copy is too large for a font", "保存したコピーがフォントとして大きすぎます");
+    }
+    try {
+        bytes.resize(static_cast<size_t>(file->Size()));
+    } catch (const std::bad_alloc&) {
+        return console.Text("not enough memory to read the kept copy", "保存したコピーを読むメモリが足りません");
+    }
+    if (!file->ReadAt(0, bytes)) {
         return console.Text("the kept copy cannot be read", "保存したコピーを読めません");
     }
     return {};
