@@ -78,6 +78,17 @@ struct VersionInfo {
 // Seconds since 1970-01-01 00:00:00 UTC, as a file time to set on a file.
 using FileTime = int64_t;
 
+// Who owns a file or folder, who may change it, and its times. Owner, group
+// and mode are the POSIX numbers (mode with its set-id and sticky bits,
+// 07777); on Windows, which keeps rights in access lists, they are 0.
+struct FileAttributes {
+    uint32_t owner = 0;
+    uint32_t group = 0;
+    uint32_t mode = 0;
+    FileTime access = 0;
+    FileTime modification = 0;
+};
+
 // An open folder listing; closed when destroyed.
 class FolderListing {
 public:
@@ -109,6 +120,8 @@ public:
     virtual bool ReadAt(uint64_t offset, std::span<uint8_t> out) = 0;
     // Why the last ReadAt that answered false failed (empty when unknown).
     virtual FileFailure LastReadFailure() const { return {}; }
+    // Owner, mode and times when it was opened.
+    virtual FileAttributes Attributes() const { return {}; }
 };
 
 // Checks what a written file holds, read back in order in pieces whose
@@ -129,6 +142,8 @@ public:
     // (A held folder keeps no path: a walk that holds one folder per level
     // would otherwise keep every path of its branch.)
     virtual FileIdentity Identity() const = 0;
+    // Owner and mode when it was opened.
+    virtual FileAttributes Attributes() const { return {}; }
     // Lists the folder from its start; null when it cannot be listed.
     virtual std::unique_ptr<FolderListing> List() = 0;
     // Opens the sub-folder `name`; null when it is missing, a link or no folder.
@@ -148,6 +163,36 @@ public:
     virtual FileStatus InstallFile(const std::string& name, std::span<const uint8_t> bytes,
                                    FileTime time, FileIdentity expected, ReadBackCheck& check,
                                    FileFailure& failure) = 0;
+    // The same install, with the owner, group, mode and times in
+    // `attributes` instead of the old file's owner and mode and one fixed
+    // time (putting back a kept copy). Where the system keeps no owner and
+    // mode, only the modification time is given.
+    virtual FileStatus InstallFileAs(const std::string& name, std::span<const uint8_t> bytes,
+                                     const FileAttributes& attributes, FileIdentity expected,
+                                     ReadBackCheck& check, FileFailure& failure) {
+        return InstallFile(name, bytes, attributes.modification, expected, check, failure);
+    }
+    // Opens the sub-folder `name`, made first (readable by its owner only)
+    // when it is missing; null when it cannot be made or is a link or no
+    // folder.
+    virtual std::unique_ptr<OpenFolder> MakeSubfolder(const std::string& name, FileFailure& failure) {
+        (void)name;
+        failure = {"make the folder", "not available here"};
+        return nullptr;
+    }
+    // Writes a file of our own, `name`, in one step: the new file is written
+    // unnamed in this folder with the mode and times of `attributes`, flushed,
+    // read back and compared, and only then put in place of any file of that
+    // name; the folder is flushed. A process ended at any point leaves the
+    // old file or the whole new one, and no other file.
+    virtual FileStatus WriteFile(const std::string& name, std::span<const uint8_t> bytes,
+                                 const FileAttributes& attributes, FileFailure& failure) {
+        (void)name;
+        (void)bytes;
+        (void)attributes;
+        failure = {"create the new file", "not available here"};
+        return FileStatus::OpenFailed;
+    }
 };
 
 // Held while a run may change installed fonts; released when destroyed (or
@@ -217,6 +262,14 @@ public:
     virtual FileStatus WriteUnnamedTemporaryFile(const std::string& folder,
                                                  std::span<const uint8_t> bytes,
                                                  ReadBackCheck& check, FileFailure& failure) = 0;
+    // True when a file or folder with `attributes` belongs to the user this
+    // program runs as and no one else may change it: not writable by its
+    // group or others. Windows keeps rights in access lists, which are not
+    // read here: there every file passes.
+    virtual bool OnlyThisUserMayChange(const FileAttributes& attributes) {
+        (void)attributes;
+        return true;
+    }
 
     // ---- Machine services (replaceable by tests) --------------------------
     // Full path of the running executable.
@@ -266,22 +319,6 @@ public:
         return 0;
     }
 
-    // ---- Copies kept beside the system's own files --------------------------
-    // Makes `destination` an exact copy of the regular file `source`: its
-    // bytes, mode, owner and access and modification times, written to a
-    // sibling, flushed and renamed into place, so `destination` is either as
-    // it was or the whole copy. Neither path may end in a symbolic link. With
-    // `createFolders`, missing folders of `destination` are made (mode 0700);
-    // without, `destination` must already exist as a regular file. On failure
-    // `error` holds the system's error number (0 when none applies).
-    virtual FileStatus CopyFileExactly(const std::string& source, const std::string& destination,
-                                       bool createFolders, int& error) {
-        (void)source;
-        (void)destination;
-        (void)createFolders;
-        error = 0;
-        return FileStatus::OpenFailed;
-    }
 };
 
 

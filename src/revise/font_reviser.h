@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -51,6 +52,19 @@ enum class ChangedSinceSearch {
 // font before it is revised).
 bool IsEligibleImage(std::span<const uint8_t> image, const char* fontName, uint32_t versionLimit);
 
+// The installed font as the engine read it through its held folder: what a
+// kept copy must hold.
+struct InstalledCopy {
+    const std::string& path;             // the font as the search found it
+    std::span<const uint8_t> bytes;      // its bytes as loaded
+    platform::FileAttributes attributes; // its owner, mode and times when opened
+    platform::FileIdentity folder;       // the folder it was read from
+};
+
+// Keeps a copy of the installed font; false (with `failure` filled) stops
+// the revision of that font before anything is replaced.
+using KeepCopyStep = std::function<bool(const InstalledCopy& font, platform::FileFailure& failure)>;
+
 class FontReviser : public otf::FontElement {
 public:
     FontReviser();
@@ -72,6 +86,7 @@ public:
     // Which file the installed image was read from (when read through its
     // folder), and what failed in the last file step of a revision.
     platform::FileIdentity installedIdentity;
+    platform::FileAttributes installedAttributes;
     platform::FileFailure failure;
     // Why the revision file was refused, alone or against the installed
     // font, when an assembly ended with status 1 or 7 because of it.
@@ -79,6 +94,10 @@ public:
     // Set by ReviseFont and DryRunFont when the font failed because it is no
     // longer the file the search found.
     ChangedSinceSearch changed = ChangedSinceSearch::No;
+    // When set, ReviseFont hands it the installed font once the revised font
+    // is made, just before it is put in place: the copy is always of the
+    // very file that is replaced.
+    KeepCopyStep keepCopy;
 
     // Releases the images, the table records and the revision file.
     void Reset();

@@ -57,6 +57,11 @@ RevisionStatus FontReviser::ReviseFont(const RevisionTarget& target, ProgressCal
         status = ReviseLoadedFont(target.fontPath, &target, target.revisionPath, nullptr, callback,
                                   context, fontCount, fontIndex);
     }
+    if (status == kStatusOk && keepCopy &&
+        !keepCopy(InstalledCopy{target.fontPath, installedImage, installedAttributes, folder->Identity()},
+                  failure)) {
+        status = kStatusNotInstalled;
+    }
     // The installed image is done with before the new file is written.
     ReleaseInstalledFont();
     if (status != kStatusOk) {

@@ -24,7 +24,8 @@ std::unique_ptr<platform::OpenFolder> OpenFontFolder(const std::string& path,
 
 platform::FileStatus ReadFontFile(platform::OpenFolder& folder, const std::string& name,
                                   std::vector<uint8_t>& out, uint64_t maxSize,
-                                  platform::FileIdentity* identity) {
+                                  platform::FileIdentity* identity,
+                                  platform::FileAttributes* attributes) {
     out.clear();
     std::unique_ptr<platform::ReadableFile> file;
     const platform::FileStatus opened = folder.OpenFile(name, file);
@@ -45,6 +46,9 @@ platform::FileStatus ReadFontFile(platform::OpenFolder& folder, const std::strin
     }
     if (identity != nullptr) {
         *identity = file->Identity();
+    }
+    if (attributes != nullptr) {
+        *attributes = file->Attributes();
     }
     return platform::FileStatus::Ok;
 }

@@ -26,9 +26,10 @@ std::unique_ptr<platform::OpenFolder> OpenFontFolder(const std::string& path,
                                                      platform::FileFailure& failure);
 
 // Reads the whole regular file `name` of `folder` (at most `maxSize` bytes)
-// and reports which file it was.
+// and reports which file it was, with its owner, mode and times.
 platform::FileStatus ReadFontFile(platform::OpenFolder& folder, const std::string& name,
                                   std::vector<uint8_t>& out, uint64_t maxSize,
-                                  platform::FileIdentity* identity = nullptr);
+                                  platform::FileIdentity* identity = nullptr,
+                                  platform::FileAttributes* attributes = nullptr);
 
 }  // namespace kanafix::revise

@@ -36,7 +36,9 @@ RevisionStatus FontReviser::LoadInstalledFont(platform::OpenFolder& folder, cons
                                               void* context, int fontCount, int fontIndex) {
     Reset();
     installedIdentity = {};
-    const platform::FileStatus read = ReadFontFile(folder, name, installedImage, INT32_MAX, &installedIdentity);
+    installedAttributes = {};
+    const platform::FileStatus read =
+        ReadFontFile(folder, name, installedImage, INT32_MAX, &installedIdentity, &installedAttributes);
     if (read != platform::FileStatus::Ok) {
         if (read == platform::FileStatus::OpenFailed) {
             changed = ChangedSinceSearch::CannotOpen;  // gone, a link, or no regular file now

@@ -1,7 +1,5 @@
 #include "tool/backup_paths.h"
 
-#include <string_view>
-
 #include "platform/platform.h"
 
 namespace kanafix::tool {
@@ -14,17 +12,22 @@ std::string BackupPathFor(const std::string& backupFolder, const std::string& fo
     return platform::JoinPath(backupFolder, relative) + kBackupSuffix;
 }
 
-std::string InstalledPathFor(std::string relative) {
-    const std::string_view suffix = kBackupSuffix;
-    if (relative.size() <= suffix.size() || !std::string_view(relative).ends_with(suffix)) {
-        return {};
+std::vector<std::string> BackupNamesFor(const std::string& fontPath) {
+    const std::string relative = BackupPathFor("", fontPath);
+    std::vector<std::string> names;
+    std::string name;
+    for (const char c : relative) {
+        if (platform::IsPathSeparator(c)) {
+            if (!name.empty()) {
+                names.push_back(name);
+            }
+            name.clear();
+        } else {
+            name += c;
+        }
     }
-    relative.resize(relative.size() - suffix.size());
-    const char separator = platform::PathSeparator();
-    if (separator == '\\' && relative.size() >= 2 && relative[1] == separator) {
-        return relative.substr(0, 1) + ":" + relative.substr(1);
-    }
-    return separator + relative;
+    names.push_back(name);  // the copy, never empty: it ends with the suffix
+    return names;
 }
 
 }  // namespace kanafix::tool

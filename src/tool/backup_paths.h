@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kanafix::tool {
 
@@ -14,9 +15,8 @@ constexpr char kBackupSuffix[] = ".kanafix-backup";
 
 std::string BackupPathFor(const std::string& backupFolder, const std::string& fontPath);
 
-// The installed font's path for a copy at `relative` below the backup
-// folder (its path from there, separated by the system's separator); empty
-// when `relative` is not a kept copy (no suffix).
-std::string InstalledPathFor(std::string relative);
+// The same place as the names of the folders below DIR and the copy's own
+// name last ("usr", "share", "fonts", "a.otf.kanafix-backup").
+std::vector<std::string> BackupNamesFor(const std::string& fontPath);
 
 }  // namespace kanafix::tool

@@ -1,19 +1,25 @@
 // kanafix-tool restore [-y] [-q] DIR
 //
-// Puts back the fonts that `revise --backup DIR` kept: every copy found
-// below DIR replaces the installed font at the path it was kept for, with
-// its bytes, mode, owner and times, in one atomic step. Only files with the
-// backup suffix whose names carry the revision prefix are taken, and only
-// an existing regular file is replaced: a restore never creates fonts where
-// there were none.
+// Puts back the fonts that `revise --backup DIR` kept, as DIR's record lists
+// them: each copy replaces the installed font it was made from, with its
+// bytes and times and the font's recorded owner and mode, in one step. The
+// font's folder is reached from the root without following links and must
+// be the folder the copy was made from; the copies are reached through DIR
+// held open. DIR, its record, the folders below it and each copy must
+// belong to this user and be writable by no one else; a set-id mode is never
+// given. Only an existing regular file is replaced: a restore never creates
+// fonts where there were none.
+#include <cstdint>
 #include <istream>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "catalog/revision_catalog.h"
 #include "platform/platform.h"
-#include "tool/backup_paths.h"
+#include "platform/same_bytes_check.h"
+#include "tool/backup_keeper.h"
+#include "tool/backup_record.h"
 #include "tool/commands.h"
 #include "tool/file_problem.h"
 #include "tool/restart_advice.h"
@@ -24,41 +30,7 @@ namespace kanafix::tool {
 namespace {
 
 constexpr char kCommand[] = "restore";
-
-struct KeptCopy {
-    std::string copy;       // below the backup folder
-    std::string installed;  // where it goes back
-};
-
-// Every kept copy below `folder`; `relative` is the path from the backup
-// folder. Links are not followed.
-void FindCopies(const std::string& folder, const std::string& relative, std::vector<KeptCopy>& copies) {
-    std::unique_ptr<platform::FolderListing> listing = platform::Sys().ListFolder(folder);
-    if (!listing) {
-        return;
-    }
-    std::vector<platform::FolderEntry> entries;
-    platform::FolderEntry entry;
-    while (listing->Next(entry)) {
-        if (entry.name != "." && entry.name != "..") {
-            entries.push_back(entry);
-        }
-    }
-    listing.reset();
-    for (const platform::FolderEntry& item : entries) {
-        const std::string path = platform::JoinPath(folder, item.name);
-        const std::string itemRelative = relative.empty() ? item.name : platform::JoinPath(relative, item.name);
-        if (item.type == platform::EntryType::Folder) {
-            FindCopies(path, itemRelative, copies);
-        } else if (item.type == platform::EntryType::File &&
-                   catalog::HasFilePrefix(item.name.data(), item.name.size())) {
-            const std::string installed = InstalledPathFor(itemRelative);
-            if (!installed.empty()) {
-                copies.push_back({path, installed});
-            }
-        }
-    }
-}
+constexpr uint32_t kSetIdBits = 06000;
 
 bool Confirm(size_t count, Console& console) {
     console.err << Format(console.Text("Put back these %zu font(s)? [y/N] ",
@@ -69,6 +41,106 @@ bool Confirm(size_t count, Console& console) {
     return std::getline(console.in, answer) && (answer == "y" || answer == "Y" || answer == "yes");
 }
 
+// Reads the kept copy of `entry` through the held backup folder; empty
+// `reason` when it may be put back.
+std::string ReadKeptCopy(platform::OpenFolder& backups, const BackupEntry& entry, std::vector<uint8_t>& bytes,
+                         platform::FileAttributes& attributes, const Console& console) {
+    std::unique_ptr<platform::OpenFolder> below;
+    platform::OpenFolder* folder = &backups;
+    for (size_t i = 0; i + 1 < entry.copy.size(); ++i) {
+        below = folder->OpenSubfolder(entry.copy[i]);
+        if (!below) {
+            return console.Text("the kept copy's folder is missing, a link or no folder",
+                                "保存したコピーのフォルダがないか、リンクかフォルダではありません");
+        }
+        if (!platform::Sys().OnlyThisUserMayChange(below->Attributes())) {
+            return console.Text("a folder of the kept copy may be changed by other users",
+                                "保存したコピーのフォルダを他のユーザが変更できます");
+        }
+        folder = below.get();
+    }
+    platform::FileFailure failure;
+    std::unique_ptr<platform::ReadableFile> file;
+    if (folder->OpenFile(entry.copy.back(), file, &failure) != platform::FileStatus::Ok) {
+        return console.Text("the kept copy cannot be opened", "保存したコピーを開けません") +
+               (failure.reason.empty() ? std::string() : " (" + failure.reason + ")");
+    }
+    attributes = file->Attributes();
+    if (!platform::Sys().OnlyThisUserMayChange(attributes) || (attributes.mode & kSetIdBits) != 0) {
+        return console.Text("the kept copy may be changed by other users or has a set-id mode",
+                            "保存したコピーを他のユーザが変更できるか、set-id のモードを持っています");
+    }
+    // Read through the handle just checked, never by its name again.
+    if (file->Size() > INT32_MAX) {
+        return console.Text("the kept copy is too large for a font", "保存したコピーがフォントとして大きすぎます");
+    }
+    try {
+        bytes.resize(static_cast<size_t>(file->Size()));
+    } catch (const std::bad_alloc&) {
+        return console.Text("not enough memory to read the kept copy", "保存したコピーを読むメモリが足りません");
+    }
+    if (!file->ReadAt(0, bytes)) {
+        return console.Text("the kept copy cannot be read", "保存したコピーを読めません");
+    }
+    return {};
+}
+
+// Puts one kept copy back; empty when it was, else why not.
+std::string PutBack(platform::OpenFolder& backups, const BackupEntry& entry, const Console& console) {
+    if ((entry.mode & kSetIdBits) != 0) {
+        return console.Text("the recorded mode has set-id bits", "記録されたモードに set-id があります");
+    }
+    std::vector<uint8_t> bytes;
+    platform::FileAttributes copy;
+    if (std::string refused = ReadKeptCopy(backups, entry, bytes, copy, console); !refused.empty()) {
+        return refused;
+    }
+    platform::FileFailure failure;
+    std::unique_ptr<platform::OpenFolder> folder =
+        platform::Sys().OpenFolderNoLinks(platform::FolderOf(entry.installed), &failure);
+    if (!folder) {
+        return console.Text("its folder cannot be reached without following a link",
+                            "リンクをたどらずにフォルダに届きません") +
+               (failure.reason.empty() ? std::string() : " (" + failure.reason + ")");
+    }
+    if (folder->Identity() != entry.folder) {
+        return console.Text("its folder is not the one the copy was made from",
+                            "フォルダがコピーを作ったときのものではありません");
+    }
+    platform::FileAttributes attributes = copy;
+    attributes.owner = entry.owner;
+    attributes.group = entry.group;
+    attributes.mode = entry.mode;
+    platform::SameBytesCheck check(bytes);
+    if (folder->InstallFileAs(platform::FileNameOf(entry.installed), bytes, attributes, {}, check, failure) !=
+        platform::FileStatus::Ok) {
+        return failure.reason.empty() ? failure.step : failure.step + ": " + failure.reason;
+    }
+    return {};
+}
+
+// Why the backup folder's record cannot be trusted; empty when it can.
+std::string RecordProblem(RecordRead read, const platform::FileFailure& failure, const Console& console) {
+    switch (read) {
+        case RecordRead::Ok:
+            return {};
+        case RecordRead::Missing:
+            return console.Text("it holds no backup record (a backup made by an earlier version, whose "
+                                "copies cannot be checked); put its copies back by hand",
+                                "バックアップの記録がありません（以前の版で作ったバックアップで、コピーを"
+                                "確かめられません）。コピーは手作業で戻してください");
+        case RecordRead::Untrusted:
+            return console.Text("its backup record may be changed by other users",
+                                "バックアップの記録を他のユーザが変更できます");
+        case RecordRead::Damaged:
+            return console.Text("its backup record is damaged", "バックアップの記録が壊れています");
+        case RecordRead::Unreadable:
+            break;
+    }
+    return console.Text("its backup record cannot be read", "バックアップの記録を読めません") +
+           (failure.reason.empty() ? std::string() : " (" + failure.reason + ")");
+}
+
 }  // namespace
 
 int RunRestore(const ParsedArguments& args, Console& console) {
@@ -77,21 +149,37 @@ int RunRestore(const ParsedArguments& args, Console& console) {
         return UsageError(command, console,
                           console.Text("give the backup folder", "バックアップのフォルダを指定してください"));
     }
-    const std::string& folder = args.operands[0];
-    if (!platform::Sys().FolderDevice(folder)) {
-        return UsageError(command, console, "'" + PrintableText(folder) + "': " + ReadProblem(console, folder));
+    const std::string& given = args.operands[0];
+    if (!platform::Sys().FolderDevice(given)) {
+        return UsageError(command, console, "'" + PrintableText(given) + "': " + ReadProblem(console, given));
     }
-    std::vector<KeptCopy> copies;
-    FindCopies(folder, "", copies);
-    if (copies.empty()) {
+    platform::FileFailure failure;
+    std::unique_ptr<platform::OpenFolder> backups = OpenResolvedFolder(given, failure);
+    std::string refused;
+    if (!backups) {
+        refused = failure.reason;
+    } else if (!platform::Sys().OnlyThisUserMayChange(backups->Attributes())) {
+        refused = console.Text("other users may change it", "他のユーザが変更できます");
+    }
+    std::vector<BackupEntry> entries;
+    if (refused.empty()) {
+        refused = RecordProblem(ReadBackupRecord(*backups, entries, failure), failure, console);
+    }
+    if (!refused.empty()) {
+        PrintError(console, kCommand,
+                   Format(console.Text("'%s': %s; nothing was put back", "'%s': %s。何も戻していません"),
+                          PrintableText(given).c_str(), refused.c_str()));
+        return 2;
+    }
+    if (entries.empty()) {
         PrintError(console, kCommand,
                    Format(console.Text("no kept font in '%s'", "'%s' に保存されたフォントがありません"),
-                          PrintableText(folder).c_str()));
+                          PrintableText(given).c_str()));
         return kExitNoFontsFound;
     }
     const bool quiet = args.Has("quiet");
-    for (const KeptCopy& copy : copies) {
-        console.out << PrintableText(copy.installed) << "\n";
+    for (const BackupEntry& entry : entries) {
+        console.out << PrintableText(entry.installed) << "\n";
     }
     console.out.flush();
     if (!args.Has("yes")) {
@@ -100,31 +188,29 @@ int RunRestore(const ParsedArguments& args, Console& console) {
                                         "端末ではなく --yes もないため、何も変更していません。\n");
             return kExitNotConfirmed;
         }
-        if (!Confirm(copies.size(), console)) {
+        if (!Confirm(entries.size(), console)) {
             console.err << console.Text("Nothing was changed.\n", "何も変更していません。\n");
             return kExitNotConfirmed;
         }
     }
 
     size_t restored = 0;
-    for (const KeptCopy& copy : copies) {
-        int error = 0;
-        if (platform::Sys().CopyFileExactly(copy.copy, copy.installed, false, error) == platform::FileStatus::Ok) {
+    for (const BackupEntry& entry : entries) {
+        const std::string problem = PutBack(*backups, entry, console);
+        if (problem.empty()) {
             ++restored;
             if (!quiet) {
-                console.err << console.Text("restored: ", "元に戻しました: ") << PrintableText(copy.installed)
+                console.err << console.Text("restored: ", "元に戻しました: ") << PrintableText(entry.installed)
                             << "\n";
             }
         } else {
             PrintError(console, kCommand,
                        Format(console.Text("cannot put back '%s': %s; it was left as it was",
                                            "'%s' を元に戻せません: %s。変更していません"),
-                              PrintableText(copy.installed).c_str(),
-                              error != 0 ? ErrorText(console, error).c_str()
-                                         : console.Text("failed", "失敗しました")));
+                              PrintableText(entry.installed).c_str(), problem.c_str()));
         }
     }
-    const size_t failed = copies.size() - restored;
+    const size_t failed = entries.size() - restored;
     console.err << Format(console.Text("Result: %zu restored, %zu failed.\n", "結果: 復元 %zu、失敗 %zu\n"),
                           restored, failed);
     if (restored > 0 && !quiet) {

@@ -84,9 +84,8 @@ public:
     bool InterruptRequested() override { return inner_.InterruptRequested(); }
     void SleepMs(int milliseconds) override { inner_.SleepMs(milliseconds); }
     int TerminalColumns(int stream) override { return inner_.TerminalColumns(stream); }
-    platform::FileStatus CopyFileExactly(const std::string& source, const std::string& destination,
-                                         bool createFolders, int& error) override {
-        return inner_.CopyFileExactly(source, destination, createFolders, error);
+    bool OnlyThisUserMayChange(const platform::FileAttributes& attributes) override {
+        return inner_.OnlyThisUserMayChange(attributes);
     }
 
 private:

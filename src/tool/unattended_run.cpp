@@ -12,6 +12,7 @@
 #include "env/environment.h"
 #include "platform/platform.h"
 #include "revise/font_reviser.h"
+#include "tool/backup_keeper.h"
 #include "tool/backup_paths.h"
 #include "tool/commands.h"
 #include "tool/dry_run.h"
@@ -126,20 +127,14 @@ void ReportNoRevisionFile(const catalog::RevisionCatalog& catalogue, Console& co
     console.err << WizardText(console, 112) << "\n";
 }
 
-// Keeps the exact copy of the installed font under the backup folder.
-bool BackUp(const std::string& backupFolder, const std::string& fontPath, Console& console) {
-    const std::string copy = BackupPathFor(backupFolder, fontPath);
-    int error = 0;
-    if (platform::Sys().CopyFileExactly(fontPath, copy, true, error) == platform::FileStatus::Ok) {
-        return true;
-    }
+// Says why the copy of `fontPath` could not be kept.
+void ReportBackupFailure(const std::string& backupFolder, const std::string& fontPath,
+                         const platform::FileFailure& failure, Console& console) {
     PrintError(console, kCommand,
                Format(console.Text("cannot back up '%s' to '%s': %s; the font was left as it was",
                                    "'%s' を '%s' に保存できません: %s。このフォントは変更していません"),
-                      PrintableText(fontPath).c_str(), PrintableText(copy).c_str(),
-                      error != 0 ? ErrorText(console, error).c_str()
-                                 : console.Text("failed", "失敗しました")));
-    return false;
+                      PrintableText(fontPath).c_str(), PrintableText(BackupPathFor(backupFolder, fontPath)).c_str(),
+                      !failure.reason.empty() ? failure.reason.c_str() : console.Text("failed", "失敗しました")));
 }
 
 // Why a found font was skipped, for its message.
@@ -264,6 +259,10 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
         }
     }
 
+    std::optional<BackupKeeper> keeper;
+    if (!options.backupFolder.empty() && !options.dryRun) {
+        keeper.emplace(options.backupFolder);
+    }
     revise::RevisionStatus status = revise::kStatusOk;
     size_t failedIndex = count;
     const int fontCount = static_cast<int>(count);
@@ -282,14 +281,25 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
         if (options.dryRun) {
             status = DryRunFont(target, ReportProgress, &run, fontCount, static_cast<int>(i), &failure,
                                 &changed);
-        } else if (!options.backupFolder.empty() && !BackUp(options.backupFolder, font.path, console)) {
-            status = revise::kStatusNotInstalled;
-            report.BackupFailed(i);
         } else {
             revise::FontReviser reviser;
+            // The copy is made from the bytes the engine read, through the
+            // folder it holds: always a copy of the very file it replaces.
+            bool backupFailed = false;
+            if (keeper) {
+                reviser.keepCopy = [&](const revise::InstalledCopy& installed, platform::FileFailure& keptFailure) {
+                    backupFailed = !keeper->Keep(installed, keptFailure);
+                    return !backupFailed;
+                };
+            }
             status = reviser.ReviseFont(target, ReportProgress, &run, fontCount, static_cast<int>(i));
             failure = reviser.failure;
             changed = reviser.changed;
+            if (backupFailed) {
+                printer.Clear();
+                ReportBackupFailure(options.backupFolder, font.path, failure, console);
+                report.BackupFailed(i);
+            }
         }
         printer.Clear();
         // A font that is no longer the one the search found (another user's

@@ -349,6 +349,98 @@ TEST_F(Install, RemovesAFinishedFileAKilledInstallLeftBehind) {
 
 #endif  // !_WIN32
 
+#ifndef _WIN32
+// Putting a kept copy back: the owner, group, mode and times given, not the
+// old file's.
+TEST_F(Install, TakesTheOwnerModeAndTimesItIsGiven) {
+    const bool root = ::geteuid() == 0;
+    FileAttributes attributes;
+    attributes.owner = root ? 4321 : ::geteuid();
+    attributes.group = root ? 8765 : ::getegid();
+    attributes.mode = 0604;
+    attributes.access = kTime - 60;
+    attributes.modification = kTime;
+    RecordingCheck check;
+    ASSERT_EQ(folder->InstallFileAs("N-QRZabc.otf", Bytes("kept"), attributes, {}, check, failure), FileStatus::Ok)
+        << failure.step << ": " << failure.reason;
+    struct stat st {};
+    ASSERT_EQ(::lstat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, attributes.owner);
+    EXPECT_EQ(st.st_gid, attributes.group);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(st.st_atim.tv_sec, kTime - 60);
+    EXPECT_EQ(st.st_mtim.tv_sec, kTime);
+    EXPECT_EQ(ReadFileBytes(target), Bytes("kept"));
+    // Only an existing font is replaced.
+    EXPECT_EQ(folder->InstallFileAs("missing.otf", Bytes("kept"), attributes, {}, check, failure),
+              FileStatus::OpenFailed);
+    EXPECT_EQ(NamesIn(dir_.Join("fonts")), std::vector<std::string>{"N-QRZabc.otf"});
+}
+#endif  // !_WIN32
+
+// Files of our own below a held folder: folders made when missing, never
+// through a link; a file written whole with its times, replacing any of its
+// name; a failure at any step leaves the old file and nothing beside it.
+TEST(OwnFiles, AreWrittenWholeInHeldFolders) {
+    SystemPlatform sys;
+    TempDir dir;
+    std::unique_ptr<OpenFolder> top = sys.OpenFolderNoLinks(dir.MakeFolder("backups"));
+    ASSERT_NE(top, nullptr);
+    FileFailure failure;
+    std::unique_ptr<OpenFolder> made = top->MakeSubfolder("usr", failure);
+    ASSERT_NE(made, nullptr) << failure.reason;
+    std::unique_ptr<OpenFolder> again = top->MakeSubfolder("usr", failure);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Identity(), made->Identity());
+    EXPECT_EQ(top->MakeSubfolder("..", failure), nullptr);
+#ifndef _WIN32
+    EXPECT_EQ(made->Attributes().mode, 0700u);
+    EXPECT_EQ(made->Attributes().owner, static_cast<uint32_t>(::geteuid()));
+    const std::string elsewhere = dir.MakeFolder("elsewhere");
+    fs::create_directory_symlink(elsewhere, dir.Join("backups/link"));
+    EXPECT_EQ(top->MakeSubfolder("link", failure), nullptr);
+    EXPECT_FALSE(failure.reason.empty());
+#endif
+
+    FileAttributes attributes;
+    attributes.mode = 0600;
+    attributes.access = 1291129200;
+    attributes.modification = 1291129260;
+    const std::string copy = dir.Join("backups/usr/a.otf.kanafix-backup");
+    for (const std::string& bytes : {std::string(3 * 1024 * 1024 + 1, 'k'), std::string("second")}) {
+        ASSERT_EQ(made->WriteFile("a.otf.kanafix-backup", Bytes(bytes), attributes, failure), FileStatus::Ok)
+            << failure.step << ": " << failure.reason;
+        EXPECT_EQ(ReadFileBytes(copy), Bytes(bytes));
+    }
+    FileTime access = 0, modification = 0;
+    ASSERT_TRUE(sys.GetFileTimes(copy, access, modification));
+    EXPECT_EQ(modification, 1291129260);
+#ifndef _WIN32
+    EXPECT_EQ(fs::status(copy).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(made->WriteFile("../escape", Bytes("x"), attributes, failure), FileStatus::OpenFailed);
+#endif
+
+    for (const char* step : {"create", "write", "flush", "read back", "times", "rename"}) {
+        g_failingStep = step;
+        SetFileStepHook(FailNamedStep);
+        EXPECT_NE(made->WriteFile("a.otf.kanafix-backup", Bytes("third"), attributes, failure), FileStatus::Ok)
+            << step;
+        SetFileStepHook(nullptr);
+        EXPECT_TRUE(failure.Failed()) << step;
+    }
+    g_failingStep = nullptr;
+    EXPECT_EQ(ReadFileBytes(copy), Bytes("second"));
+    EXPECT_EQ(NamesIn(dir.Join("backups/usr")), std::vector<std::string>{"a.otf.kanafix-backup"});
+#ifndef _WIN32
+    // A process killed between naming a new file and renaming it left it
+    // behind: the next file written there removes it.
+    dir.Write("backups/usr/.kanafix-0123456789abcdef.tmp", "left behind");
+    ASSERT_EQ(made->WriteFile("b.otf.kanafix-backup", Bytes("b"), attributes, failure), FileStatus::Ok);
+    EXPECT_EQ(NamesIn(dir.Join("backups/usr")),
+              (std::vector<std::string>{"a.otf.kanafix-backup", "b.otf.kanafix-backup"}));
+#endif
+}
+
 TEST(UnnamedTemporaryFile, IsWrittenCheckedAndGone) {
     SystemPlatform sys;
     TempDir dir;

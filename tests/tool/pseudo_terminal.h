@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,8 +21,17 @@ struct TerminalResult {
     std::string screen;  // every byte written to the terminal
 };
 
+// A question the tool asks on the terminal: once `prompt` is on the screen,
+// `before` runs (the tool waits for the answer meanwhile) and `reply` is typed.
+struct TerminalAnswer {
+    std::string prompt;
+    std::function<void()> before;
+    std::string reply;
+};
+
 inline TerminalResult RunToolOnTerminal(const std::vector<std::string>& args, unsigned short columns,
-                                        const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+                                        const std::vector<std::pair<std::string, std::string>>& environment = {},
+                                        const TerminalAnswer* answer = nullptr) {
     TerminalResult result;
     winsize size{};
     size.ws_row = 24;
@@ -50,10 +60,21 @@ inline TerminalResult RunToolOnTerminal(const std::vector<std::string>& args, un
         ::_exit(127);
     }
     char buffer[4096];
+    bool answered = answer == nullptr;
     for (;;) {
         const ssize_t got = ::read(master, buffer, sizeof buffer);
         if (got > 0) {
             result.screen.append(buffer, static_cast<size_t>(got));
+            if (!answered && result.screen.find(answer->prompt) != std::string::npos) {
+                answered = true;
+                if (answer->before) {
+                    answer->before();
+                }
+                const std::string typed = answer->reply + "\n";
+                if (::write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) {
+                    break;
+                }
+            }
         } else if (got < 0 && errno == EINTR) {
             continue;
         } else {

@@ -256,7 +256,9 @@ TEST_F(ReviseCommandTest, BackupAndRestoreRoundTrip) {
     EXPECT_EQ(ReadFileBytes(copy), pair.installed);
     EXPECT_EQ(std::filesystem::last_write_time(PathFromText(copy)), oldTime);
 #ifndef _WIN32
-    EXPECT_EQ(std::filesystem::status(copy).permissions(), mode);
+    // The copy is the administrator's; the font's own mode is in the record.
+    EXPECT_EQ(std::filesystem::status(copy).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 #endif
 
     // A second run does not take the copy for a font to revise.
@@ -282,6 +284,25 @@ TEST_F(ReviseCommandTest, BackupAndRestoreRoundTrip) {
     const ToolResult declined = RunTool(output, {"restore", backups});
     EXPECT_EQ(declined.exitCode, 15);
     EXPECT_EQ(ReadFileBytes(a), pair.expected);
+}
+
+// DIR is the administrator's choice: links on its path are followed once,
+// and the copies go into the folder it named then.
+TEST_F(ReviseCommandTest, TheBackupFolderMayBeReachedThroughALink) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links to folders need rights a Windows test does not have";
+#else
+    const std::string a = AddFont("a");
+    const std::string real = output.MakeFolder("real");
+    std::filesystem::create_directory_symlink(real, output.Join("link"));
+    const std::string backups = output.Join("link/backups");
+    const ToolResult revised = Run({"--yes", "--backup", backups});
+    ASSERT_EQ(revised.exitCode, 0) << revised.err;
+    EXPECT_EQ(ReadFileBytes(BackupOf(output.Join("real/backups"), a)), pair.installed);
+    const ToolResult restored = RunTool(output, {"restore", "--yes", backups});
+    ASSERT_EQ(restored.exitCode, 0) << restored.err;
+    EXPECT_EQ(ReadFileBytes(a), pair.installed);
+#endif
 }
 
 TEST_F(ReviseCommandTest, AFailedBackupLeavesTheFontAndEndsWith2) {

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/posix/posix_io.h"
+#include "platform/same_bytes_check.h"
 #include "platform/posix/posix_open_folder.h"
 #include "platform/posix/posix_platform.h"
 
@@ -39,6 +40,7 @@ namespace kanafix::platform {
 namespace {
 
 using posix_io::Fail;
+using posix_io::IsPlainName;
 
 // Sibling names tried before giving up; each is 64 random bits, so only a
 // broken random source could make them all taken.
@@ -168,13 +170,13 @@ bool CopyExtendedAttributes(int from, int to, FileFailure& failure) {
 
 constexpr char kOwnerStep[] = "give the new font file the font's owner and mode";
 
-// Gives `fd` the owner of `font`. Without the right to give files away the
+// Gives `fd` an owner and group. Without the right to give files away the
 // owner may already be the right one: only a different owner fails.
-bool CopyOwner(int fd, const struct stat& font, FileFailure& failure) {
-    if (::fchown(fd, font.st_uid, font.st_gid) != 0) {
+bool GiveOwner(int fd, uid_t owner, gid_t group, FileFailure& failure) {
+    if (::fchown(fd, owner, group) != 0) {
         const int error = errno;
         struct stat made {};
-        if (::fstat(fd, &made) != 0 || made.st_uid != font.st_uid || made.st_gid != font.st_gid) {
+        if (::fstat(fd, &made) != 0 || made.st_uid != owner || made.st_gid != group) {
             return Fail(&failure, kOwnerStep, error);
         }
     }
@@ -190,6 +192,7 @@ bool FolderRefusesReplacing(int folderFd) {
         return false;
     }
     return (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+}
 }
 
 // Writes `bytes`, flushes them and reads the file back into `check`.
@@ -276,36 +279,95 @@ void RemoveLeftovers(int folderFd, FileTime time) {
     }
 }
 
+// Removes what a process killed while writing a file of our own left in the
+// folder `folderFd` (one of our own folders, which no one else may change):
+// our siblings' names on regular files of ours with one link.
+void RemoveOwnLeftovers(int folderFd) {
+    std::unique_ptr<FolderListing> listing = posix_io::ListOpenFolder(folderFd);
+    FolderEntry entry;
+    while (listing && listing->Next(entry)) {
+        if (entry.type != EntryType::File || !posix_io::IsRandomHiddenName(entry.name)) {
+            continue;
+        }
+        struct stat st {};
+        if (::fstatat(folderFd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid()) {
+            ::unlinkat(folderFd, entry.name.c_str(), 0);
+        }
+    }
+}
+
 }  // namespace
 
 FileStatus PosixOpenFolder::InstallFile(const std::string& name, std::span<const uint8_t> bytes,
                                         FileTime time, FileIdentity expected, ReadBackCheck& check,
                                         FileFailure& failure) {
+    Placement placement;
+    placement.time = time;
+    placement.expected = expected;
+    return PutInPlace(name, bytes, placement, check, failure);
+}
+
+FileStatus PosixOpenFolder::InstallFileAs(const std::string& name, std::span<const uint8_t> bytes,
+                                          const FileAttributes& attributes, FileIdentity expected,
+                                          ReadBackCheck& check, FileFailure& failure) {
+    Placement placement;
+    placement.attributes = &attributes;
+    placement.expected = expected;
+    return PutInPlace(name, bytes, placement, check, failure);
+}
+
+FileStatus PosixOpenFolder::WriteFile(const std::string& name, std::span<const uint8_t> bytes,
+                                      const FileAttributes& attributes, FileFailure& failure) {
+    if (!IsPlainName(name)) {
+        Fail(&failure, "create the new file", EINVAL);
+        return FileStatus::OpenFailed;
+    }
+    Placement placement;
+    placement.attributes = &attributes;
+    placement.oldFileNeeded = false;
+    SameBytesCheck check(bytes);
+    return PutInPlace(name, bytes, placement, check, failure);
+}
+
+FileStatus PosixOpenFolder::PutInPlace(const std::string& name, std::span<const uint8_t> bytes,
+                                       const Placement& placement, ReadBackCheck& check,
+                                       FileFailure& failure) {
     failure = {};
     if (!StepMayRun("open")) {
         Fail(&failure, "open the font file", errno);
         return FileStatus::OpenFailed;
     }
-    UniqueFd font = OpenForReading(name, &failure);
+    UniqueFd font;
     struct stat fontStat {};
-    if (!font.Valid()) {
-        return FileStatus::OpenFailed;
-    }
-    if (::fstat(font.Get(), &fontStat) != 0 || !S_ISREG(fontStat.st_mode)) {
-        Fail(&failure, "open the font file", EINVAL);
-        return FileStatus::OpenFailed;
-    }
-    if (expected.Known() && (static_cast<uint64_t>(fontStat.st_dev) != expected.device ||
-                             static_cast<uint64_t>(fontStat.st_ino) != expected.index)) {
-        Fail(&failure, "open the font file", 0);
-        failure.reason = "the font file was replaced since it was read";
-        return FileStatus::OpenFailed;
+    if (placement.oldFileNeeded) {
+        font = OpenForReading(name, &failure);
+        if (!font.Valid()) {
+            return FileStatus::OpenFailed;
+        }
+        if (::fstat(font.Get(), &fontStat) != 0 || !S_ISREG(fontStat.st_mode)) {
+            Fail(&failure, "open the font file", EINVAL);
+            return FileStatus::OpenFailed;
+        }
+        const FileIdentity& expected = placement.expected;
+        if (expected.Known() && (static_cast<uint64_t>(fontStat.st_dev) != expected.device ||
+                                 static_cast<uint64_t>(fontStat.st_ino) != expected.index)) {
+            Fail(&failure, "open the font file", 0);
+            failure.reason = "the font file was replaced since it was read";
+            return FileStatus::OpenFailed;
+        }
     }
 
-    RemoveLeftovers(fd_.Get(), time);
+    const FileAttributes* given = placement.attributes;
+    if (!placement.oldFileNeeded) {
+        RemoveOwnLeftovers(fd_.Get());
+    } else {
+        RemoveLeftovers(fd_.Get(), placement.time);
+    }
     if (FolderRefusesReplacing(fd_.Get())) {
         Fail(&failure, "replace the font file", EPERM);
         return FileStatus::WriteFailed;
+    }
     }
     std::string sibling;
     UniqueFd fd = StepMayRun("create") ? CreateNewFileIn(fd_.Get(), sibling, failure) : UniqueFd();
@@ -330,13 +392,19 @@ FileStatus PosixOpenFolder::InstallFile(const std::string& name, std::span<const
         Fail(&failure, "give the new font file the font's owner and mode", errno);
         return FileStatus::WriteFailed;
     }
-    if (!CopyOwner(fd.Get(), fontStat, failure)) {
+    // A file of our own keeps us as its owner; a font gets the old font's
+    // owner, or the one it is given.
+    if (placement.oldFileNeeded &&
+        !GiveOwner(fd.Get(), given != nullptr ? given->owner : fontStat.st_uid,
+                   given != nullptr ? given->group : fontStat.st_gid, failure)) {
         return FileStatus::WriteFailed;
     }
     if (!WriteFlushAndCheck(fd.Get(), bytes, check, failure)) {
         return FileStatus::WriteFailed;
     }
-    const timespec times[2] = {{static_cast<time_t>(time), 0}, {static_cast<time_t>(time), 0}};
+    const FileTime access = given != nullptr ? given->access : placement.time;
+    const FileTime modification = given != nullptr ? given->modification : placement.time;
+    const timespec times[2] = {{static_cast<time_t>(access), 0}, {static_cast<time_t>(modification), 0}};
     if (!StepMayRun("times") || ::futimens(fd.Get(), times) != 0) {
         Fail(&failure, "set the new font file's times", errno);
         return FileStatus::WriteFailed;
@@ -344,11 +412,14 @@ FileStatus PosixOpenFolder::InstallFile(const std::string& name, std::span<const
     // Only now, with its times set, does the file lose the owner-only mode
     // (changing attributes and mode leaves the times as they are). The
     // mode comes after the attributes: an ACL sets mode bits of its own.
-    if (!CopyExtendedAttributes(font.Get(), fd.Get(), failure)) {
+    if (placement.oldFileNeeded && !CopyExtendedAttributes(font.Get(), fd.Get(), failure)) {
         return FileStatus::WriteFailed;
     }
-    // After fchown, which clears set-id bits.
-    if (::fchmod(fd.Get(), fontStat.st_mode & 07777) != 0) {
+    // After fchown, which clears set-id bits. A file of our own never gets them.
+    const mode_t mode = !placement.oldFileNeeded ? (given->mode & 0777)
+                        : given != nullptr       ? (given->mode & 07777)
+                                                 : (fontStat.st_mode & 07777);
+    if (::fchmod(fd.Get(), mode) != 0) {
         Fail(&failure, kOwnerStep, errno);
         return FileStatus::WriteFailed;
     }
@@ -373,7 +444,7 @@ FileStatus PosixOpenFolder::InstallFile(const std::string& name, std::span<const
     }
     sibling.clear();  // it is the font now
     (void)StepMayRun("flush folder");  // only a place to stop at: nothing fails here
-    // The font is in place whatever this answers; it only makes the rename
+    // The file is in place whatever this answers; it only makes the rename
     // durable sooner.
     ::fsync(fd_.Get());
     return FileStatus::Ok;

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/posix/unique_fd.h"
@@ -113,6 +114,20 @@ bool IsRandomHiddenName(const std::string& name) {
         }
     }
     return true;
+}
+
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+FileAttributes AttributesOf(const struct stat& st) {
+    FileAttributes attributes;
+    attributes.owner = static_cast<uint32_t>(st.st_uid);
+    attributes.group = static_cast<uint32_t>(st.st_gid);
+    attributes.mode = static_cast<uint32_t>(st.st_mode & 07777);
+    attributes.access = static_cast<FileTime>(st.st_atim.tv_sec);
+    attributes.modification = static_cast<FileTime>(st.st_mtim.tv_sec);
+    return attributes;
 }
 
 bool Fail(FileFailure* failure, const char* step, int error) {

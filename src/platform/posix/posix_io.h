@@ -8,6 +8,8 @@
 
 #include "platform/platform.h"
 
+struct stat;
+
 namespace kanafix::platform::posix_io {
 
 // Writes every byte, retrying short writes and interruptions.
@@ -28,6 +30,12 @@ std::string FolderOf(const std::string& path);
 std::string RandomHiddenName();
 // True for a name RandomHiddenName can give.
 bool IsRandomHiddenName(const std::string& name);
+
+// A name that stays inside its folder: one component, not "." or "..".
+bool IsPlainName(const std::string& name);
+
+// Owner, group, mode and times (whole seconds) of a file the system described.
+FileAttributes AttributesOf(const struct stat& st);
 
 // Records `step` and the text of `error` (an errno value) in `failure`, if
 // given; returns false for use in `return Fail(...)`.

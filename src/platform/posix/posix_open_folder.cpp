@@ -17,6 +17,7 @@ namespace kanafix::platform {
 namespace {
 
 using posix_io::Fail;
+using posix_io::IsPlainName;
 
 FileIdentity IdentityOf(const struct stat& st) {
     return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
@@ -30,10 +31,14 @@ bool IsPlainName(const std::string& name) {
 class PosixReadableFile : public ReadableFile {
 public:
     PosixReadableFile(UniqueFd fd, const struct stat& st)
-        : fd_(std::move(fd)), size_(static_cast<uint64_t>(st.st_size)), identity_(IdentityOf(st)) {}
+        : fd_(std::move(fd)),
+          size_(static_cast<uint64_t>(st.st_size)),
+          identity_(IdentityOf(st)),
+          attributes_(posix_io::AttributesOf(st)) {}
 
     uint64_t Size() const override { return size_; }
     FileIdentity Identity() const override { return identity_; }
+    FileAttributes Attributes() const override { return attributes_; }
 
     bool ReadAt(uint64_t offset, std::span<uint8_t> out) override {
         size_t done = 0;
@@ -69,12 +74,13 @@ private:
     uint64_t size_;
     FileIdentity identity_;
     FileFailure lastFailure_;
+    FileAttributes attributes_;
 };
 
 }  // namespace
 
-PosixOpenFolder::PosixOpenFolder(UniqueFd fd, FileIdentity identity)
-    : fd_(std::move(fd)), identity_(identity) {}
+PosixOpenFolder::PosixOpenFolder(UniqueFd fd, const struct stat& st)
+    : fd_(std::move(fd)), identity_(IdentityOf(st)), attributes_(posix_io::AttributesOf(st)) {}
 
 std::unique_ptr<FolderListing> PosixOpenFolder::List() {
     return posix_io::ListOpenFolder(fd_.Get());
@@ -90,7 +96,28 @@ std::unique_ptr<OpenFolder> PosixOpenFolder::OpenSubfolder(const std::string& na
     if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         return nullptr;
     }
-    return std::make_unique<PosixOpenFolder>(std::move(fd), IdentityOf(st));
+    return std::make_unique<PosixOpenFolder>(std::move(fd), st);
+}
+
+std::unique_ptr<OpenFolder> PosixOpenFolder::MakeSubfolder(const std::string& name, FileFailure& failure) {
+    constexpr char kStep[] = "make the folder";
+    if (!IsPlainName(name)) {
+        Fail(&failure, kStep, EINVAL);
+        return nullptr;
+    }
+    if (::mkdirat(fd_.Get(), name.c_str(), 0700) != 0 && errno != EEXIST) {
+        Fail(&failure, kStep, errno);
+        return nullptr;
+    }
+    UniqueFd fd(::openat(fd_.Get(), name.c_str(),
+                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0) {
+        // ELOOP: a link; ENOTDIR: a file of that name.
+        Fail(&failure, kStep, errno);
+        return nullptr;
+    }
+    return std::make_unique<PosixOpenFolder>(std::move(fd), st);
 }
 
 FileStatus PosixOpenFolder::OpenFile(const std::string& name, std::unique_ptr<ReadableFile>& file,
@@ -176,7 +203,7 @@ std::unique_ptr<OpenFolder> PosixPlatform::OpenFolderNoLinks(const std::string& 
         Fail(failure, kStep, errno);
         return nullptr;
     }
-    return std::make_unique<PosixOpenFolder>(std::move(opened), IdentityOf(st));
+    return std::make_unique<PosixOpenFolder>(std::move(opened), st);
 }
 
 std::optional<std::string> PosixPlatform::ResolvePath(const std::string& path) {

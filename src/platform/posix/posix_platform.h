@@ -50,8 +50,7 @@ public:
     void SleepMs(int milliseconds) override;
     int TerminalColumns(int stream) override;
 
-    FileStatus CopyFileExactly(const std::string& source, const std::string& destination,
-                               bool createFolders, int& error) override;
+    bool OnlyThisUserMayChange(const FileAttributes& attributes) override;
 };
 
 // Reads the drives out of the text of /proc/self/mountinfo, in its order:

@@ -1,190 +1,111 @@
-// Exact copies of a file (the backups the command-line tool keeps and puts
-// back): bytes, attributes and times, written to a sibling made with
-// CREATE_NEW under an unpredictable name, flushed, and moved into place in
-// one step. Neither path is followed through a reparse point.
+// Files of our own in a held folder on Windows (the copies the command-line
+// tool keeps, and their record) and the folders below it: a new file is
+// made under an unpredictable name that the system deletes until it is
+// finished, written, flushed, read back and compared, given its times, and
+// only then moved over any file of its name. Access lists are left to the
+// folder's inheritance.
 #include "platform/win32/windows_api.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <vector>
 
 #include "platform/paths.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_io.h"
+#include "platform/win32/win32_open_folder.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_text.h"
 
 namespace kanafix::platform {
 namespace {
 
-constexpr DWORD kCopyBuffer = DWORD{1} << 20;
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+using win32::Fail;
+using win32::UniqueHandle;
 
-// The C library's error number for a system error, as the callers show it.
-int ErrorNumber(DWORD error) {
-    switch (error) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_NAME:
-            return ENOENT;
-        case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-        case ERROR_WRITE_PROTECT:
-            return EACCES;
-        case ERROR_DIRECTORY:
-            return ENOTDIR;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return ENOSPC;
-        case ERROR_NOT_ENOUGH_MEMORY:
-        case ERROR_OUTOFMEMORY:
-            return ENOMEM;
-        default:
-            return EIO;
-    }
+constexpr size_t kReadBackPiece = size_t{1} << 20;
+
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
 }
 
-// Attributes of `path` itself (a reparse point is not followed);
-// INVALID_FILE_ATTRIBUTES when it does not exist or cannot be asked.
-DWORD AttributesOf(const std::wstring& path) {
-    return ::GetFileAttributesW(path.c_str());
-}
-
-// Makes every missing folder of `folder`; an existing part must be a folder
-// that is not a reparse point.
-bool MakeFolders(const std::string& folder, int& error) {
-    std::size_t at = folder.size() >= 3 && folder[1] == ':' ? 3 : 0;  // past "C:\"
-    for (;;) {
-        at = folder.find_first_of("\\/", at);
-        const std::string part = at == std::string::npos ? folder : folder.substr(0, at);
-        const std::optional<std::wstring> wide = win32::ApiPath(part);
-        if (!wide) {
-            error = EINVAL;
+// True when the file `handle` holds exactly `bytes`.
+bool HoldsExactly(HANDLE handle, std::span<const uint8_t> bytes) {
+    std::vector<uint8_t> piece(std::min(bytes.size(), kReadBackPiece));
+    for (size_t done = 0; done < bytes.size();) {
+        const size_t want = std::min(piece.size(), bytes.size() - done);
+        const std::span<uint8_t> read(piece.data(), want);
+        if (!win32::ReadAtOffset(handle, done, read) ||
+            !std::equal(read.begin(), read.end(), bytes.begin() + static_cast<std::ptrdiff_t>(done))) {
             return false;
         }
-        if (!part.empty() && !::CreateDirectoryW(wide->c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
-            error = ErrorNumber(::GetLastError());
-            return false;
-        }
-        const DWORD attributes = part.empty() ? FILE_ATTRIBUTE_DIRECTORY : AttributesOf(*wide);
-        if (attributes == INVALID_FILE_ATTRIBUTES) {
-            error = ErrorNumber(::GetLastError());
-            return false;
-        }
-        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-            error = ENOTDIR;
-            return false;
-        }
-        if (at == std::string::npos) {
-            return true;
-        }
-        ++at;
+        done += want;
     }
-}
-
-bool CopyBytes(HANDLE from, HANDLE to, uint64_t size) {
-    std::vector<uint8_t> buffer(static_cast<std::size_t>(size < kCopyBuffer ? size : kCopyBuffer));
-    uint64_t copied = 0;
-    while (copied < size) {
-        const DWORD want = static_cast<DWORD>(size - copied < kCopyBuffer ? size - copied : kCopyBuffer);
-        DWORD got = 0;
-        if (!::ReadFile(from, buffer.data(), want, &got, nullptr) || got != want) {
-            return false;
-        }
-        DWORD written = 0;
-        if (!::WriteFile(to, buffer.data(), got, &written, nullptr) || written != got) {
-            return false;
-        }
-        copied += got;
-    }
-    return true;
+    LARGE_INTEGER size{};
+    return ::GetFileSizeEx(handle, &size) && static_cast<uint64_t>(size.QuadPart) == bytes.size();
 }
 
 }  // namespace
 
-FileStatus Win32Platform::CopyFileExactly(const std::string& source, const std::string& destination,
-                                          bool createFolders, int& error) {
-    error = 0;
-    const std::optional<std::wstring> sourcePath = win32::ApiPath(source);
-    const std::optional<std::wstring> destinationPath = win32::ApiPath(destination);
-    const std::string name = FileNameOf(destination);
-    if (!sourcePath || !destinationPath || name.empty()) {
-        error = EINVAL;
-        return FileStatus::OpenFailed;
+std::unique_ptr<OpenFolder> Win32OpenFolder::MakeSubfolder(const std::string& name, FileFailure& failure) {
+    constexpr char kStep[] = "make the folder";
+    const std::optional<std::wstring> path = IsPlainName(name) ? win32::ApiPath(path_ + name) : std::nullopt;
+    if (!path) {
+        Fail(&failure, kStep, ERROR_INVALID_NAME);
+        return nullptr;
     }
-    win32::UniqueHandle from(::CreateFileW(sourcePath->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                           FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!from.Valid() || !::GetFileInformationByHandle(from.Get(), &info)) {
-        error = ErrorNumber(::GetLastError());
-        return FileStatus::OpenFailed;
+    if (!::CreateDirectoryW(path->c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
+        Fail(&failure, kStep, ::GetLastError());
+        return nullptr;
     }
-    if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-        error = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EISDIR : ELOOP;
-        return FileStatus::OpenFailed;
-    }
+    return OpenChild(name, &failure);
+}
 
-    const std::string folder = FolderOf(destination);
-    if (createFolders && !MakeFolders(folder, error)) {
+FileStatus Win32OpenFolder::WriteFile(const std::string& name, std::span<const uint8_t> bytes,
+                                      const FileAttributes& attributes, FileFailure& failure) {
+    failure = {};
+    const std::optional<std::wstring> target = IsPlainName(name) ? win32::ApiPath(path_ + name) : std::nullopt;
+    if (!target) {
+        Fail(&failure, "create the new file", ERROR_INVALID_NAME);
         return FileStatus::OpenFailed;
     }
-    const DWORD existing = AttributesOf(*destinationPath);
-    if (existing != INVALID_FILE_ATTRIBUTES) {
-        if ((existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-            error = (existing & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EISDIR : ELOOP;
-            return FileStatus::OpenFailed;
-        }
-        if ((existing & FILE_ATTRIBUTE_READONLY) != 0) {
-            // A read-only file in the way is not replaced behind its owner's back.
-            error = EACCES;
-            return FileStatus::OpenFailed;
-        }
-    } else if (!createFolders || ::GetLastError() != ERROR_FILE_NOT_FOUND) {
-        error = ErrorNumber(::GetLastError());
-        return FileStatus::OpenFailed;
-    }
-
     std::wstring sibling;
-    win32::UniqueHandle to;
-    for (int attempt = 0; attempt < 16 && !to.Valid(); ++attempt) {
-        const std::optional<std::wstring> candidate = win32::ApiPath(JoinPath(folder, ".kanafix-" + win32::RandomHexName() + ".tmp"));
-        if (!candidate) {
-            break;
+    UniqueHandle handle = RunFileStepHook("create")
+                              ? win32::CreateSibling(path_, 0, sibling, &failure, "create the new file")
+                              : UniqueHandle();
+    if (!handle.Valid()) {
+        if (!failure.Failed()) {
+            Fail(&failure, "create the new file", ERROR_WRITE_FAULT);
         }
-        sibling = *candidate;
-        to = win32::UniqueHandle(::CreateFileW(sibling.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                               FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!to.Valid() && ::GetLastError() != ERROR_FILE_EXISTS) {
-            break;
-        }
-    }
-    if (!to.Valid()) {
-        error = ErrorNumber(::GetLastError());
         return FileStatus::OpenFailed;
     }
-    const uint64_t size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    bool ok = CopyBytes(from.Get(), to.Get(), size) && ::FlushFileBuffers(to.Get()) &&
-              ::SetFileTime(to.Get(), &info.ftCreationTime, &info.ftLastAccessTime, &info.ftLastWriteTime);
-    if (!ok) {
-        error = ErrorNumber(::GetLastError());
-    }
-    ok = to.Close() && ok;
-    // The attributes last: a read-only copy could not have been written.
-    const DWORD attributes = info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                                                      FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
-    if (ok && !::MoveFileExW(sibling.c_str(), destinationPath->c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error = ErrorNumber(::GetLastError());
-        ok = false;
-    }
-    if (!ok) {
-        ::DeleteFileW(sibling.c_str());
-        error = error != 0 ? error : EIO;
+    win32::RemoveOnExit removeSibling(sibling, handle);
+    if (!RunFileStepHook("write") || !win32::WriteAll(handle.Get(), bytes)) {
+        Fail(&failure, "write the new file", ::GetLastError());
         return FileStatus::WriteFailed;
     }
-    if (attributes != 0) {
-        ::SetFileAttributesW(destinationPath->c_str(), attributes);
+    if (!RunFileStepHook("flush") || !::FlushFileBuffers(handle.Get())) {
+        Fail(&failure, "flush the new file", ::GetLastError());
+        return FileStatus::WriteFailed;
     }
+    if (!RunFileStepHook("read back") || !HoldsExactly(handle.Get(), bytes)) {
+        Fail(&failure, "verify the new file", 0);
+        return FileStatus::WriteFailed;
+    }
+    const FILETIME access = win32::ToFiletime(attributes.access);
+    const FILETIME modification = win32::ToFiletime(attributes.modification);
+    if (!RunFileStepHook("times") || !::SetFileTime(handle.Get(), nullptr, &access, &modification)) {
+        Fail(&failure, "set the new file's times", ::GetLastError());
+        return FileStatus::WriteFailed;
+    }
+    if (!RunFileStepHook("rename") || !win32::KeepWhenClosed(handle.Get()) || !handle.Close()) {
+        Fail(&failure, "put the new file in place", ERROR_WRITE_FAULT);
+        return FileStatus::WriteFailed;
+    }
+    if (!::MoveFileExW(sibling.c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        Fail(&failure, "put the new file in place", ::GetLastError());
+        return FileStatus::WriteFailed;
+    }
+    removeSibling.Release();
     return FileStatus::Ok;
 }
 

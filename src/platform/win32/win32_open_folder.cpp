@@ -26,10 +26,12 @@ bool IsPlainName(const std::string& name) {
 
 class Win32ReadableFile : public ReadableFile {
 public:
-    Win32ReadableFile(UniqueHandle handle, uint64_t size, FileIdentity identity)
-        : handle_(std::move(handle)), size_(size), identity_(identity) {}
+    Win32ReadableFile(UniqueHandle handle, uint64_t size, FileIdentity identity, FileAttributes attributes)
+        : handle_(std::move(handle)), size_(size), identity_(identity), attributes_(attributes) {}
     uint64_t Size() const override { return size_; }
     FileIdentity Identity() const override { return identity_; }
+    // The times only: rights are in the file's access list.
+    FileAttributes Attributes() const override { return attributes_; }
     bool ReadAt(uint64_t offset, std::span<uint8_t> out) override {
         return offset <= size_ && out.size() <= size_ - offset && win32::ReadAtOffset(handle_.Get(), offset, out);
     }
@@ -38,6 +40,7 @@ private:
     UniqueHandle handle_;
     uint64_t size_;
     FileIdentity identity_;
+    FileAttributes attributes_;
 };
 
 }  // namespace
@@ -149,11 +152,18 @@ FileStatus Win32OpenFolder::OpenFile(const std::string& name, std::unique_ptr<Re
     }
     LARGE_INTEGER size{};
     std::optional<FileIdentity> identity = win32::IdentityOf(handle.Get());
-    if (!::GetFileSizeEx(handle.Get(), &size) || size.QuadPart < 0 || !identity) {
+    FILETIME access{};
+    FILETIME modification{};
+    if (!::GetFileSizeEx(handle.Get(), &size) || size.QuadPart < 0 || !identity ||
+        !::GetFileTime(handle.Get(), nullptr, &access, &modification)) {
         Fail(failure, kStep, ::GetLastError());
         return FileStatus::OpenFailed;
     }
-    file = std::make_unique<Win32ReadableFile>(std::move(handle), static_cast<uint64_t>(size.QuadPart), *identity);
+    FileAttributes attributes;
+    attributes.access = win32::FromFiletime(access);
+    attributes.modification = win32::FromFiletime(modification);
+    file = std::make_unique<Win32ReadableFile>(std::move(handle), static_cast<uint64_t>(size.QuadPart), *identity,
+                                               attributes);
     return FileStatus::Ok;
 }
 

@@ -30,6 +30,10 @@ public:
     FileStatus InstallFile(const std::string& name, std::span<const uint8_t> bytes, FileTime time,
                            FileIdentity expected, ReadBackCheck& check,
                            FileFailure& failure) override;
+    // win32_copies.cpp
+    std::unique_ptr<OpenFolder> MakeSubfolder(const std::string& name, FileFailure& failure) override;
+    FileStatus WriteFile(const std::string& name, std::span<const uint8_t> bytes,
+                         const FileAttributes& attributes, FileFailure& failure) override;
 
 private:
     // Opens the folder `path` (no reparse point) and holds it so that it

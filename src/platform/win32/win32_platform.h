@@ -47,9 +47,6 @@ public:
     void CatchInterrupt() override;
     bool InterruptRequested() override;
     void SleepMs(int milliseconds) override;
-
-    FileStatus CopyFileExactly(const std::string& source, const std::string& destination, bool createFolders,
-                               int& error) override;
 };
 
 // The run lock under a name of the caller's (tests take names of their own).

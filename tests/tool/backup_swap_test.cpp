@@ -1,0 +1,221 @@
+// `revise --backup DIR` and `restore DIR` run as root over a user who owns
+// folders on the search path and changes them at the moment that matters:
+// after the backup (before the restore) or after the search (at the
+// confirmation, before the backup). Root's own fonts elsewhere must stay
+// root's, and the copies must be of the font that was revised.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "revise/engine_fixture.h"
+#include "support/temp_dir.h"
+#include "tool/tool_runner.h"
+#ifndef _WIN32
+#include "tool/pseudo_terminal.h"
+#endif
+
+namespace kanafix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifndef _WIN32
+constexpr uid_t kUser = 65534;  // the user nobody
+constexpr char kFontName[] = "N-QRZabc.otf";
+
+struct Owner {
+    uid_t uid = 0;
+    mode_t mode = 0;
+};
+
+Owner OwnerOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return {st.st_uid, st.st_mode & 07777};
+}
+
+void GiveToUser(const std::string& path) {
+    ASSERT_EQ(::lchown(path.c_str(), kUser, kUser), 0) << path;
+}
+
+// A user's font three folders below the search root ("u/x/y"), every folder
+// from "u" on and the font the user's own; root's own font (mode 0600) in a
+// root-only folder outside the searched root, laid out as "x" is, so that
+// "u/x" swapped for a link to it leads to root's font under the user's path.
+struct Scene {
+    Scene() {
+        pair = StandardPair();
+        host = temp.MakeFolder("host");
+        temp.Write("host/N-QRZabc.bin", pair.revision);
+        fonts = temp.MakeFolder("fonts");
+        userFont = temp.Write(std::string("fonts/u/x/y/") + kFontName, pair.installed);
+        for (const char* part : {"fonts/u", "fonts/u/x", "fonts/u/x/y"}) {
+            GiveToUser(temp.Join(part));
+        }
+        GiveToUser(userFont);
+        rootFolder = temp.MakeFolder("root-only");
+        EXPECT_EQ(::chmod(rootFolder.c_str(), 0700), 0);
+        rootFont = temp.Write(std::string("root-only/y/") + kFontName, pair.installed);
+        EXPECT_EQ(::chmod(rootFont.c_str(), 0600), 0);
+        backups = output.Join("backups");
+    }
+
+    std::vector<std::string> ReviseArgs(bool yes) {
+        std::vector<std::string> args{"revise", "--host", host, "--backup", backups};
+        if (yes) {
+            args.push_back("--yes");
+        }
+        args.push_back(fonts);
+        return args;
+    }
+
+    ToolResult Revise() {
+        return RunTool(output, ReviseArgs(true), TemporaryFolderVariables(temp.MakeFolder("tmp")));
+    }
+
+    ToolResult Restore() { return RunTool(output, {"restore", "--yes", backups}); }
+
+    std::string Copy() const { return backups + userFont + ".kanafix-backup"; }
+
+    // The user's swap: "u/x" moved aside and a link to root's folder, or a
+    // new folder of the user's with a font of the user's, put in its place.
+    void SwapUserFolder(bool forLink) {
+        const std::string x = temp.Join("fonts/u/x");
+        fs::rename(x, temp.Join("fonts/u/x.old"));
+        if (forLink) {
+            fs::create_directory_symlink(rootFolder, x);
+            ASSERT_EQ(::lchown(x.c_str(), kUser, kUser), 0);
+            return;
+        }
+        const std::string font = temp.Write(std::string("fonts/u/x/y/") + kFontName, pair.installed);
+        for (const std::string& path : {x, temp.Join("fonts/u/x/y"), font}) {
+            GiveToUser(path);
+        }
+    }
+
+    FontPair pair;
+    TempDir temp;
+    TempDir output;
+    std::string host;
+    std::string fonts;
+    std::string userFont;
+    std::string rootFolder;
+    std::string rootFont;
+    std::string backups;
+};
+
+class BackupSwapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "needs root to give folders to a second user (the user nobody)";
+        }
+    }
+};
+
+TEST_F(BackupSwapTest, RestoreGoesOnlyIntoTheFolderTheCopyWasMadeFrom) {
+    for (const bool forLink : {true, false}) {
+        Scene t;
+        const ToolResult revised = t.Revise();
+        ASSERT_EQ(revised.exitCode, 0) << revised.err;
+        ASSERT_EQ(ReadFileBytes(t.userFont), t.pair.expected);
+        t.SwapUserFolder(forLink);
+        const std::string swappedIn = t.temp.Join(std::string("fonts/u/x/y/") + kFontName);
+        const Bytes before = ReadFileBytes(swappedIn);
+
+        const ToolResult restored = t.Restore();
+        EXPECT_EQ(restored.exitCode, 2) << restored.err;
+        EXPECT_TRUE(Contains(restored.err, "cannot put back '" + t.userFont + "': ")) << restored.err;
+        EXPECT_TRUE(Contains(restored.err, forLink ? "cannot be reached without following a link"
+                                                   : "not the one the copy was made from"))
+            << restored.err;
+        EXPECT_EQ(ReadFileBytes(t.rootFont), t.pair.installed);
+        EXPECT_EQ(OwnerOf(t.rootFont).uid, 0u);
+        EXPECT_EQ(OwnerOf(t.rootFont).mode, 0600u);
+        EXPECT_EQ(ReadFileBytes(swappedIn), before) << "nothing is written where the user points";
+        EXPECT_EQ(ReadFileBytes(t.temp.Join(std::string("fonts/u/x.old/y/") + kFontName)), t.pair.expected);
+    }
+}
+
+TEST_F(BackupSwapTest, RestoreRefusesWhatOthersMayChange) {
+    struct Case {
+        const char* what;
+        std::function<void(Scene&)> change;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"backup folder writable by all", [](Scene& t) { ASSERT_EQ(::chmod(t.backups.c_str(), 0777), 0); },
+         "other users may change it; nothing was put back"},
+        {"backup folder of the user", [](Scene& t) { GiveToUser(t.backups); },
+         "other users may change it; nothing was put back"},
+        {"a copy's folder of the user", [](Scene& t) { GiveToUser(t.backups + t.temp.Join("fonts/u")); },
+         "a folder of the kept copy may be changed by other users"},
+        {"the user's set-id copy",
+         [](Scene& t) {
+             const std::string copy = t.Copy();
+             fs::remove(copy);
+             t.output.Write(copy.substr(t.output.folder().size()), std::string("the user's bytes"));
+             GiveToUser(copy);
+             ASSERT_EQ(::chmod(copy.c_str(), 04755), 0);
+         },
+         "the kept copy may be changed by other users or has a set-id mode"},
+        {"a set-id mode recorded",
+         [](Scene& t) {
+             const std::string record = t.backups + "/kanafix-backup.record";
+             std::string text = FileText(record);
+             text.replace(text.rfind('\t') + 1, std::string::npos, "4755\n");
+             fs::remove(record);
+             t.output.Write(record.substr(t.output.folder().size()), text);
+             ASSERT_EQ(::chmod(record.c_str(), 0600), 0);
+         },
+         "the recorded mode has set-id bits"},
+        {"the record writable by all",
+         [](Scene& t) { ASSERT_EQ(::chmod((t.backups + "/kanafix-backup.record").c_str(), 0666), 0); },
+         "its backup record may be changed by other users; nothing was put back"},
+        {"no record (an earlier version's backup)",
+         [](Scene& t) { fs::remove(t.backups + "/kanafix-backup.record"); },
+         "holds no backup record"},
+    };
+    for (const Case& c : cases) {
+        Scene t;
+        const ToolResult revised = t.Revise();
+        ASSERT_EQ(revised.exitCode, 0) << revised.err;
+        c.change(t);
+        const ToolResult restored = t.Restore();
+        EXPECT_EQ(restored.exitCode, 2) << c.what << "\n" << restored.err;
+        EXPECT_TRUE(Contains(restored.err, c.message)) << c.what << "\n" << restored.err;
+        EXPECT_EQ(ReadFileBytes(t.userFont), t.pair.expected) << c.what;
+        EXPECT_EQ(OwnerOf(t.userFont).uid, kUser) << c.what;
+        EXPECT_EQ(OwnerOf(t.userFont).mode & 06000, 0u) << c.what;
+    }
+}
+
+// The user swaps "u/x" after the search, while the tool waits for the
+// answer to its question: the revision then finds the folder changed, and
+// nothing is kept or revised, least of all root's font.
+TEST_F(BackupSwapTest, TheBackupIsOfTheFontTheRevisionReads) {
+    for (const bool forLink : {true, false}) {
+        Scene t;
+        const TerminalAnswer answer{"Revise these 1 font(s) in place? [y/N]", [&] { t.SwapUserFolder(forLink); }, "y"};
+        const TerminalResult result =
+            RunToolOnTerminal(t.ReviseArgs(false), 200, TemporaryFolderVariables(t.temp.MakeFolder("tmp")), &answer);
+        EXPECT_EQ(result.exitCode, 2) << result.screen;
+        EXPECT_TRUE(Contains(result.screen, "Result: 0 revised, 0 left untouched, 1 failed.")) << result.screen;
+        EXPECT_EQ(ReadFileBytes(t.rootFont), t.pair.installed);
+        EXPECT_EQ(OwnerOf(t.rootFont).mode, 0600u);
+        EXPECT_EQ(ReadFileBytes(t.temp.Join(std::string("fonts/u/x/y/") + kFontName)), t.pair.installed);
+        EXPECT_FALSE(fs::exists(t.Copy())) << "no copy of a font that was not revised";
+    }
+}
+#endif  // !_WIN32
+
+}  // namespace
+}  // namespace kanafix::testing
