@@ -193,7 +193,6 @@ bool FolderRefusesReplacing(int folderFd) {
     }
     return (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
 }
-}
 
 // Writes `bytes`, flushes them and reads the file back into `check`.
 bool WriteFlushAndCheck(int fd, std::span<const uint8_t> bytes, ReadBackCheck& check,
@@ -367,7 +366,6 @@ FileStatus PosixOpenFolder::PutInPlace(const std::string& name, std::span<const 
     if (FolderRefusesReplacing(fd_.Get())) {
         Fail(&failure, "replace the font file", EPERM);
         return FileStatus::WriteFailed;
-    }
     }
     std::string sibling;
     UniqueFd fd = StepMayRun("create") ? CreateNewFileIn(fd_.Get(), sibling, failure) : UniqueFd();

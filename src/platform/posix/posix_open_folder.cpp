@@ -23,10 +23,6 @@ FileIdentity IdentityOf(const struct stat& st) {
     return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
-// A name that stays inside its folder: one component, not "." or "..".
-bool IsPlainName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
 
 class PosixReadableFile : public ReadableFile {
 public:
