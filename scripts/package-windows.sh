@@ -25,22 +25,18 @@ trap 'rm -rf "$stage"' EXIT
 top=$stage/Kanafix
 mkdir -p "$top/host"
 install -m 0755 "$dir/src/app/Kanafix.exe" "$dir/src/tool/kanafix-tool.exe" "$top/"
-x86_64-w64-mingw32-strip "$top/Kanafix.exe" "$top/kanafix-tool.exe"
-# strip writes the time of the day into the PE header (the linker writes
-# none): put the zero back, so the same sources make the same package.
-for exe in "$top/Kanafix.exe" "$top/kanafix-tool.exe"; do
-  header=$(od -An -tu4 -j60 -N4 "$exe" | tr -d ' ')
-  printf '\0\0\0\0' | dd of="$exe" bs=1 seek=$((header + 8)) conv=notrunc status=none
-done
+# The time of the last commit (or a fixed one outside a checkout) stands for
+# every time in the package: strip writes it into the programs' headers
+# instead of the time of the day, and every file gets it.
+epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 1291161600)}
+SOURCE_DATE_EPOCH=$epoch x86_64-w64-mingw32-strip "$top/Kanafix.exe" "$top/kanafix-tool.exe"
 install -m 0644 samples/host/N-QRZ* "$top/host/"
 # Windows' own editor reads the read-me best as UTF-8 with a byte-order mark
 # and CR LF line ends.
 { printf '\xEF\xBB\xBF'; sed 's/$/\r/' packaging/windows/README_ja.txt; } > "$top/README_ja.txt"
 
-# Every file and folder gets the time of the last commit (or a fixed one
-# outside a checkout), and the zip lists them in sorted order with no
-# owners or extra fields: the same sources make the same bytes.
-epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 1291161600)}
+# Fixed times, sorted order, no owners or extra fields: the same sources
+# make the same bytes.
 find "$stage/Kanafix" -exec touch -h -d "@$epoch" {} +
 zipfile=$PWD/$dir/Kanafix-windows.zip
 rm -f "$zipfile"

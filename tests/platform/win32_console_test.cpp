@@ -22,6 +22,9 @@ public:
     ConsoleBuffer() {
         DWORD processes[1];
         if (::GetConsoleProcessList(processes, 1) == 0) {
+            // Wine attaches a process started without a terminal to a
+            // console of its own that has no screen: that one goes first.
+            ::FreeConsole();
             madeConsole_ = ::AllocConsole() != 0;
         }
         handle_ = ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,

@@ -11,8 +11,10 @@ namespace kanafix::platform::win32 {
 
 // Turns on the console's own interpretation of escape sequences for
 // `console` (a screen buffer), remembering the mode it had: RestoreConsoleModes
-// puts every changed mode back. True when the console interprets them now
-// (it did already, or accepted the change).
+// puts every changed mode back. True when the console is seen to interpret
+// them now (a probe at the cursor that leaves nothing behind); a console
+// that refuses the mode, or takes it and still shows the sequences, gives
+// false.
 bool EnableVirtualTerminal(HANDLE console);
 void RestoreConsoleModes();
 

@@ -61,26 +61,46 @@ bool EraseInLine(HANDLE console, int part) {
 
 }  // namespace
 
+// Whether the console interprets escape sequences: "erase to the end of the
+// line" at the cursor changes nothing visible when it does, and moves the
+// cursor by the four characters shown when it does not; those are blanked
+// again.
+static bool InterpretsSequences(HANDLE console) {
+    CONSOLE_SCREEN_BUFFER_INFO before{};
+    if (!::GetConsoleScreenBufferInfo(console, &before) || !WriteAll(console, L"\x1b[0K")) {
+        return false;
+    }
+    CONSOLE_SCREEN_BUFFER_INFO after{};
+    if (!::GetConsoleScreenBufferInfo(console, &after)) {
+        return false;
+    }
+    if (after.dwCursorPosition.X == before.dwCursorPosition.X &&
+        after.dwCursorPosition.Y == before.dwCursorPosition.Y) {
+        return true;
+    }
+    ::SetConsoleCursorPosition(console, before.dwCursorPosition);
+    EraseInLine(console, 0);
+    return false;
+}
+
 bool EnableVirtualTerminal(HANDLE console) {
     DWORD mode = 0;
     if (!::GetConsoleMode(console, &mode)) {
         return false;
     }
-    if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) {
-        return true;
-    }
-    if (!::SetConsoleMode(console, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
-        return false;
-    }
-    {
+    if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0) {
+        // Some consoles take the flag and still show the sequences as text
+        // (wine's does): the probe below tells.
+        if (!::SetConsoleMode(console, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) {
+            return false;
+        }
         std::lock_guard<std::mutex> lock(g_modesMutex);
         if (g_changedModes.empty()) {
             std::atexit(RestoreConsoleModes);
         }
         g_changedModes.emplace_back(console, mode);
     }
-    DWORD now = 0;
-    return ::GetConsoleMode(console, &now) && (now & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    return InterpretsSequences(console);
 }
 
 void RestoreConsoleModes() {
