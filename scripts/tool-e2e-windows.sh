@@ -33,19 +33,29 @@ if [[ ! -f "$LOCPATH/ja_JP.UTF-8/LC_CTYPE" ]]; then
 fi
 japanese() { KANAFIX_WINE_LANG=ja_JP.UTF-8 scripts/wine-run.sh "$dir/wineprefix" "$PWD" "$dir" "$@"; }
 
-# A batch file reads the search's list with for /f, in the code page, and
-# finds every font listed. The build folder is drive B: in the prefix, the
-# checkout drive S:.
+# A batch file in a console of code page 932, as in a Command Prompt window
+# (wine makes one on a terminal: `script` gives it one), saves the search's
+# list with `search > FILE`: the Shift_JIS names; and reads it with for /f,
+# one line a font. (Wine's own cmd turns every non-ASCII character that
+# for /f reads into '?', whatever the encoding, so the names the loop sees
+# and `if exist` on them are left to Windows.) The build folder is drive B:
+# in the prefix, the checkout drive S:.
+tool_exe='B:\src\tool\kanafix-tool.exe' search_args='search --host S:\samples\host B:\e2e-tool\fonts'
 printf '%s\r\n' '@echo off' 'setlocal EnableDelayedExpansion' 'set found=0' \
-  "for /f \"delims=\" %%f in ('B:\\src\\tool\\kanafix-tool.exe search --host S:\\samples\\host B:\\e2e-tool\\fonts') do (" \
-  '  if exist "%%f" (set /a found+=1 >nul) else (echo missing: %%f)' ')' 'echo found !found!' >"$work/list.bat"
-japanese cmd /c 'B:\e2e-tool\list.bat' </dev/null >"$work/list" 2>"$work/list.err" || true
-if [[ "$(tr -d '\r' <"$work/list")" != "found ${#faces[@]}" ]]; then
-  echo "tool end to end: a batch file's for /f loop did not find the fonts kanafix-tool search listed:" >&2
-  iconv -f CP932 -t UTF-8 "$work/list" "$work/list.err" >&2 || cat "$work/list" "$work/list.err" >&2
+  "for /f \"delims=\" %%f in ('$tool_exe $search_args') do (echo %%f>>B:\\e2e-tool\\loop)" \
+  "$tool_exe $search_args >B:\\e2e-tool\\list" >"$work/list.bat"
+rm -f "$work/list" "$work/loop"
+KANAFIX_WINE_LANG=ja_JP.UTF-8 timeout 120 script -qec \
+  "scripts/wine-run.sh '$dir/wineprefix' '$PWD' '$dir' cmd /c 'B:\\e2e-tool\\list.bat'" /dev/null </dev/null >/dev/null || true
+expected=$(for face in "${faces[@]}"; do printf 'B:\\e2e-tool\\fonts\\%s\\%s.otf\n' "$folder" "$face"; done | LC_ALL=C sort)
+if [[ "$(iconv -f CP932 -t UTF-8 "$work/list" 2>/dev/null | tr -d '\r' | LC_ALL=C sort)" != "$expected" ]] ||
+  [[ "$(grep -c '^B:\\e2e-tool\\fonts\\Torivane .*\\N-QRZTorivane-[A-Za-z]*\.otf.$' "$work/loop")" != "${#faces[@]}" ]]; then
+  echo "tool end to end: kanafix-tool search in a batch file did not give the names in code page 932:" >&2
+  od -c "$work/list" >&2 || true
+  od -c "$work/loop" >&2 || true
   exit 1
 fi
-echo "tool end to end: a batch file's for /f loop finds both fonts in the Japanese-named folder"
+echo "tool end to end: a batch file's for /f loop and a redirection get the Japanese names in code page 932"
 
 # Without LANG and LC_*, as on Windows, the tool speaks the user's
 # interface language; its help names Windows paths.
