@@ -13,7 +13,8 @@ namespace {
 
 // A stream buffer that hands its text to the platform's standard stream:
 // on Windows a console then shows the characters and a file or pipe gets
-// UTF-8 with '\n' line ends, as on Linux.
+// the code page Windows tools write (or UTF-8 when asked), with '\n' line
+// ends as on Linux.
 class StandardStreamBuffer : public std::streambuf {
 public:
     explicit StandardStreamBuffer(int stream) : stream_(stream) { setp(buffer_, buffer_ + sizeof buffer_); }
