@@ -5,6 +5,7 @@
 # end users. Builds the two programs with mingw-w64 first (build-win/).
 #   scripts/package-windows.sh [BUILD-DIR]   (default: build-win)
 set -euo pipefail
+umask 022  # the modes the zip records
 cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true  # compiles shared with other clones through ccache
 
@@ -24,14 +25,21 @@ trap 'rm -rf "$stage"' EXIT
 top=$stage/Kanafix
 mkdir -p "$top/host"
 install -m 0755 "$dir/src/app/Kanafix.exe" "$dir/src/tool/kanafix-tool.exe" "$top/"
-x86_64-w64-mingw32-strip "$top/Kanafix.exe" "$top/kanafix-tool.exe"
+# The time of the last commit (or a fixed one outside a checkout) stands for
+# every time in the package: strip writes it into the programs' headers
+# instead of the time of the day, and every file gets it.
+epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 1291161600)}
+SOURCE_DATE_EPOCH=$epoch x86_64-w64-mingw32-strip "$top/Kanafix.exe" "$top/kanafix-tool.exe"
 install -m 0644 samples/host/N-QRZ* "$top/host/"
 # Windows' own editor reads the read-me best as UTF-8 with a byte-order mark
 # and CR LF line ends.
 { printf '\xEF\xBB\xBF'; sed 's/$/\r/' packaging/windows/README_ja.txt; } > "$top/README_ja.txt"
 
+# Fixed times, sorted order, no owners or extra fields: the same sources
+# make the same bytes.
+find "$stage/Kanafix" -exec touch -h -d "@$epoch" {} +
 zipfile=$PWD/$dir/Kanafix-windows.zip
 rm -f "$zipfile"
-(cd "$stage" && TZ=UTC zip -q -X -r "$zipfile" Kanafix)
+(cd "$stage" && find Kanafix -print | LC_ALL=C sort | TZ=UTC zip -q -X -@ "$zipfile")
 echo "$zipfile"
 unzip -l "$zipfile"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# kanafix-tool.exe revise end to end under wine, in the Windows build's test
-# prefix (scripts/wine-run.sh): a copy of the sample's installed fonts, in a
-# folder with a Japanese name, is revised with `revise --host DIR --yes ROOT`;
+# kanafix-tool.exe end to end under wine, in the Windows build's test prefix
+# (scripts/wine-run.sh), in the Japanese locale: a batch file's for /f loop
+# over `search` finds the sample's installed fonts in a folder with a
+# Japanese name; without locale variables the help is Japanese; then the
+# fonts are revised with `revise --host DIR --yes ROOT`;
 # both fonts must then hold the bytes that the Linux build's
 # `kanafix-tool apply` makes from the same inputs (the sample's revised fonts
 # with the installed copies' own serials), written at 2010-12-01 00:00:00.
@@ -22,12 +24,57 @@ for face in "${faces[@]}"; do
   e2e_expected_font "$tool" "samples/installed/$face.otf" "samples/host/$face.krv" "$work/expected/$face.otf"
 done
 
-# The build folder is drive B: in the prefix, the checkout drive S:.
+# As a Japanese system runs it: code page 932 (wine follows the locale,
+# compiled here when the Windows stage has not done so).
+export LOCPATH=${LOCPATH:-$dir/locale}
+if [[ ! -f "$LOCPATH/ja_JP.UTF-8/LC_CTYPE" ]]; then
+  mkdir -p "$LOCPATH"
+  localedef -i ja_JP -f UTF-8 "$LOCPATH/ja_JP.UTF-8" 2>/dev/null || [[ -f "$LOCPATH/ja_JP.UTF-8/LC_CTYPE" ]]
+fi
+japanese() { KANAFIX_WINE_LANG=ja_JP.UTF-8 scripts/wine-run.sh "$dir/wineprefix" "$PWD" "$dir" "$@"; }
+
+# A batch file in a console of code page 932, as in a Command Prompt window
+# (wine makes one on a terminal: `script` gives it one), saves the search's
+# list with `search > FILE`: the Shift_JIS names; and reads it with for /f,
+# one line a font. (Wine's own cmd turns every non-ASCII character that
+# for /f reads into '?', whatever the encoding, so the names the loop sees
+# and `if exist` on them are left to Windows.) The build folder is drive B:
+# in the prefix, the checkout drive S:.
+tool_exe='B:\src\tool\kanafix-tool.exe' search_args='search --host S:\samples\host B:\e2e-tool\fonts'
+printf '%s\r\n' '@echo off' 'setlocal EnableDelayedExpansion' 'set found=0' \
+  "for /f \"delims=\" %%f in ('$tool_exe $search_args') do (echo %%f>>B:\\e2e-tool\\loop)" \
+  "$tool_exe $search_args >B:\\e2e-tool\\list" >"$work/list.bat"
+rm -f "$work/list" "$work/loop"
+KANAFIX_WINE_LANG=ja_JP.UTF-8 timeout 120 script -qec \
+  "scripts/wine-run.sh '$dir/wineprefix' '$PWD' '$dir' cmd /c 'B:\\e2e-tool\\list.bat'" /dev/null </dev/null >/dev/null || true
+expected=$(for face in "${faces[@]}"; do printf 'B:\\e2e-tool\\fonts\\%s\\%s.otf\n' "$folder" "$face"; done | LC_ALL=C sort)
+if [[ "$(iconv -f CP932 -t UTF-8 "$work/list" 2>/dev/null | tr -d '\r' | LC_ALL=C sort)" != "$expected" ]] ||
+  [[ "$(grep -c '^B:\\e2e-tool\\fonts\\Torivane .*\\N-QRZTorivane-[A-Za-z]*\.otf.$' "$work/loop")" != "${#faces[@]}" ]]; then
+  echo "tool end to end: kanafix-tool search in a batch file did not give the names in code page 932:" >&2
+  od -c "$work/list" >&2 || true
+  od -c "$work/loop" >&2 || true
+  exit 1
+fi
+echo "tool end to end: a batch file's for /f loop and a redirection get the Japanese names in code page 932"
+
+# Without LANG and LC_*, as on Windows, the tool speaks the user's
+# interface language; its help names Windows paths.
+japanese cmd /c 'set LANG=& set LC_ALL=& set LC_MESSAGES=& B:\src\tool\kanafix-tool.exe revise --help' \
+  </dev/null >"$work/help" 2>&1 || true
+if ! iconv -f CP932 -t UTF-8 "$work/help" | grep -q '^使い方: kanafix-tool revise' ||
+  ! grep -qF 'C:\Windows\Fonts' "$work/help"; then
+  echo "tool end to end: without locale variables the help is not in the Japanese interface language:" >&2
+  iconv -f CP932 -t UTF-8 "$work/help" >&2 || cat "$work/help" >&2
+  exit 1
+fi
+echo "tool end to end: without locale variables the tool speaks the interface language"
+
 status=0
-scripts/wine-run.sh "$dir/wineprefix" "$PWD" "$dir" 'B:\src\tool\kanafix-tool.exe' \
-  revise --host 'S:\samples\host' --yes 'B:\e2e-tool\fonts' </dev/null >"$work/out" 2>"$work/err" || status=$?
+japanese 'B:\src\tool\kanafix-tool.exe' \
+  revise --host 'S:\samples\host' --yes 'B:\e2e-tool\fonts' </dev/null >"$work/out.cp932" 2>"$work/err" || status=$?
+iconv -f CP932 -t UTF-8 "$work/out.cp932" >"$work/out"
 if ((status != 0)); then
-  cat "$work/err" >&2
+  iconv -f CP932 -t UTF-8 "$work/err" >&2 || cat "$work/err" >&2
   echo "tool end to end: kanafix-tool.exe revise ended with $status" >&2
   exit 1
 fi

@@ -19,6 +19,16 @@ constexpr OptionSpec kJsonOption{"json", 0, nullptr, "report as JSON on standard
                                  "結果を JSON で標準出力に出します"};
 constexpr OptionSpec kProgressOption{"progress", 0, nullptr, "show progress on standard error",
                                      "進行状況を標準エラー出力に表示します"};
+#ifdef _WIN32
+constexpr OptionSpec kUtf8Option{"utf8", 0, nullptr,
+                                 "write UTF-8 to a file or pipe instead of the console's or system's code page",
+                                 "ファイルやパイプへの出力を、コンソールやシステムのコードページではなく "
+                                 "UTF-8 で書きます"};
+#else
+constexpr OptionSpec kUtf8Option{"utf8", 0, nullptr,
+                                 "write UTF-8 (always so here; for scripts shared with Windows)",
+                                 "UTF-8 で書きます (ここでは常にそうです。Windows と共用のスクリプト向け)"};
+#endif
 constexpr OptionSpec kQuietOption{"quiet", 'q', nullptr, "print nothing but errors and the result",
                                   "エラーと結果以外は何も表示しません"};
 
@@ -32,6 +42,9 @@ constexpr OptionSpec kQuietOption{"quiet", 'q', nullptr, "print nothing but erro
 #define KANAFIX_SUDO ""
 #define KANAFIX_FONTS "C:\\Windows\\Fonts"
 #define KANAFIX_BACKUPS "C:\\KanafixBackup"
+#define KANAFIX_HOST ".\\host"
+#define KANAFIX_SEP "\\"
+#define KANAFIX_OTHER_FONTS "D:\\Fonts"
 #else
 #define KANAFIX_RIGHTS "root"
 #define KANAFIX_RIGHTS_JA "root 権限"
@@ -40,6 +53,9 @@ constexpr OptionSpec kQuietOption{"quiet", 'q', nullptr, "print nothing but erro
 #define KANAFIX_SUDO "sudo "
 #define KANAFIX_FONTS "/usr/share/fonts"
 #define KANAFIX_BACKUPS "/var/backups/kanafix"
+#define KANAFIX_HOST "./host"
+#define KANAFIX_SEP "/"
+#define KANAFIX_OTHER_FONTS "/usr/local/share/fonts"
 #endif
 
 std::vector<CommandSpec> MakeCommands() {
@@ -52,7 +68,11 @@ std::vector<CommandSpec> MakeCommands() {
          "fontRevision、5 番目の name レコード、シリアル (レコード 13) の有無を表示します。"
          "チェックサムが一致しないときは 3、使えないフォントは 1 で終了します。",
          {kJsonOption},
+#ifdef _WIN32
+         "kanafix-tool inspect C:\\Windows\\Fonts\\N-QRZTorivane-Regular.otf",
+#else
          "kanafix-tool inspect /usr/share/fonts/opentype/N-QRZTorivane-Regular.otf",
+#endif
          RunInspect},
         {"probe", "REVISION",
          "Show a revision file's font name, version limit, table count and new font size, after "
@@ -60,7 +80,7 @@ std::vector<CommandSpec> MakeCommands() {
          "改訂ファイル全体が読めることを確かめ、フォント名、版の上限、テーブル数、改訂後の大きさを"
          "表示します。",
          {},
-         "kanafix-tool probe host/N-QRZTorivane-Regular.bin",
+         "kanafix-tool probe " KANAFIX_HOST KANAFIX_SEP "N-QRZTorivane-Regular.bin",
          RunProbe},
         {"apply", "FONT REVISION",
          "Revise one font with one revision file into OUT, without touching FONT. The exit code is "
@@ -70,7 +90,7 @@ std::vector<CommandSpec> MakeCommands() {
          {{"output", 'o', "OUT", "write the revised font to OUT (required)",
            "改訂したフォントを OUT に書きます (必須)"},
           kProgressOption},
-         "kanafix-tool apply N-QRZTorivane-Regular.otf host/N-QRZTorivane-Regular.bin -o revised.otf",
+         "kanafix-tool apply N-QRZTorivane-Regular.otf " KANAFIX_HOST KANAFIX_SEP "N-QRZTorivane-Regular.bin -o revised.otf",
          RunApply},
         {"search", "[ROOT]...",
          "List the installed fonts that can be revised, one path a line, in the order found. "
@@ -78,7 +98,7 @@ std::vector<CommandSpec> MakeCommands() {
          "改訂できるインストール済みフォントを、見つかった順に 1 行に 1 つ表示します。"
          "ROOT がなければ、すべての固定ドライブを検索します。",
          {kHostOption, kJsonOption, kProgressOption, kQuietOption},
-         "kanafix-tool search --host ./host /usr/share/fonts /usr/local/share/fonts",
+         "kanafix-tool search --host " KANAFIX_HOST " " KANAFIX_FONTS " " KANAFIX_OTHER_FONTS,
          RunSearch},
         {"revise", "[ROOT]...",
          "Do the wizard's whole job without a window: check the system and the rights, search "
@@ -108,8 +128,8 @@ std::vector<CommandSpec> MakeCommands() {
            "照合するフォント名 (既定値: NEW の 5 番目の name レコード)"},
           {"limit", 0, "X.Y|0xHEX", "the highest fontRevision to revise (default: OLD's)",
            "改訂する fontRevision の上限 (既定値: OLD の値)"}},
-         "kanafix-tool build old/N-QRZTorivane-Regular.otf new/N-QRZTorivane-Regular.otf "
-         "-o host/N-QRZTorivane-Regular.bin",
+         "kanafix-tool build old" KANAFIX_SEP "N-QRZTorivane-Regular.otf new" KANAFIX_SEP "N-QRZTorivane-Regular.otf "
+         "-o " KANAFIX_HOST KANAFIX_SEP "N-QRZTorivane-Regular.bin",
          RunBuild},
         {"restore", "DIR",
          "Put back the fonts that revise --backup DIR kept, each replacing the installed font "
@@ -147,6 +167,7 @@ void PrintCommandHelp(const CommandSpec& command, Console& console) {
     for (const OptionSpec& option : command.options) {
         PrintOptionLine(out, option, console);
     }
+    PrintOptionLine(out, kUtf8Option, console);
     PrintOptionLine(out, kHelpOption, console);
     out << "\n" << console.Text("Example:\n", "例:\n") << "  " << command.example << "\n";
     out.flush();
@@ -177,8 +198,10 @@ void PrintToolHelp(Console& console) {
                     console);
     out << "\n"
 #ifdef _WIN32
-        << console.Text("Run 'kanafix-tool COMMAND --help' for a command's options.\n",
-                        "各コマンドのオプションは 'kanafix-tool コマンド --help' で確認できます。\n")
+        << console.Text("Run 'kanafix-tool COMMAND --help' for a command's options; README_ja.txt lists "
+                        "the exit codes.\n",
+                        "各コマンドのオプションは 'kanafix-tool コマンド --help' で、終了コードは "
+                        "README_ja.txt で確認できます。\n")
 #else
         << console.Text("Run 'kanafix-tool COMMAND --help' for a command's options; 'man kanafix-tool' "
                         "lists the exit codes.\n",
@@ -218,7 +241,48 @@ int UsageError(const CommandSpec& command, Console& console, const std::string& 
     return kExitUsage;
 }
 
-int RunTool(const Arguments& args, Console& console) {
+// Asked for anywhere among the options (before "--"), UTF-8 holds for
+// every line the tool writes, its usage errors included; as the first
+// argument it holds for the command that follows.
+static bool AsksForUtf8(const Arguments& args) {
+    for (const std::string& arg : args) {
+        if (arg == "--") {
+            return false;
+        }
+        if (arg == "--utf8") {
+            return true;
+        }
+    }
+    return false;
+}
+
+int RunTool(const Arguments& given, Console& console) {
+    if (AsksForUtf8(given)) {
+        console.UseUtf8(1);
+        console.UseUtf8(2);
+    }
+    const Arguments args(given.begin() + (!given.empty() && given[0] == "--utf8" ? 1 : 0), given.end());
+    if (args.empty() && console.ownConsole) {
+        // Started from Explorer: its console window would close before
+        // anything could be read.
+        console.out << console.Text("kanafix-tool: the command-line companion of the Kanafix wizard, which "
+                                    "revises the installed Torivane fonts.\n"
+                                    "It runs in Command Prompt or PowerShell: 'kanafix-tool --help' lists its "
+                                    "commands.\n"
+                                    "To revise the fonts with windows, start Kanafix.exe.\n\n"
+                                    "Press any key to close this window.\n",
+                                    "kanafix-tool: インストール済みの Torivane フォントを改訂するウィザード "
+                                    "Kanafix のコマンドライン版です。\n"
+                                    "コマンドプロンプトか PowerShell で使います。コマンドの一覧は "
+                                    "'kanafix-tool --help' で表示されます。\n"
+                                    "ウィンドウで改訂するときは Kanafix.exe を起動してください。\n\n"
+                                    "何かキーを押すと、このウィンドウを閉じます。\n");
+        console.out.flush();
+        if (console.waitForKey) {
+            console.waitForKey();
+        }
+        return 0;
+    }
     if (args.empty()) {
         console.err << "kanafix-tool: " << console.Text("a command is missing", "コマンドがありません") << "\n"
                     << console.Text("Try 'kanafix-tool --help'.\n",
@@ -249,12 +313,17 @@ int RunTool(const Arguments& args, Console& console) {
                 continue;
             }
             std::vector<OptionSpec> options = command.options;
+            options.push_back(kUtf8Option);
             options.push_back(kHelpOption);
             ParsedArguments parsed;
             std::string problem;
             if (!ParseArguments(Arguments(args.begin() + 1, args.end()), options, console, parsed,
                                 problem)) {
                 return UsageError(command, console, problem);
+            }
+            // JSON is UTF-8 wherever it goes.
+            if (parsed.Has("json")) {
+                console.UseUtf8(1);
             }
             if (parsed.Has("help")) {
                 PrintCommandHelp(command, console);

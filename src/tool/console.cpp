@@ -13,10 +13,14 @@ namespace {
 
 // A stream buffer that hands its text to the platform's standard stream:
 // on Windows a console then shows the characters and a file or pipe gets
-// UTF-8 with '\n' line ends, as on Linux.
+// the code page Windows tools write (or UTF-8 when asked), with '\n' line
+// ends as on Linux.
 class StandardStreamBuffer : public std::streambuf {
 public:
     explicit StandardStreamBuffer(int stream) : stream_(stream) { setp(buffer_, buffer_ + sizeof buffer_); }
+
+    // The language of the notice about escaped characters.
+    static void SetLanguage(Language language) { language_ = language; }
 
 protected:
     int_type overflow(int_type c) override {
@@ -35,23 +39,44 @@ private:
     bool Flush() {
         const std::string_view text(pbase(), static_cast<std::size_t>(pptr() - pbase()));
         setp(buffer_, buffer_ + sizeof buffer_);
-        return text.empty() || platform::WriteStandardStream(stream_, text);
+        const bool written = text.empty() || platform::WriteStandardStream(stream_, text);
+        if (platform::TakeEscapeNotice()) {
+            NoticeEscapes();
+        }
+        return written;
     }
 
+    // Said once on standard error: a name in the output is not exactly the
+    // name on the disk, and where the exact one is.
+    static void NoticeEscapes() {
+        static bool told = false;
+        if (told) {
+            return;
+        }
+        told = true;
+        platform::WriteStandardStream(
+            2, language_ == Language::Japanese
+                   ? "kanafix-tool: この文字コードで表せない文字を \\uXXXX の形で表示しました。正確な名前は "
+                     "--json (常に UTF-8) か --utf8 で得られます。\n"
+                   : "kanafix-tool: characters this code page cannot hold are shown as \\uXXXX; --json "
+                     "(always UTF-8) or --utf8 gives the exact names.\n");
+    }
+
+    static inline Language language_ = Language::English;
     int stream_;
     char buffer_[4096];
 };
 
 }  // namespace
 
-Language LanguageFromEnvironment() {
+Language LanguageFromEnvironment(bool interfaceIsJapanese) {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(name);
         if (value != nullptr && *value != '\0') {
             return std::string_view(value).starts_with("ja") ? Language::Japanese : Language::English;
         }
     }
-    return Language::English;
+    return interfaceIsJapanese ? Language::Japanese : Language::English;
 }
 
 Console& StandardConsole() {
@@ -67,13 +92,18 @@ Console& StandardConsole() {
             out.setf(std::ios::unitbuf);
         }
         std::cin.tie(&out);
+        const Language language = LanguageFromEnvironment(platform::UserInterfaceIsJapanese());
+        StandardStreamBuffer::SetLanguage(language);
         return Console{std::cin,
                        out,
                        err,
                        platform::Sys().IsTerminal(0),
                        platform::Sys().IsTerminal(2),
-                       LanguageFromEnvironment(),
-                       [] { return platform::Sys().TerminalColumns(2); }};
+                       language,
+                       [] { return platform::Sys().TerminalColumns(2); },
+                       [](int stream) { platform::UseUtf8(stream); },
+                       platform::ConsoleIsOwnedByProgram(),
+                       [] { platform::WaitForKey(); }};
     }();
     return console;
 }

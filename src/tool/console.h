@@ -14,8 +14,10 @@ enum class Language { English, Japanese };
 
 // The language the locale variables select: the first non-empty of LC_ALL,
 // LC_MESSAGES and LANG, as the C library reads them. Japanese when it starts
-// with "ja" ("ja", "ja_JP", "ja_JP.UTF-8"), English otherwise.
-Language LanguageFromEnvironment();
+// with "ja" ("ja", "ja_JP", "ja_JP.UTF-8"), English otherwise. Without any
+// of them (Windows sets none), the user's interface language decides:
+// `interfaceIsJapanese`.
+Language LanguageFromEnvironment(bool interfaceIsJapanese);
 
 struct Console {
     std::istream& in;
@@ -27,6 +29,14 @@ struct Console {
     // Columns of the terminal on standard error, asked at each redraw;
     // 0 when unknown. Empty: unknown.
     std::function<int()> errorColumns;
+    // Makes a file or pipe on standard output (1) or error (2) get UTF-8
+    // whatever the system's code page. Empty: the streams are UTF-8 already.
+    std::function<void(int stream)> useUtf8 = {};
+    // The program has a console of its own (it was started from Explorer):
+    // its window closes when the program ends.
+    bool ownConsole = false;
+    // Waits for a key on the console. Empty: returns at once.
+    std::function<void()> waitForKey = {};
 
     // `english` or `japanese`, by the user's language.
     const char* Text(const char* english, const char* japanese) const {
@@ -34,6 +44,11 @@ struct Console {
     }
     bool Japanese() const { return language == Language::Japanese; }
     int ErrorColumns() const { return errorColumns ? errorColumns() : 0; }
+    void UseUtf8(int stream) const {
+        if (useUtf8) {
+            useUtf8(stream);
+        }
+    }
 };
 
 // The process's own console: standard input, output and error.

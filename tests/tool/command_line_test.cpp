@@ -3,6 +3,9 @@
 // the language chosen by the locale variables.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,12 @@ TEST(CommandLine, HelpGoesToStandardOutputWithEveryOptionAndAnExample) {
                 EXPECT_TRUE(Contains(result.out, std::string("--") + option.longName)) << option.longName;
             }
             EXPECT_TRUE(Contains(result.out, std::string("Example:\n  ") + command.example));
+            // The examples' paths are the system's own.
+#ifdef _WIN32
+            EXPECT_FALSE(Contains(result.out, "/")) << result.out;
+#else
+            EXPECT_FALSE(Contains(result.out, "\\")) << result.out;
+#endif
         }
     }
 }
@@ -156,6 +165,93 @@ TEST(CommandLine, LocaleVariablesChooseTheLanguage) {
                                "'kanafix-tool revise --help' で使い方を確認してください。\n"
                              : "kanafix-tool: revise: unknown option '--bogus'\n"
                                "Try 'kanafix-tool revise --help' for more information.\n");
+    }
+}
+
+// Windows sets none of the locale variables: the user's interface
+// language then decides, and a variable that is set still wins.
+TEST(CommandLine, WithoutLocaleVariablesTheInterfaceLanguageDecides) {
+    const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::optional<std::string> saved[3];
+    auto set = [](const char* name, const char* value) {
+#ifdef _WIN32
+        _putenv_s(name, value);  // an empty value removes the variable
+#else
+        if (*value == '\0') {
+            unsetenv(name);
+        } else {
+            setenv(name, value, 1);
+        }
+#endif
+    };
+    for (int i = 0; i < 3; ++i) {
+        if (const char* value = std::getenv(names[i])) {
+            saved[i] = value;
+        }
+        set(names[i], "");
+    }
+    EXPECT_EQ(tool::LanguageFromEnvironment(true), tool::Language::Japanese);
+    EXPECT_EQ(tool::LanguageFromEnvironment(false), tool::Language::English);
+    set("LANG", "C");
+    EXPECT_EQ(tool::LanguageFromEnvironment(true), tool::Language::English);
+    set("LANG", "ja_JP.UTF-8");
+    EXPECT_EQ(tool::LanguageFromEnvironment(false), tool::Language::Japanese);
+    for (int i = 0; i < 3; ++i) {
+        set(names[i], saved[i] ? saved[i]->c_str() : "");
+    }
+}
+
+// --utf8 anywhere among the options (or first, before the command) makes
+// both outputs UTF-8, for a usage error too; --json makes standard output
+// UTF-8; an operand after "--" is no option.
+TEST(CommandLine, Utf8AndJsonChooseTheEncodingOfTheOutputs) {
+    TempDir dir;
+    const std::string font = dir.Write("font.otf", "not a font");
+    struct Case {
+        std::vector<std::string> args;
+        std::set<int> utf8;
+        int exitCode;  // the font cannot be used: 1; wrong arguments: 64
+    };
+    const Case cases[] = {
+        {{"--utf8", "inspect", font}, {1, 2}, 1},
+        {{"inspect", font, "--utf8"}, {1, 2}, 1},
+        {{"inspect", "--bogus", "--utf8"}, {1, 2}, 64},
+        {{"inspect", "--json", font}, {1}, 1},
+        {{"inspect", font}, {}, 1},
+        {{"inspect", "--", "--utf8"}, {}, 1},
+    };
+    for (const Case& c : cases) {
+        CapturedConsole captured;
+        std::set<int> chosen;
+        captured.console.useUtf8 = [&](int stream) { chosen.insert(stream); };
+        EXPECT_EQ(tool::RunTool(c.args, captured.console), c.exitCode) << captured.err.str();
+        EXPECT_EQ(chosen, c.utf8) << c.args.back();
+    }
+}
+
+// Double-clicked in Explorer, the tool has a console of its own that closes
+// when it ends: it says what it is and waits for a key instead of flashing
+// a usage error.
+TEST(CommandLine, StartedWithAConsoleOfItsOwnItSaysWhatItIsAndWaits) {
+    for (const tool::Language language : {tool::Language::English, tool::Language::Japanese}) {
+        CapturedConsole captured;
+        captured.console.language = language;
+        captured.console.ownConsole = true;
+        int keys = 0;
+        captured.console.waitForKey = [&] { ++keys; };
+        EXPECT_EQ(tool::RunTool({}, captured.console), 0);
+        EXPECT_EQ(keys, 1);
+        const std::string out = captured.out.str();
+        EXPECT_TRUE(Contains(out, "kanafix-tool --help")) << out;
+        EXPECT_TRUE(Contains(out, "Kanafix.exe")) << out;
+        EXPECT_TRUE(Contains(out, language == tool::Language::Japanese ? "キーを押す" : "Press any key")) << out;
+        EXPECT_EQ(captured.err.str(), "");
+
+        // From a console window of its own shell, the usage error stays.
+        CapturedConsole shell;
+        shell.console.waitForKey = [&] { ++keys; };
+        EXPECT_EQ(tool::RunTool({}, shell.console), 64);
+        EXPECT_EQ(keys, 1);
     }
 }
 

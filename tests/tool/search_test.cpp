@@ -160,5 +160,37 @@ TEST_F(SearchCommandTest, BadArgumentsAreRefusedWithUsage) {
     }
 }
 
+#ifdef _WIN32
+// Windows: a file or pipe gets the code page the system's own tools write,
+// which holds no emoji: the name is escaped and standard error says so and
+// where the exact name is; --json and --utf8 write it as it is.
+TEST_F(SearchCommandTest, APipeGetsTheCodePageWithNamesItCannotHoldEscaped) {
+    Revision("N-QRZabc.bin");
+    const std::string emoji = "\xF0\x9F\x98\x80";
+    const std::string font = temp.Write(emoji + "/N-QRZabc.otf", SampleFont());
+    const std::vector<std::pair<std::string, std::string>> locale = {{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "C"}};
+    auto run = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = {"search", "--host", temp.Join("host"), temp.Join(emoji)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunProgram(ToolPath(), args, locale, output.Join("tool.out"), output.Join("tool.err"));
+    };
+    std::string escaped = font;
+    escaped.replace(escaped.find(emoji), emoji.size(), "\\U0001F600");
+
+    const ToolResult plain = run({});
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(plain.out, escaped + "\n");
+    EXPECT_TRUE(Contains(plain.err, "\\uXXXX")) << plain.err;
+    EXPECT_TRUE(Contains(plain.err, "--json")) << plain.err;
+
+    const ToolResult utf8 = run({"--utf8"});
+    EXPECT_EQ(utf8.out, font + "\n");
+    EXPECT_EQ(utf8.err, "");
+    const ToolResult json = run({"--json"});
+    EXPECT_TRUE(Contains(json.out, emoji)) << json.out;
+    EXPECT_FALSE(Contains(json.err, "\\uXXXX")) << json.err;
+}
+#endif  // Linux writes UTF-8 everywhere
+
 }  // namespace
 }  // namespace kanafix::testing

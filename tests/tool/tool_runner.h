@@ -28,7 +28,8 @@ inline std::string ToolPath() {
 
 // Runs `kanafix-tool args...` with an empty standard input, in the C locale
 // unless the given environment variables choose another, and with those
-// variables set; the outputs pass through files in `scratch`.
+// variables set; the outputs pass through files in `scratch`. On Windows
+// the tool is asked for UTF-8 (--utf8) instead of the system's code page.
 inline ToolResult RunTool(const TempDir& scratch, const std::vector<std::string>& args,
                           const std::vector<std::pair<std::string, std::string>>& environment = {}) {
     std::vector<std::pair<std::string, std::string>> variables;
@@ -42,7 +43,14 @@ inline ToolResult RunTool(const TempDir& scratch, const std::vector<std::string>
         }
     }
     variables.insert(variables.end(), environment.begin(), environment.end());
+#ifdef _WIN32
+    // The texts compared are UTF-8; files get the code page otherwise.
+    std::vector<std::string> utf8Args{"--utf8"};
+    utf8Args.insert(utf8Args.end(), args.begin(), args.end());
+    return RunProgram(ToolPath(), utf8Args, variables, scratch.Join("tool.out"), scratch.Join("tool.err"));
+#else
     return RunProgram(ToolPath(), args, variables, scratch.Join("tool.out"), scratch.Join("tool.err"));
+#endif
 }
 
 // Environment variables that send the tool's temporary files to `folder`

@@ -20,4 +20,21 @@ bool WriteStandardStream(int stream, std::string_view utf8) {
     return true;
 }
 
+// Files and pipes get UTF-8 here already; no character is ever escaped.
+void UseUtf8(int) {}
+
+bool TakeEscapeNotice() {
+    return false;
+}
+
+bool UserInterfaceIsJapanese() {
+    return false;
+}
+
+bool ConsoleIsOwnedByProgram() {
+    return false;
+}
+
+void WaitForKey() {}
+
 }  // namespace kanafix::platform

@@ -1,13 +1,16 @@
 // Standard streams on Windows: a console gets characters (WriteConsoleW), so
-// Japanese text shows whatever the console's code page; a file or pipe gets
-// the UTF-8 bytes unchanged, with no '\r' added.
+// Japanese text shows whatever the console's code page, and the progress
+// lines' redraw sequences are interpreted by the console or carried out
+// here; a file or pipe gets the text in the code page the system's own
+// command-line tools write (UTF-8 once chosen), with no '\r' added.
+#include <atomic>
 #include <climits>
 #include <mutex>
 
 #include "platform/console.h"
+#include "platform/win32/win32_console.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_text.h"
-#include "platform/win32/windows_api.h"
 
 namespace kanafix::platform {
 namespace {
@@ -39,22 +42,22 @@ bool WriteBytes(HANDLE handle, std::string_view bytes) {
     return true;
 }
 
-bool WriteConsoleText(HANDLE handle, std::string_view utf8) {
-    const std::wstring wide = win32::WidenLossy(utf8);
-    std::wstring_view rest(wide);
-    while (!rest.empty()) {
-        const DWORD chunk = rest.size() > 8192 ? 8192 : static_cast<DWORD>(rest.size());
-        DWORD written = 0;
-        if (!::WriteConsoleW(handle, rest.data(), chunk, &written, nullptr) || written == 0) {
-            return false;
-        }
-        rest.remove_prefix(written);
-    }
-    return true;
+// The code page of the text the system's command-line tools write to files
+// and pipes: the console's output code page, else the ANSI one.
+unsigned FileCodePage() {
+    const UINT console = ::GetConsoleOutputCP();
+    return console != 0 ? console : ::GetACP();
 }
 
-std::mutex g_consoleMutex;
-std::string g_pending[3];  // per stream: the start of a character cut off
+struct StreamState {
+    std::string pending;     // the start of a character cut off
+    bool utf8 = false;       // a file or pipe gets UTF-8
+    int consoleRedraws = 0;  // 0 not asked yet, 1 the console interprets them, 2 done here
+};
+
+std::mutex g_streamMutex;
+StreamState g_streams[3];
+std::atomic<bool> g_escaped{false};
 
 }  // namespace
 
@@ -64,18 +67,71 @@ bool WriteStandardStream(int stream, std::string_view utf8) {
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
         return false;
     }
+    std::lock_guard<std::mutex> lock(g_streamMutex);
+    StreamState& state = g_streams[index];
     DWORD mode = 0;
-    if (::GetConsoleMode(handle, &mode) == 0) {
+    const bool console = ::GetConsoleMode(handle, &mode) != 0;
+    if (!console && state.utf8) {
         return WriteBytes(handle, utf8);
     }
-    std::lock_guard<std::mutex> lock(g_consoleMutex);
-    std::string text = std::move(g_pending[index]);
-    g_pending[index].clear();
+    std::string text = std::move(state.pending);
+    state.pending.clear();
     text.append(utf8);
     const std::size_t tail = IncompleteTail(text);
-    g_pending[index] = text.substr(text.size() - tail);
+    state.pending = text.substr(text.size() - tail);
     text.resize(text.size() - tail);
-    return WriteConsoleText(handle, text);
+    const std::wstring wide = win32::WidenLossy(text);
+    if (console) {
+        if (state.consoleRedraws == 0) {
+            state.consoleRedraws = win32::EnableVirtualTerminal(handle) ? 1 : 2;
+        }
+        return win32::WriteConsoleChars(handle, wide, state.consoleRedraws == 2);
+    }
+    bool escaped = false;
+    const std::string bytes = win32::EncodeForCodePage(wide, FileCodePage(), escaped);
+    if (escaped) {
+        g_escaped = true;
+    }
+    return WriteBytes(handle, bytes);
+}
+
+void UseUtf8(int stream) {
+    std::lock_guard<std::mutex> lock(g_streamMutex);
+    g_streams[stream == 2 ? 2 : 1].utf8 = true;
+}
+
+bool TakeEscapeNotice() {
+    return g_escaped.exchange(false);
+}
+
+bool UserInterfaceIsJapanese() {
+    return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_JAPANESE;
+}
+
+// A console that Windows made for this program alone (started from
+// Explorer) lists no other process: a console window's own shell is there.
+bool ConsoleIsOwnedByProgram() {
+    DWORD processes[2] = {};
+    return ::GetConsoleProcessList(processes, 2) == 1;
+}
+
+void WaitForKey() {
+    HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (input == nullptr || input == INVALID_HANDLE_VALUE || !::GetConsoleMode(input, &mode)) {
+        return;
+    }
+    ::FlushConsoleInputBuffer(input);
+    for (;;) {
+        INPUT_RECORD record{};
+        DWORD read = 0;
+        if (!::ReadConsoleInputW(input, &record, 1, &read) || read == 0) {
+            return;
+        }
+        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) {
+            return;
+        }
+    }
 }
 
 // The visible width of the console window a standard stream writes to.
