@@ -199,16 +199,17 @@ TEST_F(BackupSwapTest, RestoreRefusesWhatOthersMayChange) {
 }
 
 // The user swaps "u/x" after the search, while the tool waits for the
-// answer to its question: the revision then finds the folder changed, and
-// nothing is kept or revised, least of all root's font.
+// answer to its question: the revision then finds the folder changed and
+// skips that font (exit 21); nothing is kept or revised, least of all
+// root's font.
 TEST_F(BackupSwapTest, TheBackupIsOfTheFontTheRevisionReads) {
     for (const bool forLink : {true, false}) {
         Scene t;
         const TerminalAnswer answer{"Revise these 1 font(s) in place? [y/N]", [&] { t.SwapUserFolder(forLink); }, "y"};
         const TerminalResult result =
             RunToolOnTerminal(t.ReviseArgs(false), 200, TemporaryFolderVariables(t.temp.MakeFolder("tmp")), &answer);
-        EXPECT_EQ(result.exitCode, 2) << result.screen;
-        EXPECT_TRUE(Contains(result.screen, "Result: 0 revised, 0 left untouched, 1 failed.")) << result.screen;
+        EXPECT_EQ(result.exitCode, 21) << result.screen;
+        EXPECT_TRUE(Contains(result.screen, "Result: 0 revised, 1 left untouched, 0 failed.")) << result.screen;
         EXPECT_EQ(ReadFileBytes(t.rootFont), t.pair.installed);
         EXPECT_EQ(OwnerOf(t.rootFont).mode, 0600u);
         EXPECT_EQ(ReadFileBytes(t.temp.Join(std::string("fonts/u/x/y/") + kFontName)), t.pair.installed);
