@@ -114,12 +114,15 @@ public:
     std::vector<std::unique_ptr<RevisionEntry>> entries;
 
     // Candidates whose name is an entry's target name but that no entry
-    // accepted: unreadable, already revised, or another font. Kept only
+    // accepted: unreadable, already revised, or another font; and those
+    // whose revised copy waits for the next restart. Kept only
     // when `recordPassedOver` is set before the search (the command-line
     // tool reports them; the wizard passes over them silently).
     struct PassedOver {
         std::string path;
         const RevisionEntry* entry = nullptr;  // the first entry whose name it carries
+        // Its revised copy waits beside it to replace it at the next restart.
+        bool replacedAtRestart = false;
     };
     bool recordPassedOver = false;
     std::vector<PassedOver> passedOver;

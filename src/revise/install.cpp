@@ -25,6 +25,7 @@ platform::FileTime RevisedFontTime() {
 RevisionStatus FontReviser::ReviseFont(const RevisionTarget& target, ProgressCallback callback,
                                        void* context, int fontCount, int fontIndex) {
     failure = {};
+    replacedAtRestart = false;
     // A folder swapped for a link, or for another folder, since the search:
     // nothing is read or written.
     std::unique_ptr<platform::OpenFolder> folder = OpenFontFolder(target.fontPath, target.folder, failure);
@@ -50,7 +51,9 @@ RevisionStatus FontReviser::ReviseFont(const RevisionTarget& target, ProgressCal
     const platform::FileStatus installed = folder->InstallFile(
         name, newImage, RevisedFontTime(), installedIdentity, check, failure);
     std::vector<uint8_t>().swap(newImage);
-    if (installed != platform::FileStatus::Ok) {
+    if (installed == platform::FileStatus::ReplacedAtRestart) {
+        replacedAtRestart = true;
+    } else if (installed != platform::FileStatus::Ok) {
         return kStatusNotInstalled;  // the installed font is as it was
     }
     // The revised font is in place with its times; a stop changes only the

@@ -19,6 +19,10 @@ constexpr uint64_t kLargestCandidate = uint64_t{256} << 20;
 
 void ReportPassedOver(const catalog::RevisionCatalog& catalogue, const Console& console, RunReport& report) {
     for (const catalog::RevisionCatalog::PassedOver& candidate : catalogue.passedOver) {
+        if (candidate.replacedAtRestart) {
+            report.AddReplacedAtRestart(candidate.path, candidate.entry != nullptr ? candidate.entry->fontName : "");
+            continue;
+        }
         std::vector<uint8_t> image;
         const platform::FileStatus status = platform::Sys().ReadWholeFile(candidate.path, image, kLargestCandidate);
         if (status == platform::FileStatus::TooLarge) {

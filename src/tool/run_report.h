@@ -28,6 +28,9 @@ public:
     // already revised (its fontRevision above the limit).
     void AddUnreadable(const std::string& path, const std::string& reason);
     void AddAlreadyRevised(const std::string& path, const std::string& fontName, uint32_t fontRevision);
+    // A candidate whose revised copy already waits to replace it at the next
+    // restart (an earlier run found it held open).
+    void AddReplacedAtRestart(const std::string& path, const std::string& fontName);
     // Works out, in memory, what the revision makes of found font `index`.
     void Preview(size_t index);
     // The backup of found font `index` failed (its message is printed).
@@ -35,9 +38,10 @@ public:
     bool FailureExplained(size_t index) const;
     // Found font `index` ended with `status`; for a failure in the file
     // steps, `failedStep` names the step (as the engine words it) and
-    // `reason` the system's reason, when the engine tells them.
+    // `reason` the system's reason, when the engine tells them. A font
+    // ending with status 0 that was held open is `replacedAtRestart`.
     void Done(size_t index, revise::RevisionStatus status, const std::string& failedStep = "",
-              const std::string& reason = "");
+              const std::string& reason = "", bool replacedAtRestart = false);
 
     // The passed-over candidates on standard error (the unreadable ones as
     // errors, shown even when quiet).
@@ -54,7 +58,7 @@ public:
     int Finish(revise::RevisionStatus status, const std::string& failure);
 
 private:
-    enum class Outcome { Found, Revised, Failed, AlreadyRevised, Unreadable };
+    enum class Outcome { Found, Revised, ReplacedAtRestart, Failed, AlreadyRevised, Unreadable };
     struct FontLine {
         std::string path;
         std::string fontName;
@@ -73,6 +77,8 @@ private:
     void PrintJson(int exitCode, const std::string& message) const;
     std::string OutcomeName(const FontLine& font) const;
     size_t Count(Outcome outcome) const;
+    // Found and passed-over fonts waiting for the restart.
+    size_t CountAwaitingRestart() const;
     bool HasUnreadable() const;
 
     Console& console_;

@@ -253,6 +253,7 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
         const revise::RevisionTarget target = catalogue.MakeRevisionTarget(font);
         // What failed in the file steps, as the engine reports it.
         platform::FileFailure failure;
+        bool replacedAtRestart = false;
         if (options.dryRun) {
             status = DryRunFont(target, ReportProgress, &run, fontCount, static_cast<int>(i), &failure);
         } else if (!options.backupFolder.empty() && !BackUp(options.backupFolder, font.path, console)) {
@@ -262,9 +263,10 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
             revise::FontReviser reviser;
             status = reviser.ReviseFont(target, ReportProgress, &run, fontCount, static_cast<int>(i));
             failure = reviser.failure;
+            replacedAtRestart = reviser.replacedAtRestart;
         }
         printer.Clear();
-        report.Done(i, status, failure.step, failure.reason);
+        report.Done(i, status, failure.step, failure.reason, replacedAtRestart);
         if (status != revise::kStatusOk) {
             failedIndex = i;
         }

@@ -26,8 +26,6 @@ std::string FolderOf(const std::string& path);
 // A file name nobody can guess in advance: ".kanafix-<16 hex digits>.tmp"
 // from the system's random source.
 std::string RandomHiddenName();
-// True for a name RandomHiddenName can give.
-bool IsRandomHiddenName(const std::string& name);
 
 // Records `step` and the text of `error` (an errno value) in `failure`, if
 // given; returns false for use in `return Fail(...)`.

@@ -28,6 +28,7 @@ public:
     FileStatus InstallFile(const std::string& name, std::span<const uint8_t> bytes, FileTime time,
                            FileIdentity expected, ReadBackCheck& check,
                            FileFailure& failure) override;
+    bool ReplacementAwaitsRestart(const std::string& name) override;
 
 private:
     // Opens the folder `path` (no reparse point) and holds it so that it
