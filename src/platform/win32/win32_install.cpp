@@ -25,8 +25,6 @@
 // The new file already carries the fixed times, which the move keeps. Until
 // the restart, the queued move and the new file beside the font tell a later
 // search that the font is already taken care of.
-#include <aclapi.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -37,6 +35,10 @@
 #include "platform/win32/win32_pending_moves.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_text.h"
+
+// After the backend's own headers, which take back the macros that would
+// rename our members.
+#include <aclapi.h>
 
 namespace kanafix::platform {
 namespace {
