@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -67,6 +68,21 @@ bool MakeJunction(const std::string& target, const std::string& link) {
 }
 
 using Win32Files = testing::TempDirTest;
+
+// The files in `folder` at any path length (the runtime's listing stops at
+// the classic limit).
+std::vector<std::string> LongNamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::unique_ptr<FolderListing> listing = SystemPlatform().ListFolder(folder);
+    FolderEntry entry;
+    while (listing && listing->Next(entry)) {
+        if (entry.name != "." && entry.name != "..") {
+            names.push_back(entry.name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 TEST_F(Win32Files, AJunctionIsListedAsALinkAndNeverOpened) {
     dir_.Write("real/N-QRZabc.otf", "font");
@@ -222,7 +238,7 @@ TEST_F(Win32Files, PathsLongerThanTheClassicLimitWork) {
         << failure.step << ": " << failure.reason;
     EXPECT_EQ(ReadFileBytes(font), TextBytes("revised"));
     EXPECT_EQ(::GetFileAttributesW(PathFromText(font).c_str()), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
-    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"N-QRZabc.otf"});
+    EXPECT_EQ(LongNamesIn(folder), std::vector<std::string>{"N-QRZabc.otf"});
     FileTime access = 0, modification = 0;
     ASSERT_TRUE(sys_.GetFileTimes(font, access, modification));
     EXPECT_EQ(modification, kTime);
@@ -236,9 +252,11 @@ TEST_F(Win32Files, PathsLongerThanTheClassicLimitWork) {
     EXPECT_EQ(status, FileStatus::ReplacedAtRestart) << failure.step << ": " << failure.reason;
     EXPECT_TRUE(open->ReplacementAwaitsRestart("N-QRZabc.otf"));
     EXPECT_EQ(ReadFileBytes(font), TextBytes("revised"));
-    for (const std::string& name : NamesIn(folder)) {
+    const std::vector<std::string> names = LongNamesIn(folder);
+    EXPECT_EQ(names.size(), 2u);
+    for (const std::string& name : names) {
         if (name != "N-QRZabc.otf") {
-            EXPECT_TRUE(::MoveFileExW(PathFromText(JoinPath(folder, name)).c_str(), nullptr,
+            EXPECT_TRUE(::MoveFileExW(PathFromText("\\\\?\\" + JoinPath(folder, name)).c_str(), nullptr,
                                       MOVEFILE_DELAY_UNTIL_REBOOT));
         }
     }

@@ -350,7 +350,19 @@ TEST_F(ReviseCommandTest, FontsDeeperThanTheClassicPathLimitAreRevisedBackedUpAn
     ASSERT_EQ(revised.exitCode, 0) << revised.err;
     EXPECT_EQ(ReadFileBytes(a), pair.expected);
     EXPECT_EQ(ReadFileBytes(BackupOf(backups, a)), pair.installed);
-    EXPECT_EQ(NamesIn(fonts + relative), std::vector<std::string>{"N-QRZabc.otf"});
+    // Nothing is left beside the font (listed by the system: the runtime's
+    // listing stops at the classic limit).
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW(PathFromText("\\\\?\\" + fonts + relative + "\\*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    std::vector<std::wstring> names;
+    do {
+        if (std::wstring(found.cFileName) != L"." && std::wstring(found.cFileName) != L"..") {
+            names.emplace_back(found.cFileName);
+        }
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    EXPECT_EQ(names, std::vector<std::wstring>{L"N-QRZabc.otf"});
 
     const ToolResult restored = RunTool(output, {"restore", "--yes", backups});
     ASSERT_EQ(restored.exitCode, 0) << restored.err;

@@ -39,6 +39,7 @@
 // After the backend's own headers, which take back the macros that would
 // rename our members.
 #include <aclapi.h>
+#include <winternl.h>
 
 namespace kanafix::platform {
 namespace {
@@ -149,7 +150,9 @@ bool TakeOverAttributesAndSecurity(HANDLE font, HANDLE sibling) {
 
 // Renames the open new file `sibling` to `name` in the folder `folder`,
 // replacing the font there. The name is taken relative to the held folder,
-// so no path is resolved again, and its length does not matter.
+// so no path is resolved again, and its length does not matter. (Asked of
+// the kernel itself: the documented wrapper turns the relative name into a
+// path from the current folder on some systems.)
 bool RenameOver(HANDLE sibling, HANDLE folder, const std::wstring& name) {
     const size_t bytes = offsetof(FILE_RENAME_INFO, FileName) + (name.size() + 1) * sizeof(wchar_t);
     std::vector<uint8_t> buffer(std::max(bytes, sizeof(FILE_RENAME_INFO)), 0);
@@ -158,7 +161,14 @@ bool RenameOver(HANDLE sibling, HANDLE folder, const std::wstring& name) {
     info->RootDirectory = folder;
     info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
     std::copy(name.begin(), name.end(), info->FileName);
-    return ::SetFileInformationByHandle(sibling, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0;
+    IO_STATUS_BLOCK io{};
+    const NTSTATUS status = ::NtSetInformationFile(sibling, &io, info, static_cast<ULONG>(buffer.size()),
+                                                   FileRenameInformation);
+    if (status < 0) {
+        ::SetLastError(::RtlNtStatusToDosError(status));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
