@@ -23,7 +23,7 @@ ansible-playbook -i "$inventory" --syntax-check "$playbook" >/dev/null
 # Debian ships in its `ansible` package. Without it, the syntax check finds
 # the modules in stand-ins of the same names: it never reads a module's
 # options, so the play is checked the same way.
-if ! ansible-doc -t module ansible.windows.win_command >/dev/null 2>&1; then
+if ! /usr/bin/python3 -c 'import ansible_collections.ansible.windows' 2>/dev/null; then
   stand_in=$scratch/collections/ansible_collections/ansible/windows
   mkdir -p "$stand_in/plugins/modules" "$stand_in/meta"
   echo 'requires_ansible: ">=2.12"' >"$stand_in/meta/runtime.yml"
