@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include <filesystem>
 #include <random>
 #include <string>
@@ -13,6 +9,11 @@
 #include "support/child_process.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
+
+// After the headers whose members windows.h would rename (DeleteFile).
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace kanafix::env {
 namespace {
