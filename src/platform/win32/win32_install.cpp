@@ -262,9 +262,10 @@ FileStatus Win32OpenFolder::InstallFile(const std::string& name, std::span<const
                 error = ERROR_SHARING_VIOLATION;
             }
         }
-        if (!handle.Close()) {
+        // Once renamed, the new file is the font whatever the close says.
+        if (!handle.Close() && !replaced) {
             Fail(&failure, kReplace, ::GetLastError());
-            return replaced ? FileStatus::Ok : FileStatus::WriteFailed;
+            return FileStatus::WriteFailed;
         }
     } else {
         if (!handle.Close()) {
