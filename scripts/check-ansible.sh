@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Checks the example playbook in contrib/ansible: its syntax, then a run
-# against this machine with the local connection, on a copy of the bundled
-# sample in a scratch folder: the first run revises (changed), the second
+# Checks the example playbooks in contrib/ansible: the syntax of both (Linux
+# and Windows hosts), then a run of the Linux one against this machine with
+# the local connection, on a copy of the bundled sample in a scratch folder: the first run revises (changed), the second
 # finds nothing left (unchanged), and each leaves the tool's JSON on the
 # controller. scripts/check-ansible.sh [BUILD_DIR]
 set -euo pipefail
@@ -18,6 +18,21 @@ export ANSIBLE_NOCOLOR=1 ANSIBLE_RETRY_FILES_ENABLED=0 ANSIBLE_LOCAL_TEMP="$scra
 inventory=$scratch/inventory
 echo "localhost ansible_connection=local ansible_python_interpreter=/usr/bin/python3" >"$inventory"
 ansible-playbook -i "$inventory" --syntax-check "$playbook" >/dev/null
+
+# The Windows play's modules come from the ansible.windows collection, which
+# Debian ships in its `ansible` package. Without it, the syntax check finds
+# the modules in stand-ins of the same names: it never reads a module's
+# options, so the play is checked the same way.
+if ! /usr/bin/python3 -c 'import ansible_collections.ansible.windows' 2>/dev/null; then
+  stand_in=$scratch/collections/ansible_collections/ansible/windows
+  mkdir -p "$stand_in/plugins/modules" "$stand_in/meta"
+  echo 'requires_ansible: ">=2.12"' >"$stand_in/meta/runtime.yml"
+  for module in $(grep -o 'ansible\.windows\.win_[a-z_]*' contrib/ansible/kanafix-revise-windows.yml | sort -u); do
+    printf '#!powershell\n' >"$stand_in/plugins/modules/${module##*.}.ps1"
+  done
+  export ANSIBLE_COLLECTIONS_PATH=$scratch/collections
+fi
+ansible-playbook -i "$inventory" --syntax-check contrib/ansible/kanafix-revise-windows.yml >/dev/null
 
 mkdir -p "$scratch/fonts"
 cp samples/installed/N-QRZ*.otf "$scratch/fonts/"

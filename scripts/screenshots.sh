@@ -2,7 +2,8 @@
 # Renders every dialog of the wizard, filled as the user sees it, to PNG files
 # in BUILD/screenshots: scripts/screenshots.sh [BUILD] (default: build).
 # With the Windows build (build-win) the dialogs are real Win32 dialogs under
-# wine, on a display of their own, in the Japanese locale.
+# wine, on a display of their own, in the Japanese locale, at 100 % and (in
+# BUILD/screenshots/150) at 150 % scaling.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
@@ -23,7 +24,21 @@ if [[ "$dir" == build-win* ]]; then
   fi
   cmake --build "$dir" --target kanafix_screenshots --parallel "$(nproc)"
   ctest --test-dir "$dir" -L screenshots --output-on-failure --timeout 180
-  ls "$dir"/screenshots/*.png
+  # The same at 150 % (144 dots per inch) on the 1024x768 desktop, into
+  # screenshots/150; the prefix goes back to 100 % afterwards. The setting
+  # is read when the session starts.
+  set_dpi() {
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+    WINEPREFIX=$prefix WINEDEBUG=-all wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+      /d "$1" /f </dev/null >/dev/null 2>&1
+    WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
+  }
+  trap 'set_dpi 96; stop' EXIT
+  set_dpi 144
+  mkdir -p "$dir/screenshots/150"
+  KANAFIX_WINE_LANG=ja_JP.UTF-8 scripts/wine-run.sh "$prefix" "$PWD" "$PWD/$dir" 'B:\tests\app\kanafix_screenshots.exe' 'B:\screenshots\150' \
+    </dev/null >/dev/null
+  ls "$dir"/screenshots/*.png "$dir"/screenshots/150/*.png
   exit 0
 fi
 if [[ ! -f "$dir/build.ninja" ]]; then

@@ -87,3 +87,26 @@ for face in "${faces[@]}"; do
   e2e_check_revised "$work/fonts/$folder/$face.otf" "$work/expected/$face.otf" || exit 1
 done
 echo "tool end to end: both fonts revised to the expected bytes and time"
+
+# The silent run for software-distribution tools, beside the tool: a first
+# run revises (3010, success with a restart), a second finds nothing (0).
+mkdir -p "$work/silent"
+cp "$dir/src/tool/kanafix-tool.exe" contrib/windows/kanafix-silent.cmd "$work/silent/"
+rm -rf "$work/fonts" && mkdir -p "$work/fonts/$folder"
+cp samples/installed/N-QRZ*.otf "$work/fonts/$folder/"
+# (wine hands on the low 8 bits of an exit code: 3010 arrives as 194.)
+for expected in $((3010 % 256)) 0; do
+  status=0
+  scripts/wine-run.sh "$dir/wineprefix" "$PWD" "$dir" 'C:\windows\system32\cmd.exe' /c \
+    'B:\e2e-tool\silent\kanafix-silent.cmd' --host 'S:\samples\host' 'B:\e2e-tool\fonts' \
+    </dev/null >"$work/out" 2>"$work/err" || status=$?
+  if ((status != expected)); then
+    cat "$work/err" >&2
+    echo "tool end to end: the silent run ended with $status, not $expected" >&2
+    exit 1
+  fi
+done
+for face in "${faces[@]}"; do
+  e2e_check_revised "$work/fonts/$folder/$face.otf" "$work/expected/$face.otf" || exit 1
+done
+echo "tool end to end: the silent run ends with 3010 after revising, then with 0"

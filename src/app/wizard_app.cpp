@@ -6,10 +6,11 @@
 namespace kanafix::app {
 
 bool CWizardApp::InitInstance() {
-    // Another copy under the same executable name runs: end at once, showing
-    // nothing.
+    // Another copy under the same executable name runs: its window comes to
+    // the front, and this one ends at once, showing nothing.
     m_instanceClaimed = env::ClaimSingleInstance();
     if (!m_instanceClaimed) {
+        env::BringRunningCopyToFront();
         return false;
     }
     CMainDialog mainDialog;

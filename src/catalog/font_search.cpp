@@ -197,6 +197,14 @@ void RevisionCatalog::TestCandidate(platform::OpenFolder& folder, const std::str
         }
         if (firstMatch == nullptr) {
             firstMatch = entry.get();
+            // A revised copy already waits beside it for the restart: it is
+            // not revised (nor queued) a second time.
+            if (folder.ReplacementAwaitsRestart(name)) {
+                if (recordPassedOver) {
+                    passedOver.push_back({path, firstMatch, PassedOver::Why::AwaitsRestart, {}, 0});
+                }
+                return;
+            }
             // Opened through the folder: never through a link, never a device.
             if (folder.OpenFile(name, file, &openFailure) != platform::FileStatus::Ok) {
                 break;  // unreadable: passed over

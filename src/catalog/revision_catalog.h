@@ -118,12 +118,13 @@ public:
     std::vector<std::unique_ptr<RevisionEntry>> entries;
 
     // Candidates whose name is an entry's target name but that no entry
-    // accepted because they could not be read or are already revised (with
-    // the reason the search found). Kept only when `recordPassedOver` is set
+    // accepted because they could not be read, are already revised (with
+    // the reason the search found), or whose revised copy waits to replace
+    // them at the next restart. Kept only when `recordPassedOver` is set
     // before the search (the command-line tool reports them; the wizard
     // passes over them silently). Other fonts are not kept.
     struct PassedOver {
-        enum class Why { Unreadable, AlreadyRevised };
+        enum class Why { Unreadable, AlreadyRevised, AwaitsRestart };
         std::string path;
         // The first entry whose name it carries (AlreadyRevised: whose font it is).
         const RevisionEntry* entry = nullptr;

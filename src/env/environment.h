@@ -75,5 +75,8 @@ std::string SingleInstanceName(const std::string& executablePath);
 // False when another copy under the same name holds it: the caller then ends
 // at once without showing anything. The claim ends with the process.
 bool ClaimSingleInstance();
+// Brings the window of the copy that holds the claim to the front, for a
+// second start to end with; false when no window of it was found.
+bool BringRunningCopyToFront();
 
 }  // namespace kanafix::env

@@ -19,4 +19,12 @@ bool ClaimSingleInstance() {
     return sys.ClaimSingleInstance(SingleInstanceName(sys.ExecutablePath()));
 }
 
+bool BringRunningCopyToFront() {
+    platform::Platform& sys = platform::Sys();
+    const std::string name = SingleInstanceName(sys.ExecutablePath());
+    // The same test as the claim's: a copy under another extension counts.
+    return sys.BringRunningCopyToFront(
+        [&name](const std::string& executable) { return SingleInstanceName(executable) == name; });
+}
+
 }  // namespace kanafix::env

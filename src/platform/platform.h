@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -27,6 +28,9 @@ enum class FileStatus {
     ReadFailed,    // opened, but the read came up short or failed
     WriteFailed,   // opened, but a write, flush or close failed (full disk, ...)
     TooLarge,      // larger than the caller's limit
+    // The new file is finished and verified, but the old one is held open:
+    // the system puts the new file in its place when the machine restarts.
+    ReplacedAtRestart,
 };
 
 // Drive types, numbered as the system's drive-type query numbers them.
@@ -160,6 +164,9 @@ public:
     // old file; the folder is flushed. When `expected` is known, the old file
     // must still be that file. On any failure the old file is left as it was,
     // no new file remains, and `failure` says which step failed and why.
+    // Where the system cannot replace a file that is open (Windows), a font
+    // held open gives ReplacedAtRestart: the finished new file stays beside
+    // it and is moved over it when the machine restarts.
     virtual FileStatus InstallFile(const std::string& name, std::span<const uint8_t> bytes,
                                    FileTime time, FileIdentity expected, ReadBackCheck& check,
                                    FileFailure& failure) = 0;
@@ -192,6 +199,14 @@ public:
         (void)attributes;
         failure = {"create the new file", "not available here"};
         return FileStatus::OpenFailed;
+    }
+    // True when an InstallFile of `name` is already waiting for the restart:
+    // the system has a move queued of a finished new file of ours in this
+    // folder over `name`, and that file is still there. Systems that replace
+    // open files at once never have one.
+    virtual bool ReplacementAwaitsRestart(const std::string& name) {
+        (void)name;
+        return false;
     }
 };
 
@@ -299,6 +314,11 @@ public:
     // is atomic. When no claim can be made at all, the answer is true: the
     // program goes on without one.
     virtual bool ClaimSingleInstance(const std::string& name) = 0;
+    // Brings the front-most visible window of another running process whose
+    // executable `isCopy` accepts to the front (restored when minimised);
+    // false when there is none. Where windows belong to a window system the
+    // platform does not reach (Linux), nothing happens.
+    virtual bool BringRunningCopyToFront(const std::function<bool(const std::string& executable)>& isCopy) = 0;
     // Claims the machine-wide lock of a run that changes installed fonts:
     // one run at a time over every user and program name. Claimed sets
     // `lock`; HeldElsewhere when another run holds it; Unavailable when no

@@ -98,6 +98,10 @@ public:
     // is made, just before it is put in place: the copy is always of the
     // very file that is replaced.
     KeepCopyStep keepCopy;
+    // Set by ReviseFont (status 0) when the font was held open: the revised
+    // font is finished and verified beside it and takes its place when the
+    // machine restarts.
+    bool replacedAtRestart = false;
 
     // Releases the images, the table records and the revision file.
     void Reset();
@@ -147,8 +151,9 @@ public:
     // Revises the installed font of `target` in place, end to end: its folder
     // is opened without following links and must be the one the search saw;
     // the font is read, tested again, revised with the target's revision file
-    // and put in place in one step with its fixed times. On status 2
-    // `failure` says which step failed.
+    // and put in place in one step with its fixed times (or, for a font held
+    // open, queued to take its place at the next restart: status 0 with
+    // `replacedAtRestart`). On status 2 `failure` says which step failed.
     RevisionStatus ReviseFont(const RevisionTarget& target, ProgressCallback callback, void* context,
                               int fontCount, int fontIndex);
     // The same up to the file: the revised font is written to an unnamed

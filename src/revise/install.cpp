@@ -43,6 +43,7 @@ RevisionStatus FontReviser::ReviseFont(const RevisionTarget& target, ProgressCal
                                        void* context, int fontCount, int fontIndex) {
     failure = {};
     changed = ChangedSinceSearch::No;
+    replacedAtRestart = false;
     // A folder swapped for a link, or for another folder, since the search:
     // nothing is read or written.
     std::unique_ptr<platform::OpenFolder> folder = OpenFontFolder(target.fontPath, target.folder, failure);
@@ -74,7 +75,9 @@ RevisionStatus FontReviser::ReviseFont(const RevisionTarget& target, ProgressCal
     const platform::FileStatus installed = folder->InstallFile(
         name, newImage, RevisedFontTime(), installedIdentity, check, failure);
     std::vector<uint8_t>().swap(newImage);
-    if (installed != platform::FileStatus::Ok) {
+    if (installed == platform::FileStatus::ReplacedAtRestart) {
+        replacedAtRestart = true;
+    } else if (installed != platform::FileStatus::Ok) {
         if (installed == platform::FileStatus::OpenFailed &&
             FontReplaced(*folder, name, installedIdentity)) {
             changed = ChangedSinceSearch::Replaced;

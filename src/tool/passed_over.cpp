@@ -37,7 +37,9 @@ void ReportPassedOver(const catalog::RevisionCatalog& catalogue, const Console& 
     // Told from what the search found through the folder it held: no
     // candidate is opened again here.
     for (const catalog::RevisionCatalog::PassedOver& candidate : catalogue.passedOver) {
-        if (candidate.why == catalog::RevisionCatalog::PassedOver::Why::Unreadable) {
+        if (candidate.why == catalog::RevisionCatalog::PassedOver::Why::AwaitsRestart) {
+            report.AddReplacedAtRestart(candidate.path, candidate.entry != nullptr ? candidate.entry->fontName : "");
+        } else if (candidate.why == catalog::RevisionCatalog::PassedOver::Why::Unreadable) {
             report.AddUnreadable(candidate.path, Reason(console, candidate.failure));
         } else if (candidate.entry != nullptr) {
             report.AddAlreadyRevised(candidate.path, candidate.entry->fontName, candidate.fontRevision);

@@ -79,6 +79,9 @@ public:
     bool ClaimSingleInstance(const std::string& name) override {
         return inner_.ClaimSingleInstance(name);
     }
+    bool BringRunningCopyToFront(const std::function<bool(const std::string&)>& isCopy) override {
+        return inner_.BringRunningCopyToFront(isCopy);
+    }
     bool IsTerminal(int stream) override { return inner_.IsTerminal(stream); }
     void CatchInterrupt() override { inner_.CatchInterrupt(); }
     bool InterruptRequested() override { return inner_.InterruptRequested(); }

@@ -5,6 +5,7 @@
 #include "catalog/revision_catalog.h"
 #include "tool/file_problem.h"
 #include "tool/restart_advice.h"
+#include "tool/step_text.h"
 #include "tool/text_format.h"
 
 namespace kanafix::tool {
@@ -88,6 +89,14 @@ void RunReport::Skipped(size_t index, const std::string& reason) {
     console_.err.flush();
 }
 
+void RunReport::AddReplacedAtRestart(const std::string& path, const std::string& fontName) {
+    FontLine font;
+    font.path = path;
+    font.fontName = fontName;
+    font.outcome = Outcome::ReplacedAtRestart;
+    passedOver_.push_back(std::move(font));
+}
+
 void RunReport::Preview(size_t index) {
     FontLine& font = found_.at(index);
     font.preview = PreviewRevision(font.path, font.folder, font.revisionPath);
@@ -103,14 +112,15 @@ bool RunReport::FailureExplained(size_t index) const {
 }
 
 void RunReport::Done(size_t index, revise::RevisionStatus status, const std::string& failedStep,
-                     const std::string& reason) {
+                     const std::string& reason, bool replacedAtRestart) {
     FontLine& font = found_.at(index);
     font.status = status;
     if (status != revise::kStatusOk) {
         font.failedStep = failedStep;
         font.reason = reason;
     }
-    font.outcome = status == revise::kStatusOk ? Outcome::Revised : Outcome::Failed;
+    font.outcome = status == revise::kStatusOk ? (replacedAtRestart ? Outcome::ReplacedAtRestart : Outcome::Revised)
+                                               : Outcome::Failed;
     if (status == revise::kStatusStopped) {
         font.outcome = Outcome::Found;  // stopped before it was changed, or finished
     }
@@ -126,6 +136,10 @@ void RunReport::PrintFontDone(const FontLine& font) const {
     if (!dryRun_) {
         if (font.outcome == Outcome::Revised) {
             err << console_.Text("revised: ", "改訂しました: ") << path << "\n";
+        } else if (font.outcome == Outcome::ReplacedAtRestart) {
+            err << console_.Text("replaced at the next restart (the font is in use): ",
+                                 "次の再起動で置き換わります（使用中のフォント）: ")
+                << path << "\n";
         } else if (font.outcome == Outcome::Failed) {
             err << console_.Text("failed: ", "失敗しました: ") << path << "\n";
         }
@@ -173,7 +187,14 @@ void RunReport::PrintPassedOver() const {
                                                  "候補 '%s' を読み込めません: %s"),
                                    path.c_str(), font.reason.c_str())
                          << "\n";
-        } else if (!quiet_) {
+        } else if (quiet_) {
+            continue;
+        } else if (font.outcome == Outcome::ReplacedAtRestart) {
+            console_.err << Format(console_.Text("waiting for the restart: %s (its revised copy replaces it "
+                                                 "at the next restart)\n",
+                                                 "再起動待ちです: %s（改訂したフォントが次の再起動で置き換わります）\n"),
+                                   path.c_str());
+        } else {
             console_.err << Format(console_.Text("already revised: %s (%s, fontRevision %s)\n",
                                                  "改訂済みです: %s (%s、fontRevision %s)\n"),
                                    path.c_str(), PrintableText(font.fontName).c_str(),
@@ -195,6 +216,14 @@ bool RunReport::HasUnreadable() const {
     return false;
 }
 
+size_t RunReport::CountAwaitingRestart() const {
+    size_t count = Count(Outcome::ReplacedAtRestart);
+    for (const FontLine& font : passedOver_) {
+        count += font.outcome == Outcome::ReplacedAtRestart ? 1 : 0;
+    }
+    return count;
+}
+
 size_t RunReport::Count(Outcome outcome) const {
     size_t count = 0;
     for (const FontLine& font : found_) {
@@ -205,12 +234,18 @@ size_t RunReport::Count(Outcome outcome) const {
 
 void RunReport::PrintResultLine() const {
     const size_t revised = Count(Outcome::Revised);
+    const size_t atRestart = Count(Outcome::ReplacedAtRestart);
     const size_t failed = Count(Outcome::Failed);
-    const size_t untouched = found_.size() - revised - failed;
+    const size_t untouched = found_.size() - revised - atRestart - failed;
     if (dryRun_) {
         console_.err << Format(console_.Text("Dry run: %zu would be revised, %zu left untouched, %zu failed.\n",
                                              "確認のみ: 改訂できる %zu、変更なし %zu、失敗 %zu\n"),
                                revised, untouched, failed);
+    } else if (atRestart > 0) {
+        console_.err << Format(console_.Text("Result: %zu revised, %zu replaced at the next restart, %zu left "
+                                             "untouched, %zu failed.\n",
+                                             "結果: 改訂 %zu、再起動で置き換え %zu、変更なし %zu、失敗 %zu\n"),
+                               revised, atRestart, untouched, failed);
     } else {
         console_.err << Format(console_.Text("Result: %zu revised, %zu left untouched, %zu failed.\n",
                                              "結果: 改訂 %zu、変更なし %zu、失敗 %zu\n"),
@@ -223,6 +258,8 @@ std::string RunReport::OutcomeName(const FontLine& font) const {
     switch (font.outcome) {
         case Outcome::Revised:
             return dryRun_ ? "would-revise" : "revised";
+        case Outcome::ReplacedAtRestart:
+            return "pending-restart";
         case Outcome::Failed:
             return "failed";
         case Outcome::Skipped:
@@ -254,7 +291,8 @@ void RunReport::PrintJson(int exitCode, const std::string& message) const {
                 << ", \"revisedFontRevision\": "
                 << JsonRevision(font.previewed && p.revised, p.revisedFontRevision)
                 << ", \"status\": " << JsonString(OutcomeName(font));
-            if (font.outcome == Outcome::Revised || font.outcome == Outcome::Failed) {
+            if (list == &found_ && (font.outcome == Outcome::Revised || font.outcome == Outcome::ReplacedAtRestart ||
+                 font.outcome == Outcome::Failed)) {
                 out << ", \"code\": " << font.status;
             }
             if (!font.failedStep.empty()) {
@@ -283,13 +321,15 @@ void RunReport::PrintJson(int exitCode, const std::string& message) const {
     }
     out << (notRead_.empty() ? "],\n" : "\n  ],\n");
     const size_t revised = Count(Outcome::Revised);
+    const size_t atRestart = Count(Outcome::ReplacedAtRestart);
     const size_t failed = Count(Outcome::Failed);
     out << "  \"result\": {\"exitCode\": " << exitCode;
     if (command_ != "search") {
         // Skipped fonts are left untouched too.
-        out << ", \"revised\": " << revised << ", \"untouched\": " << found_.size() - revised - failed
+        out << ", \"revised\": " << revised << ", \"untouched\": " << found_.size() - revised - atRestart - failed
             << ", \"failed\": " << failed << ", \"skipped\": " << Count(Outcome::Skipped);
     }
+    out << ", \"pendingRestart\": " << CountAwaitingRestart();
     out << ", \"found\": " << found_.size() << ", \"message\": "
         << (message.empty() ? "null" : JsonString(message)) << "}\n}\n";
     out.flush();
@@ -323,8 +363,9 @@ int RunReport::Finish(revise::RevisionStatus status, const std::string& failure)
     }
     for (const FontLine& font : found_) {
         if (font.outcome == Outcome::Failed && !font.failedStep.empty()) {
-            err << console_.Text("The step that failed: ", "失敗した処理: ") << font.failedStep
-                << (font.reason.empty() ? "" : " (" + font.reason + ")") << "\n";
+            const std::string reason = ReasonText(console_, font.reason);
+            err << console_.Text("The step that failed: ", "失敗した処理: ") << StepText(console_, font.failedStep)
+                << (reason.empty() ? "" : console_.Text(" (", "（") + reason + console_.Text(")", "）")) << "\n";
         }
     }
     if (status != revise::kStatusOk && !quiet_) {
@@ -336,7 +377,8 @@ int RunReport::Finish(revise::RevisionStatus status, const std::string& failure)
         }
     }
     PrintPassedOver();
-    const size_t revised = Count(Outcome::Revised);
+    const size_t revised = Count(Outcome::Revised) + Count(Outcome::ReplacedAtRestart);
+    const size_t atRestart = CountAwaitingRestart();
     if (!quiet_) {
         if (dryRun_) {
             err << (status == revise::kStatusOk
@@ -361,7 +403,13 @@ int RunReport::Finish(revise::RevisionStatus status, const std::string& failure)
                                      "改訂したと表示したフォントは改訂済みのままです。"
                                      "その他のフォントは変更していません。\n");
             }
-            if (revised > 0) {
+            if (atRestart > 0) {
+                err << Format(console_.Text("%zu font(s) in use are replaced by their revised copies when the "
+                                            "system restarts: a restart is needed.\n",
+                                            "使用中のフォント %zu 個は、システムの再起動で改訂後のフォントに"
+                                            "置き換わります。再起動が必要です。\n"),
+                              atRestart);
+            } else if (revised > 0) {
                 err << RestartAdvice(console_, false);
             }
         }

@@ -34,6 +34,9 @@ public:
     // could not read: both may hide a font that still needs the revision.
     void AddUnsearched(const std::string& folder, const std::string& reason);
     void AddUnreadableRevisionFile(const std::string& path, const std::string& reason);
+    // A candidate whose revised copy already waits to replace it at the next
+    // restart (an earlier run found it held open).
+    void AddReplacedAtRestart(const std::string& path, const std::string& fontName);
     // Works out, in memory, what the revision makes of found font `index`.
     void Preview(size_t index);
     // The backup of found font `index` failed (its message is printed).
@@ -45,9 +48,10 @@ public:
     void Skipped(size_t index, const std::string& reason);
     // Found font `index` ended with `status`; for a failure in the file
     // steps, `failedStep` names the step (as the engine words it) and
-    // `reason` the system's reason, when the engine tells them.
+    // `reason` the system's reason, when the engine tells them. A font
+    // ending with status 0 that was held open is `replacedAtRestart`.
     void Done(size_t index, revise::RevisionStatus status, const std::string& failedStep = "",
-              const std::string& reason = "");
+              const std::string& reason = "", bool replacedAtRestart = false);
 
     // The passed-over candidates on standard error (the unreadable ones as
     // errors, shown even when quiet).
@@ -64,7 +68,7 @@ public:
     int Finish(revise::RevisionStatus status, const std::string& failure);
 
 private:
-    enum class Outcome { Found, Revised, Failed, Skipped, AlreadyRevised, Unreadable };
+    enum class Outcome { Found, Revised, ReplacedAtRestart, Failed, Skipped, AlreadyRevised, Unreadable };
     // What the run could not look at (not a font).
     struct NotRead {
         std::string path;
@@ -90,6 +94,8 @@ private:
     void PrintJson(int exitCode, const std::string& message) const;
     std::string OutcomeName(const FontLine& font) const;
     size_t Count(Outcome outcome) const;
+    // Found and passed-over fonts waiting for the restart.
+    size_t CountAwaitingRestart() const;
     bool HasUnreadable() const;
     // The exit code of a run whose fonts all ended with `status`.
     int ExitCode(revise::RevisionStatus status) const;

@@ -278,6 +278,7 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
         // What failed in the file steps, as the engine reports it.
         platform::FileFailure failure;
         revise::ChangedSinceSearch changed = revise::ChangedSinceSearch::No;
+        bool replacedAtRestart = false;
         if (options.dryRun) {
             status = DryRunFont(target, ReportProgress, &run, fontCount, static_cast<int>(i), &failure,
                                 &changed);
@@ -295,6 +296,7 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
             status = reviser.ReviseFont(target, ReportProgress, &run, fontCount, static_cast<int>(i));
             failure = reviser.failure;
             changed = reviser.changed;
+            replacedAtRestart = reviser.replacedAtRestart;
             if (backupFailed) {
                 printer.Clear();
                 ReportBackupFailure(options.backupFolder, font.path, failure, console);
@@ -310,7 +312,7 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
             status = revise::kStatusOk;
             continue;
         }
-        report.Done(i, status, failure.step, failure.reason);
+        report.Done(i, status, failure.step, failure.reason, replacedAtRestart);
         if (status != revise::kStatusOk) {
             failedIndex = i;
         }

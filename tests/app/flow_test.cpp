@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/res/resource.h"
 #include "app/res/resources.h"
@@ -34,6 +37,14 @@ class WizardPlatform : public testing::FakePlatform {
 public:
     std::set<std::string> claims;
     bool ClaimSingleInstance(const std::string& name) override { return claims.insert(name).second; }
+    // The executables whose window a second start asked to bring to the
+    // front, as the asked test answers for these two.
+    std::vector<std::pair<bool, bool>> broughtToFront;
+    bool BringRunningCopyToFront(const std::function<bool(const std::string&)>& isCopy) override {
+        broughtToFront.emplace_back(isCopy(temp + "Kanafix.exe"), isCopy(temp + "Other.exe"));
+        return true;
+    }
+    std::string temp;
 };
 
 class WizardFlowTest : public testing::AppTest {
@@ -333,15 +344,19 @@ TEST_F(WizardFlowTest, TheAboutItemEndsTheWindowMenuAndOpensTheAboutBox) {
     EXPECT_TRUE(mainStayed);
 }
 
-TEST_F(WizardFlowTest, ASecondCopyUnderTheSameNameShowsNothing) {
+TEST_F(WizardFlowTest, ASecondCopyUnderTheSameNameShowsNothingAndBringsTheFirstToTheFront) {
     platform_.claims = {"Kanafix.EXE"};  // held by the first copy
+    platform_.temp = temp_.Join("elsewhere/");
     ModalScript script;
     EXPECT_TRUE(RunWizard(script, true).empty());
+    // The first copy is known by its executable's name, wherever it lies.
+    EXPECT_EQ(platform_.broughtToFront, (std::vector<std::pair<bool, bool>>{{true, false}}));
     // Under another file name the program runs (and refuses the empty host).
     platform_.executablePath = temp_.Join("app/Fix.bin");
     script.Press(IDD_START_DIALOG, 1).Press(IDD_OK_DIALOG, 1);
     EXPECT_EQ(RunWizard(script, true), (std::vector<int>{IDD_START_DIALOG, IDD_OK_DIALOG}));
     EXPECT_EQ(platform_.claims, (std::set<std::string>{"Kanafix.EXE", "Fix.EXE"}));
+    EXPECT_EQ(platform_.broughtToFront.size(), 1u) << "a copy that runs brings nothing";
 }
 
 }  // namespace

@@ -10,6 +10,11 @@
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 
+// After the headers whose members windows.h would rename (DeleteFile).
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace kanafix::env {
 namespace {
 
@@ -49,7 +54,9 @@ TEST(ClaimSingleInstance, ClaimsTheNameOfTheRunningExecutable) {
 // its standard input and output.
 class Probe {
 public:
-    explicit Probe(const std::string& program) { child_.Start(program); }
+    explicit Probe(const std::string& program, const std::vector<std::string>& args = {}) {
+        child_.Start(program, args);
+    }
 
     // The next byte the probe writes; 0 when it ended instead.
     char Read() { return child_.ReadByte(); }
@@ -127,6 +134,46 @@ TEST_F(SingleInstanceProcesses, ACopyUnderAnotherNameRunsBeside) {
     ASSERT_TRUE(otherName.Go());
     EXPECT_EQ(otherName.Read(), '1');
 }
+
+#ifdef _WIN32
+// A second start brings the running copy's window to the front before it
+// ends.
+TEST_F(SingleInstanceProcesses, ASecondStartBringsTheRunningCopysWindowToTheFront) {
+    Probe holder(Install(stem_), {"window"});
+    ASSERT_EQ(holder.Read(), 'R');
+    ASSERT_TRUE(holder.Go());
+    ASSERT_EQ(holder.Read(), '1');
+    ASSERT_EQ(holder.Read(), 'W');
+    // Something else of ours in front first.
+    const HWND mine = ::CreateWindowExW(0, L"STATIC", L"in front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 30, 30, 200,
+                                        100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(mine, nullptr);
+    ::SetForegroundWindow(mine);
+
+    Probe second(Install(stem_ + ".bin"), {"window"});
+    ASSERT_EQ(second.Read(), 'R');
+    ASSERT_TRUE(second.Go());
+    ASSERT_EQ(second.Read(), '0');
+    EXPECT_EQ(second.Read(), 'F');
+    wchar_t title[64] = {};
+    ::GetWindowTextW(::GetForegroundWindow(), title, 64);
+    EXPECT_EQ(std::wstring(title).rfind(L"kanafix probe ", 0), 0u) << "in front: " << title;
+    ::DestroyWindow(mine);
+}
+
+// With no window of the running copy on the screen, nothing is brought.
+TEST_F(SingleInstanceProcesses, NoWindowOfTheRunningCopyIsNothingToBring) {
+    Probe holder(Install(stem_));
+    ASSERT_EQ(holder.Read(), 'R');
+    ASSERT_TRUE(holder.Go());
+    ASSERT_EQ(holder.Read(), '1');
+    Probe second(Install(stem_ + ".bin"), {"window"});
+    ASSERT_EQ(second.Read(), 'R');
+    ASSERT_TRUE(second.Go());
+    ASSERT_EQ(second.Read(), '0');
+    EXPECT_EQ(second.Read(), 'N');
+}
+#endif
 
 TEST_F(SingleInstanceProcesses, TheClaimEndsWithItsProcessHoweverItEnds) {
     const std::string program = Install(stem_);

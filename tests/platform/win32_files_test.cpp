@@ -7,11 +7,14 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
+#include "platform/win32/win32_pending_moves.h"
 #include "support/child_process.h"
 #include "support/temp_dir_fixture.h"
 // After the fixture, which brings the platform in with the system's A/W
@@ -68,6 +71,21 @@ bool MakeJunction(const std::string& target, const std::string& link) {
 }
 
 using Win32Files = testing::TempDirTest;
+
+// The files in `folder` at any path length (the runtime's listing stops at
+// the classic limit).
+std::vector<std::string> LongNamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::unique_ptr<FolderListing> listing = SystemPlatform().ListFolder(folder);
+    FolderEntry entry;
+    while (listing && listing->Next(entry)) {
+        if (entry.name != "." && entry.name != "..") {
+            names.push_back(entry.name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 TEST_F(Win32Files, AJunctionIsListedAsALinkAndNeverOpened) {
     dir_.Write("real/N-QRZabc.otf", "font");
@@ -126,14 +144,25 @@ TEST_F(Win32Install, AFontHeldOpenIsReplacedAtTheNextRestart) {
     HANDLE held = ::CreateFileW(PathFromText(target).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(folder->ReplacementAwaitsRestart("N-QRZabc.otf"));
     const FileStatus status = Run("revised font");
     ::CloseHandle(held);
-    ASSERT_EQ(status, FileStatus::Ok) << failure.step << ": " << failure.reason;
+    ASSERT_EQ(status, FileStatus::ReplacedAtRestart) << failure.step << ": " << failure.reason;
     EXPECT_EQ(ReadFileBytes(target), TextBytes("installed font"));  // not yet
     const std::vector<std::string> waiting = NamesIn(dir_.Join("fonts"));
     ASSERT_EQ(waiting.size(), 2u);  // the font and its finished replacement
     const std::string sibling = dir_.Join("fonts/" + waiting[0]);
     EXPECT_EQ(ReadFileBytes(sibling), TextBytes("revised font"));
+    // The queued move is recognised as ours for this font only, and only
+    // while its file is there.
+    EXPECT_TRUE(folder->ReplacementAwaitsRestart("N-QRZabc.otf"));
+    EXPECT_TRUE(folder->ReplacementAwaitsRestart("n-qrzABC.OTF"));
+    EXPECT_FALSE(folder->ReplacementAwaitsRestart("N-QRZabd.otf"));
+    dir_.Write("other/N-QRZabc.otf", "another copy");
+    EXPECT_FALSE(sys_.OpenFolderNoLinks(dir_.Join("other"))->ReplacementAwaitsRestart("N-QRZabc.otf"));
+    fs::rename(PathFromText(sibling), PathFromText(sibling + ".moved"));
+    EXPECT_FALSE(folder->ReplacementAwaitsRestart("N-QRZabc.otf"));
+    fs::rename(PathFromText(sibling + ".moved"), PathFromText(sibling));
     if (!testing::RunningUnderWine()) {
         // No restart here: the move is taken back (a delayed move to nothing
         // deletes the file then).
@@ -145,6 +174,7 @@ TEST_F(Win32Install, AFontHeldOpenIsReplacedAtTheNextRestart) {
     ASSERT_EQ(restart.exitCode, 0) << restart.err;
     EXPECT_EQ(ReadFileBytes(target), TextBytes("revised font"));
     EXPECT_EQ(NamesIn(dir_.Join("fonts")), std::vector<std::string>{"N-QRZabc.otf"});
+    EXPECT_FALSE(folder->ReplacementAwaitsRestart("N-QRZabc.otf"));
     FileTime access = 0, modification = 0;
     ASSERT_TRUE(sys_.GetFileTimes(target, access, modification));
     EXPECT_EQ(modification, kTime);
@@ -198,6 +228,8 @@ TEST_F(Win32Files, PathsLongerThanTheClassicLimitWork) {
     const std::string font = dir_.Write(relative + "/N-QRZabc.otf", "installed font");
     const std::string folder = dir_.MakeFolder(relative);
     ASSERT_GT(folder.size(), 300u);
+    // What the replace carries over from the font.
+    ASSERT_TRUE(::SetFileAttributesW(PathFromText(font).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
     FileFailure failure;
     auto open = sys_.OpenFolderNoLinks(folder, &failure);
     ASSERT_NE(open, nullptr) << failure.step << ": " << failure.reason;
@@ -208,7 +240,57 @@ TEST_F(Win32Files, PathsLongerThanTheClassicLimitWork) {
     ASSERT_EQ(open->InstallFile("N-QRZabc.otf", TextBytes("revised"), kTime, {}, check, failure), FileStatus::Ok)
         << failure.step << ": " << failure.reason;
     EXPECT_EQ(ReadFileBytes(font), TextBytes("revised"));
-    EXPECT_NE(sys_.ListFolder(folder), nullptr);
+    EXPECT_EQ(::GetFileAttributesW(PathFromText(font).c_str()), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(LongNamesIn(folder), std::vector<std::string>{"N-QRZabc.otf"});
+    FileTime access = 0, modification = 0;
+    ASSERT_TRUE(sys_.GetFileTimes(font, access, modification));
+    EXPECT_EQ(modification, kTime);
+
+    // Held open, it waits for the restart like any font.
+    HANDLE held = ::CreateFileW(PathFromText(font).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const FileStatus status = open->InstallFile("N-QRZabc.otf", TextBytes("again"), kTime, {}, check, failure);
+    ::CloseHandle(held);
+    EXPECT_EQ(status, FileStatus::ReplacedAtRestart) << failure.step << ": " << failure.reason;
+    EXPECT_TRUE(open->ReplacementAwaitsRestart("N-QRZabc.otf"));
+    EXPECT_EQ(ReadFileBytes(font), TextBytes("revised"));
+    const std::vector<std::string> names = LongNamesIn(folder);
+    EXPECT_EQ(names.size(), 2u);
+    for (const std::string& name : names) {
+        if (name != "N-QRZabc.otf") {
+            EXPECT_TRUE(::MoveFileExW(PathFromText("\\\\?\\" + JoinPath(folder, name)).c_str(), nullptr,
+                                      MOVEFILE_DELAY_UNTIL_REBOOT));
+        }
+    }
+}
+
+// The system's list of moves at the restart: pairs of NUL-ended texts in
+// NT form, a deletion's destination empty, "!" marking a replace.
+TEST(Win32PendingMoves, AreReadInPairs) {
+    using win32::ParsePendingMoves;
+    using namespace std::string_view_literals;
+    using Moves = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        std::wstring list;
+        Moves moves;
+    };
+    const Case cases[] = {
+        {L"", {}},
+        {std::wstring(L"\\??\\C:\\f\\.kanafix-0123456789abcdef.tmp\0!\\??\\C:\\f\\a.otf\0\0"sv),
+         {{"C:\\f\\.kanafix-0123456789abcdef.tmp", "C:\\f\\a.otf"}}},
+        {std::wstring(L"\\??\\C:\\x\0\0\\??\\C:\\y\0\\??\\C:\\z\0\0"sv),
+         {{"C:\\x", ""}, {"C:\\y", "C:\\z"}}},
+        {std::wstring(L"\\??\\C:\\\u30d5\0\\??\\C:\\g\0\\??\\C:\\unpaired\0"sv),
+         {{"C:\\\xe3\x83\x95", "C:\\g"}}},
+    };
+    for (const Case& c : cases) {
+        Moves got;
+        for (const win32::PendingMove& move : ParsePendingMoves(c.list)) {
+            got.emplace_back(move.source, move.destination);
+        }
+        EXPECT_EQ(got, c.moves);
+    }
 }
 
 // A drive root lists no "." of its own; the listing still reports the

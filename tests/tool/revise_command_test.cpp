@@ -4,7 +4,9 @@
 // on a narrow terminal.
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -164,7 +166,7 @@ TEST_F(ReviseCommandTest, JsonHasOneObjectPerFontAndTheResult) {
     ASSERT_EQ(real.exitCode, 0) << real.err;
     EXPECT_TRUE(JsonHolds(real.out, "not d['dryRun'] and d['fonts'][0]['status'] == 'revised' and "
                                     "d['result'] == {'exitCode': 0, 'revised': 1, 'untouched': 0, "
-                                    "'failed': 0, 'skipped': 0, 'found': 1, 'message': None} and "
+                                    "'failed': 0, 'skipped': 0, 'pendingRestart': 0, 'found': 1, 'message': None} and "
                                     "d['notRead'] == []"))
         << real.out;
     EXPECT_EQ(ReadFileBytes(a), pair.expected);
@@ -304,6 +306,91 @@ TEST_F(ReviseCommandTest, TheBackupFolderMayBeReachedThroughALink) {
     EXPECT_EQ(ReadFileBytes(a), pair.installed);
 #endif
 }
+
+#ifdef _WIN32
+// A font another program holds open is revised into a finished copy beside
+// it that replaces it at the next restart: the run says so and succeeds,
+// and a second run (the font still held) neither revises it again nor
+// queues another copy.
+TEST_F(ReviseCommandTest, AFontHeldOpenIsReplacedAtTheRestartAndNotQueuedTwice) {
+    const std::string a = AddFont("a");
+    HANDLE held = ::CreateFileW(PathFromText(a).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    struct Release {
+        HANDLE handle;
+        ~Release() { ::CloseHandle(handle); }
+    } release{held};
+
+    const ToolResult first = Run({"--yes", "--json"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_TRUE(Contains(first.err, "replaced at the next restart (the font is in use): " + a + "\n")) << first.err;
+    EXPECT_TRUE(Contains(first.err, "1 font(s) in use are replaced by their revised copies when the system "
+                                    "restarts: a restart is needed.\n"))
+        << first.err;
+    EXPECT_TRUE(JsonHolds(first.out, "d['fonts'][0]['status'] == 'pending-restart' and "
+                                     "d['fonts'][0]['code'] == 0 and d['result']['revised'] == 0 and "
+                                     "d['result']['pendingRestart'] == 1 and d['result']['exitCode'] == 0"))
+        << first.out;
+    EXPECT_EQ(ReadFileBytes(a), pair.installed);
+    const std::vector<std::string> waiting = NamesIn(fonts + "a");
+    ASSERT_EQ(waiting.size(), 2u);
+    const std::string copy = fonts + "a\\" + (waiting[0] == "N-QRZabc.otf" ? waiting[1] : waiting[0]);
+    EXPECT_EQ(ReadFileBytes(copy), pair.expected);
+
+    const ToolResult search = RunTool(output, {"search", "--json", "--host", host, fonts});
+    EXPECT_EQ(search.exitCode, 0) << search.err;
+    EXPECT_TRUE(JsonHolds(search.out, "len(d['fonts']) == 1 and d['fonts'][0]['status'] == 'pending-restart' and "
+                                      "d['result']['found'] == 0 and d['result']['pendingRestart'] == 1"))
+        << search.out;
+
+    const ToolResult second = Run({"--yes", "--json"});
+    EXPECT_EQ(second.exitCode, 14) << second.err;
+    EXPECT_TRUE(Contains(second.err, "waiting for the restart: " + a)) << second.err;
+    EXPECT_TRUE(JsonHolds(second.out, "d['fonts'][0]['status'] == 'pending-restart' and "
+                                      "d['result']['pendingRestart'] == 1"))
+        << second.out;
+    EXPECT_EQ(NamesIn(fonts + "a").size(), 2u) << "no second copy is queued";
+
+    // The queued move is taken back: a delayed move to nothing deletes the
+    // copy at the restart instead.
+    EXPECT_TRUE(::MoveFileExW(PathFromText(copy).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+}
+
+// Past the classic limit of 260 characters the font is revised, backed up
+// and restored like any other.
+TEST_F(ReviseCommandTest, FontsDeeperThanTheClassicPathLimitAreRevisedBackedUpAndRestored) {
+    std::string relative = "deep";
+    while (fonts.size() + relative.size() < 300) {
+        relative += "\\" + std::string(50, 'd');
+    }
+    const std::string a = AddFont(relative);
+    ASSERT_GT(a.size(), 300u);
+    const std::string backups = output.Join("backups");
+
+    const ToolResult revised = Run({"--yes", "--backup", backups});
+    ASSERT_EQ(revised.exitCode, 0) << revised.err;
+    EXPECT_EQ(ReadFileBytes(a), pair.expected);
+    EXPECT_EQ(ReadFileBytes(BackupOf(backups, a)), pair.installed);
+    // Nothing is left beside the font (listed by the system: the runtime's
+    // listing stops at the classic limit).
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW(PathFromText("\\\\?\\" + fonts + relative + "\\*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    std::vector<std::wstring> names;
+    do {
+        if (std::wstring(found.cFileName) != L"." && std::wstring(found.cFileName) != L"..") {
+            names.emplace_back(found.cFileName);
+        }
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    EXPECT_EQ(names, std::vector<std::wstring>{L"N-QRZabc.otf"});
+
+    const ToolResult restored = RunTool(output, {"restore", "--yes", backups});
+    ASSERT_EQ(restored.exitCode, 0) << restored.err;
+    EXPECT_EQ(ReadFileBytes(a), pair.installed);
+}
+#endif
 
 TEST_F(ReviseCommandTest, AFailedBackupLeavesTheFontAndEndsWith2) {
     const std::string a = AddFont("a");

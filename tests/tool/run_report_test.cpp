@@ -90,11 +90,79 @@ TEST(RunReport, SkippedFontsAndUnreadThingsGiveTheirExitCodes) {
             report.Done(1, 0);
         }
         EXPECT_EQ(report.Finish(0, ""), c.exitCode) << err.str();
-        EXPECT_NE(out.str().find("\"skipped\": " + std::to_string(c.skipped ? 1 : 0) + ", \"found\": 2"),
+        EXPECT_NE(out.str().find("\"skipped\": " + std::to_string(c.skipped ? 1 : 0) + ", \"pendingRestart\": 0, \"found\": 2"),
                   std::string::npos)
             << out.str();
         EXPECT_EQ(err.str().find("revised successfully") != std::string::npos, !c.skipped) << err.str();
     }
+}
+
+// A font held open is revised only at the next restart: it gets its own
+// line and JSON status, the run still succeeds, and the closing statement
+// asks for the restart; a font whose revised copy already waits is counted
+// with it.
+TEST(RunReport, AFontReplacedAtTheNextRestartIsToldApartAndAsksForTheRestart) {
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    Console console{in, out, err, false, false, Language::English, {}};
+    UnattendedOptions options;
+    options.json = true;
+    RunReport report(console, options);
+    report.AddFound("/fonts/N-QRZa.otf", nullptr);
+    report.AddFound("/fonts/N-QRZb.otf", nullptr);
+    report.AddReplacedAtRestart("/fonts/N-QRZc.otf", "N-QRZc");
+    report.Done(0, 0);
+    report.Done(1, 0, "", "", true);
+
+    EXPECT_EQ(report.Finish(0, ""), 0);
+    EXPECT_EQ(err.str(),
+              "revised: /fonts/N-QRZa.otf\n"
+              "replaced at the next restart (the font is in use): /fonts/N-QRZb.otf\n"
+              "waiting for the restart: /fonts/N-QRZc.otf (its revised copy replaces it at the next restart)\n"
+              "The Torivane fonts were revised successfully.\n"
+              "2 font(s) in use are replaced by their revised copies when the system restarts: a restart is "
+              "needed.\n"
+              "Result: 1 revised, 1 replaced at the next restart, 0 left untouched, 0 failed.\n");
+    const std::string json = out.str();
+    EXPECT_NE(json.find("\"path\": \"/fonts/N-QRZb.otf\", \"fontName\": null, \"fontRevision\": null, "
+                        "\"revisedFontRevision\": null, \"status\": \"pending-restart\", \"code\": 0}"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"path\": \"/fonts/N-QRZc.otf\", \"fontName\": \"N-QRZc\", \"fontRevision\": null, "
+                        "\"revisedFontRevision\": null, \"status\": \"pending-restart\"}"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"result\": {\"exitCode\": 0, \"revised\": 1, \"untouched\": 0, \"failed\": 0, "
+                        "\"pendingRestart\": 2, \"found\": 2"),
+              std::string::npos)
+        << json;
+}
+
+// The step and the engine's own reason follow the message's language; the
+// JSON keeps the engine's words, which scripts match.
+TEST(RunReport, TheFailedStepIsNamedInTheMessagesLanguage) {
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    Console console{in, out, err, false, false, Language::Japanese, {}};
+    UnattendedOptions options;
+    options.json = true;
+    options.quiet = true;
+    RunReport report(console, options);
+    report.AddFound("/fonts/N-QRZa.otf", nullptr);
+    report.AddFound("/fonts/N-QRZb.otf", nullptr);
+    report.Done(0, 2, "replace the font file", "the font file is read-only");
+    report.Done(1, 2, "an unknown step", "a system reason");
+
+    EXPECT_EQ(report.Finish(2, ""), 2);
+    EXPECT_NE(err.str().find("失敗した処理: フォントファイルを置き換える（フォントファイルが読み取り専用です）\n"),
+              std::string::npos)
+        << err.str();
+    EXPECT_NE(err.str().find("失敗した処理: an unknown step（a system reason）\n"), std::string::npos) << err.str();
+    EXPECT_NE(out.str().find("\"failedStep\": \"replace the font file\", \"reason\": \"the font file is read-only\""),
+              std::string::npos)
+        << out.str();
 }
 
 }  // namespace

@@ -214,7 +214,8 @@ TEST(UnattendedRun, AFailedFileStepIsNamedWithTheSystemsReason) {
 
     EXPECT_EQ(code, 2);
     EXPECT_EQ(ReadFileBytes(font.path), font.before);
-    EXPECT_TRUE(Contains(scene.err.str(), "失敗した処理: write the new font file")) << scene.err.str();
+    // The step in the message's language.
+    EXPECT_TRUE(Contains(scene.err.str(), "失敗した処理: 新しいフォントファイルに書き込む")) << scene.err.str();
 }
 
 // Ctrl-C at every point of a run: the run ends with 0 or 6, and every font is

@@ -31,6 +31,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/hidden_names.h"
 #include "platform/posix/posix_io.h"
 #include "platform/same_bytes_check.h"
 #include "platform/posix/posix_open_folder.h"
@@ -266,7 +267,7 @@ void RemoveLeftovers(int folderFd, FileTime time) {
     std::unique_ptr<FolderListing> listing = posix_io::ListOpenFolder(folderFd);
     FolderEntry entry;
     while (listing && listing->Next(entry)) {
-        if (entry.type != EntryType::File || !posix_io::IsRandomHiddenName(entry.name)) {
+        if (entry.type != EntryType::File || !IsRandomHiddenName(entry.name)) {
             continue;
         }
         struct stat st {};

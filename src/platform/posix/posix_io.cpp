@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/hidden_names.h"
 #include "platform/posix/unique_fd.h"
 
 namespace kanafix::platform::posix_io {
@@ -93,27 +94,7 @@ std::string RandomHiddenName() {
         value = (static_cast<uint64_t>(::getpid()) << 40) ^ static_cast<uint64_t>(now.tv_nsec) ^
                 (static_cast<uint64_t>(now.tv_sec) << 20) ^ counter.fetch_add(1);
     }
-    char name[40];
-    std::snprintf(name, sizeof name, ".kanafix-%016llx.tmp", static_cast<unsigned long long>(value));
-    return name;
-}
-
-bool IsRandomHiddenName(const std::string& name) {
-    constexpr char kStart[] = ".kanafix-";
-    constexpr char kEnd[] = ".tmp";
-    constexpr size_t kStartSize = sizeof kStart - 1;
-    constexpr size_t kEndSize = sizeof kEnd - 1;
-    if (name.size() != kStartSize + 16 + kEndSize || name.compare(0, kStartSize, kStart) != 0 ||
-        name.compare(kStartSize + 16, kEndSize, kEnd) != 0) {
-        return false;
-    }
-    for (size_t i = kStartSize; i < kStartSize + 16; ++i) {
-        const char c = name[i];
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
-            return false;
-        }
-    }
-    return true;
+    return HiddenNameFor(value);
 }
 
 bool IsPlainName(const std::string& name) {

@@ -28,8 +28,6 @@ std::string FolderOf(const std::string& path);
 // A file name nobody can guess in advance: ".kanafix-<16 hex digits>.tmp"
 // from the system's random source.
 std::string RandomHiddenName();
-// True for a name RandomHiddenName can give.
-bool IsRandomHiddenName(const std::string& name);
 
 // A name that stays inside its folder: one component, not "." or "..".
 bool IsPlainName(const std::string& name);

@@ -41,6 +41,7 @@ public:
                                  int second) override;
 
     bool ClaimSingleInstance(const std::string& name) override;
+    bool BringRunningCopyToFront(const std::function<bool(const std::string&)>&) override { return false; }
     // The lock file /run/kanafix.lock (root's own folder: no other user can
     // create or hold the file).
     LockStatus ClaimRunLock(std::unique_ptr<RunLock>& lock, FileFailure& failure) override;

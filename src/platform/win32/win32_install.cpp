@@ -13,18 +13,33 @@
 //      attributes and security; the system keeps the old creation time, so
 //      the times are set again through a handle of the replaced font, opened
 //      without following a reparse point and checked to be the new file.
+//      ReplaceFileW refuses paths past the classic length limit even in the
+//      "\\?\" form: there the new file gets the font's attributes and
+//      access list itself and is renamed over the font through its own
+//      handle, by its name in the held folder.
 //
 // A font the system holds open (in use by a program, mapped by the font
 // service) cannot be replaced now: the finished, verified new file is then
 // moved over it when the machine restarts (MoveFileExW with
-// MOVEFILE_DELAY_UNTIL_REBOOT), and the font counts as revised. The new file
-// already carries the fixed times, which the move keeps.
+// MOVEFILE_DELAY_UNTIL_REBOOT), and the install says so (ReplacedAtRestart).
+// The new file already carries the fixed times, which the move keeps. Until
+// the restart, the queued move and the new file beside the font tell a later
+// search that the font is already taken care of.
+#include <algorithm>
 #include <vector>
 
+#include "platform/hidden_names.h"
+#include "platform/paths.h"
 #include "platform/win32/win32_io.h"
 #include "platform/win32/win32_open_folder.h"
+#include "platform/win32/win32_pending_moves.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_text.h"
+
+// After the backend's own headers, which take back the macros that would
+// rename our members.
+#include <aclapi.h>
+#include <winternl.h>
 
 namespace kanafix::platform {
 namespace {
@@ -91,6 +106,71 @@ bool ReplaceAtRestart(const std::wstring& sibling, const std::wstring& target) {
            0;
 }
 
+// True for a path the API takes only in its "\\?\" form.
+bool IsLongForm(const std::wstring& apiPath) {
+    return apiPath.starts_with(L"\\\\?\\");
+}
+
+// Gives the new file `sibling` what ReplaceFileW would carry over from
+// `font`: its attributes and its access list (kept protected or inheriting
+// as the font's is). A font whose access list cannot be read leaves the new
+// file with what the folder gives it.
+bool TakeOverAttributesAndSecurity(HANDLE font, HANDLE sibling) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(font, &info)) {
+        return false;
+    }
+    FILE_BASIC_INFO basic{};  // zero times: left as they are
+    basic.FileAttributes = info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                                    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (basic.FileAttributes == 0) {
+        basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    }
+    if (!::SetFileInformationByHandle(sibling, FileBasicInfo, &basic, sizeof basic)) {
+        return false;
+    }
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetSecurityInfo(font, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                          &descriptor) != ERROR_SUCCESS) {
+        return true;
+    }
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    bool copied = true;
+    if (dacl != nullptr && ::GetSecurityDescriptorControl(descriptor, &control, &revision)) {
+        const SECURITY_INFORMATION which =
+            DACL_SECURITY_INFORMATION | ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                                             : UNPROTECTED_DACL_SECURITY_INFORMATION);
+        copied = ::SetSecurityInfo(sibling, SE_FILE_OBJECT, which, nullptr, nullptr, dacl, nullptr) == ERROR_SUCCESS;
+    }
+    ::LocalFree(descriptor);
+    return copied;
+}
+
+// Renames the open new file `sibling` to `name` in the folder `folder`,
+// replacing the font there. The name is taken relative to the held folder,
+// so no path is resolved again, and its length does not matter. (Asked of
+// the kernel itself: the documented wrapper turns the relative name into a
+// path from the current folder on some systems.)
+bool RenameOver(HANDLE sibling, HANDLE folder, const std::wstring& name) {
+    const size_t bytes = offsetof(FILE_RENAME_INFO, FileName) + (name.size() + 1) * sizeof(wchar_t);
+    std::vector<uint8_t> buffer(std::max(bytes, sizeof(FILE_RENAME_INFO)), 0);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = folder;
+    info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    std::copy(name.begin(), name.end(), info->FileName);
+    IO_STATUS_BLOCK io{};
+    const NTSTATUS status = ::NtSetInformationFile(sibling, &io, info, static_cast<ULONG>(buffer.size()),
+                                                   FileRenameInformation);
+    if (status < 0) {
+        ::SetLastError(::RtlNtStatusToDosError(status));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 FileStatus Win32OpenFolder::InstallFile(const std::string& name, std::span<const uint8_t> bytes, FileTime time,
@@ -103,6 +183,7 @@ FileStatus Win32OpenFolder::InstallFile(const std::string& name, std::span<const
         return FileStatus::OpenFailed;
     }
     std::optional<std::wstring> target = win32::ApiPath(path_ + name);
+    std::optional<FileIdentity> identity;
     {
         UniqueHandle font = OpenFileIn(name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                        kOpen, &failure);
@@ -112,7 +193,7 @@ FileStatus Win32OpenFolder::InstallFile(const std::string& name, std::span<const
             }
             return FileStatus::OpenFailed;
         }
-        std::optional<FileIdentity> identity = win32::IdentityOf(font.Get());
+        identity = win32::IdentityOf(font.Get());
         if (!identity || (expected.Known() && *identity != expected)) {
             Fail(&failure, kOpen, 0);
             failure.reason = "the font file was replaced since it was read";
@@ -156,30 +237,60 @@ FileStatus Win32OpenFolder::InstallFile(const std::string& name, std::span<const
         return FileStatus::WriteFailed;
     }
     const std::optional<FileIdentity> newIdentity = win32::IdentityOf(handle.Get());
-    if (!newIdentity || !win32::KeepWhenClosed(handle.Get()) || !handle.Close()) {
+    if (!newIdentity || !win32::KeepWhenClosed(handle.Get())) {
         Fail(&failure, kReplace, ::GetLastError());
         return FileStatus::WriteFailed;
     }
     DWORD error = ERROR_SHARING_VIOLATION;
     bool replaced = false;
-    if (!IsHeldOpen(*target)) {
-        replaced = ::ReplaceFileW(target->c_str(), sibling.c_str(), nullptr, REPLACEFILE_WRITE_THROUGH, nullptr,
-                                  nullptr) != 0;
-        error = replaced ? 0 : ::GetLastError();
-        if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
-            // The font's name is free now and the new file still whole: it
-            // takes the name at once, or at the restart.
-            replaced = ::MoveFileExW(sibling.c_str(), target->c_str(),
-                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-            error = replaced ? 0 : ERROR_UNABLE_TO_REMOVE_REPLACED;
-        } else if (!replaced && IsHeldOpen(*target)) {
-            error = ERROR_SHARING_VIOLATION;  // opened since, and refused as "access denied"
+    if (IsLongForm(*target)) {
+        if (!IsHeldOpen(*target)) {
+            UniqueHandle font = OpenFileIn(name, READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kReplace, &failure);
+            if (!font.Valid() || win32::IdentityOf(font.Get()) != identity ||
+                !TakeOverAttributesAndSecurity(font.Get(), handle.Get())) {
+                if (!failure.Failed()) {
+                    Fail(&failure, kReplace, ::GetLastError());
+                }
+                return FileStatus::WriteFailed;
+            }
+            font.Close();
+            const std::optional<std::wstring> wideName = win32::Widen(name);
+            replaced = wideName && RenameOver(handle.Get(), handle_.Get(), *wideName);
+            error = replaced ? 0 : ::GetLastError();
+            if (!replaced && IsHeldOpen(*target)) {
+                error = ERROR_SHARING_VIOLATION;
+            }
+        }
+        // Once renamed, the new file is the font whatever the close says.
+        if (!handle.Close() && !replaced) {
+            Fail(&failure, kReplace, ::GetLastError());
+            return FileStatus::WriteFailed;
+        }
+    } else {
+        if (!handle.Close()) {
+            Fail(&failure, kReplace, ::GetLastError());
+            return FileStatus::WriteFailed;
+        }
+        if (!IsHeldOpen(*target)) {
+            replaced = ::ReplaceFileW(target->c_str(), sibling.c_str(), nullptr, REPLACEFILE_WRITE_THROUGH, nullptr,
+                                      nullptr) != 0;
+            error = replaced ? 0 : ::GetLastError();
+            if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+                // The font's name is free now and the new file still whole: it
+                // takes the name at once, or at the restart.
+                replaced = ::MoveFileExW(sibling.c_str(), target->c_str(),
+                                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+                error = replaced ? 0 : ERROR_UNABLE_TO_REMOVE_REPLACED;
+            } else if (!replaced && IsHeldOpen(*target)) {
+                error = ERROR_SHARING_VIOLATION;  // opened since, and refused as "access denied"
+            }
         }
     }
     if (!replaced) {
         if (HeldOpenByTheSystem(error) && ReplaceAtRestart(sibling, *target)) {
             removeSibling.Release();  // it becomes the font at the restart
-            return FileStatus::Ok;
+            return FileStatus::ReplacedAtRestart;
         }
         Fail(&failure, kReplace, error);
         return FileStatus::WriteFailed;
@@ -209,6 +320,30 @@ FileStatus Win32Platform::WriteUnnamedTemporaryFile(const std::string& folder, s
         return FileStatus::OpenFailed;
     }
     return WriteFlushAndCheck(handle.Get(), bytes, check, failure) ? FileStatus::Ok : FileStatus::WriteFailed;
+}
+
+}  // namespace kanafix::platform
+
+namespace kanafix::platform {
+
+bool Win32OpenFolder::ReplacementAwaitsRestart(const std::string& name) {
+    const std::string font = path_ + name;
+    for (const win32::PendingMove& move : win32::PendingMoves()) {
+        if (move.destination.empty() || !win32::SamePathText(move.destination, font) ||
+            !win32::SamePathText(FolderOf(move.source), path_) ||
+            !IsRandomHiddenName(FileNameOf(move.source))) {
+            continue;
+        }
+        // Still there, in this folder, as a plain file: a move whose file is
+        // gone does nothing at the restart.
+        UniqueHandle waiting = OpenFileIn(FileNameOf(move.source), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          "open the waiting font file", nullptr);
+        if (waiting.Valid()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace kanafix::platform

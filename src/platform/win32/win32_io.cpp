@@ -180,7 +180,7 @@ UniqueHandle CreateSibling(const std::string& folder, DWORD flags, std::wstring&
             error = ERROR_INVALID_NAME;
             break;
         }
-        UniqueHandle handle(::CreateFileW(name->c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+        UniqueHandle handle(::CreateFileW(name->c_str(), GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC, 0, nullptr,
                                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL | flags, nullptr));
         if (handle.Valid()) {
             path = std::move(*name);

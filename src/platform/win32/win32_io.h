@@ -64,8 +64,8 @@ bool Fail(FileFailure* failure, const char* step, DWORD error);
 
 // A new file in `folder` (ending with a separator) under a name of 64
 // random bits, created exclusively (a planted name is never opened), for
-// reading, writing and deleting, shared with no one; `flags` are added to
-// the create. Its full path (as the API takes it) goes to `path`. On failure
+// reading, writing, deleting and setting its access list, shared with no
+// one; `flags` are added to the create. Its full path (as the API takes it) goes to `path`. On failure
 // `failure` names `step`. Until KeepWhenClosed, the system deletes the file
 // when its handle closes, also when the process is killed.
 UniqueHandle CreateSibling(const std::string& folder, DWORD flags, std::wstring& path, FileFailure* failure,

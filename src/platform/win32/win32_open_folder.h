@@ -34,6 +34,7 @@ public:
     std::unique_ptr<OpenFolder> MakeSubfolder(const std::string& name, FileFailure& failure) override;
     FileStatus WriteFile(const std::string& name, std::span<const uint8_t> bytes,
                          const FileAttributes& attributes, FileFailure& failure) override;
+    bool ReplacementAwaitsRestart(const std::string& name) override;
 
 private:
     // Opens the folder `path` (no reparse point) and holds it so that it

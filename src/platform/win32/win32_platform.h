@@ -40,6 +40,7 @@ public:
                                  int second) override;
 
     bool ClaimSingleInstance(const std::string& name) override;
+    bool BringRunningCopyToFront(const std::function<bool(const std::string&)>& isCopy) override;
     // The named mutex Global\KanafixRun.
     LockStatus ClaimRunLock(std::unique_ptr<RunLock>& lock, FileFailure& failure) override;
     bool IsTerminal(int stream) override;

@@ -1,6 +1,9 @@
-// Process services: the single-instance mutex, consoles, Ctrl-C, sleep.
+// Process services: the single-instance mutex and the running copy's
+// window, consoles, Ctrl-C, sleep.
 #include <atomic>
+#include <vector>
 
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/windows_api.h"
 #include "platform/win32/win32_text.h"
@@ -9,6 +12,43 @@ namespace kanafix::platform {
 namespace {
 
 std::atomic<bool> g_interruptRequested{false};
+
+// The path of the executable process `processId` runs; empty when the
+// system does not say.
+std::string ExecutableOf(DWORD processId) {
+    win32::UniqueHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    if (!process.Valid()) {
+        return {};
+    }
+    std::vector<wchar_t> path(32768);
+    DWORD length = static_cast<DWORD>(path.size());
+    if (!::QueryFullProcessImageNameW(process.Get(), 0, path.data(), &length)) {
+        return {};
+    }
+    return win32::PathFromApi(std::wstring_view(path.data(), length));
+}
+
+struct CopySearch {
+    const std::function<bool(const std::string&)>* isCopy;
+    DWORD ownProcess;
+    HWND found = nullptr;
+};
+
+// Top-level windows come in their order on the screen, front first.
+BOOL CALLBACK FindCopysWindow(HWND hwnd, LPARAM context) {
+    auto* search = reinterpret_cast<CopySearch*>(context);
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(hwnd, &processId);
+    if (processId == search->ownProcess || !::IsWindowVisible(hwnd)) {
+        return TRUE;
+    }
+    const std::string executable = ExecutableOf(processId);
+    if (!executable.empty() && (*search->isCopy)(executable)) {
+        search->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
@@ -40,6 +80,19 @@ bool Win32Platform::ClaimSingleInstance(const std::string& name) {
         return false;
     }
     return true;
+}
+
+bool Win32Platform::BringRunningCopyToFront(const std::function<bool(const std::string&)>& isCopy) {
+    CopySearch search{&isCopy, ::GetCurrentProcessId()};
+    ::EnumWindows(FindCopysWindow, reinterpret_cast<LPARAM>(&search));
+    if (!search.found) {
+        return false;
+    }
+    if (::IsIconic(search.found)) {
+        ::ShowWindowAsync(search.found, SW_RESTORE);
+    }
+    // A program the user has just started may hand the front to another.
+    return ::SetForegroundWindow(search.found) != 0;
 }
 
 bool Win32Platform::IsTerminal(int stream) {

@@ -1,5 +1,6 @@
 #include "ui/win32/win32_dialog_window.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <iterator>
 #include <utility>
@@ -15,6 +16,9 @@ namespace {
 
 // Runs the next task handed to Post.
 constexpr UINT kRunTaskMessage = WM_APP + 0x101;
+// Brings the window back inside its monitor's work area, after the system
+// has moved or resized it.
+constexpr UINT kKeepInWorkAreaMessage = WM_APP + 0x102;
 
 bool IsPushButton(ControlKind kind) {
     return kind == ControlKind::PushButton || kind == ControlKind::DefaultPushButton;
@@ -46,6 +50,17 @@ BOOL CALLBACK DisableWindow(HWND hwnd, LPARAM context) {
 }
 
 }  // namespace
+
+POINT FitIntoArea(const RECT& window, const RECT& area) {
+    // Pushed back from the right and bottom edges first, then from the left
+    // and top: a window larger than the area keeps its caption and its
+    // left edge on the screen.
+    LONG x = window.left;
+    LONG y = window.top;
+    x -= std::max<LONG>(0, window.right - area.right);
+    y -= std::max<LONG>(0, window.bottom - area.bottom);
+    return POINT{std::max(x, area.left), std::max(y, area.top)};
+}
 
 // ---- Making and ending the window ---------------------------------------------
 
@@ -136,6 +151,20 @@ INT_PTR CALLBACK Win32DialogWindow::DialogProc(HWND hwnd, UINT message, WPARAM w
 
 INT_PTR Win32DialogWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/) {
     switch (message) {
+    case WM_DPICHANGED:
+    case WM_DISPLAYCHANGE:
+        // The dialog manager scales the window to the new DPI (or the screen
+        // changed size); then it must still be within reach.
+        ::PostMessageW(hwnd_, kKeepInWorkAreaMessage, 0, 0);
+        return FALSE;
+    case WM_SETTINGCHANGE:
+        if (wParam == SPI_SETWORKAREA) {
+            ::PostMessageW(hwnd_, kKeepInWorkAreaMessage, 0, 0);
+        }
+        return FALSE;
+    case kKeepInWorkAreaMessage:
+        KeepInWorkArea();
+        return TRUE;
     case WM_COMMAND:
         // Button clicks, and the commands of Enter and Esc from the dialog
         // manager; other notifications of the controls are not commands.
@@ -308,7 +337,47 @@ std::vector<ControlWindow*> Win32DialogWindow::Controls() {
 }
 
 void Win32DialogWindow::Show(bool show) {
+    if (show && !::IsWindowVisible(hwnd_)) {
+        GiveTaskbarButtonWhileOwnerHidden();
+        KeepInWorkArea();
+    }
     ::ShowWindow(hwnd_, show ? SW_SHOW : SW_HIDE);
+}
+
+void Win32DialogWindow::GiveTaskbarButtonWhileOwnerHidden() {
+    // An owned window has no taskbar button of its own; with its owner
+    // hidden, the user who switched away could not get back to it.
+    const HWND owner = ::GetWindow(hwnd_, GW_OWNER);
+    if (!owner || ::IsWindowVisible(owner)) {
+        return;
+    }
+    const LONG_PTR exStyle = ::GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
+    if ((exStyle & WS_EX_APPWINDOW) == 0) {
+        ::SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, exStyle | WS_EX_APPWINDOW);
+    }
+    // The button shows the program's icon: the owner's, unless this window
+    // has its own.
+    for (const WPARAM which : {static_cast<WPARAM>(ICON_BIG), static_cast<WPARAM>(ICON_SMALL)}) {
+        if (::SendMessageW(hwnd_, WM_GETICON, which, 0) == 0) {
+            if (const LRESULT icon = ::SendMessageW(owner, WM_GETICON, which, 0)) {
+                ::SendMessageW(hwnd_, WM_SETICON, which, icon);
+            }
+        }
+    }
+}
+
+void Win32DialogWindow::KeepInWorkArea() {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    RECT window{};
+    if (!::GetMonitorInfoW(::MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &monitor) ||
+        !::GetWindowRect(hwnd_, &window)) {
+        return;
+    }
+    const POINT at = FitIntoArea(window, monitor.rcWork);
+    if (at.x != window.left || at.y != window.top) {
+        ::SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 bool Win32DialogWindow::IsVisible() const {
@@ -369,6 +438,7 @@ void Win32DialogWindow::PlaceInitially() {
     const int x = area.left + (area.right - area.left - width) / 2;
     const int y = area.top + (area.bottom - area.top - height) / 2;
     ::SetWindowPos(hwnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    KeepInWorkArea();
 }
 
 void Win32DialogWindow::FocusFirstTabStop() {

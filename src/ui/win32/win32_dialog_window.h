@@ -16,6 +16,10 @@
 
 namespace kanafix::ui::win32 {
 
+// Where a window at `window` goes so that it lies inside `area`: moved as
+// little as possible; one larger than the area keeps its top left corner in.
+POINT FitIntoArea(const RECT& window, const RECT& area);
+
 class Win32DialogWindow : public DialogWindow {
 public:
     // Builds the window, hidden, owned by `owner` (may be null). Null when the
@@ -76,6 +80,12 @@ private:
     void PaintMinimised();
     HICON IconFor(const IconImage* image, int iconId, bool big);
     HWND ControlHandle(int id) const;
+    // While the owner is hidden, the window gets a taskbar button and the
+    // owner's icon (called before it is shown).
+    void GiveTaskbarButtonWhileOwnerHidden();
+    // Moves the window as little as needed to lie inside its monitor's work
+    // area (a window too large for it keeps its top left corner inside).
+    void KeepInWorkArea();
 
     DialogTemplate template_;
     const ResourceModule& resources_;

@@ -136,6 +136,64 @@ TEST(Win32DialogTest, TheWindowsIconIsDraggedAndPaintedWhenMinimised) {
     EXPECT_FALSE(IsIconic(hwnd));
 }
 
+// While its owner is hidden (the wizard's main window during the search and
+// the run), a window has a taskbar button with the program's icon; beside a
+// visible owner it has none.
+TEST(Win32DialogTest, AWindowWhoseOwnerIsHiddenGetsATaskbarButtonAndTheOwnersIcon) {
+    RecordingDialog owner;
+    ASSERT_TRUE(owner.Create(nullptr));
+    owner.SetIcon(testing::TestResources().FindIcon(testing::kIconId), true);
+    owner.SetIcon(testing::TestResources().FindIcon(testing::kIconId), false);
+    RecordingDialog progress;
+    ASSERT_TRUE(progress.Create(&owner));
+    progress.ShowWindow(kSwShow);
+    EXPECT_NE(GetWindowLongPtrW(HandleOf(progress), GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+    for (const WPARAM which : {static_cast<WPARAM>(ICON_BIG), static_cast<WPARAM>(ICON_SMALL)}) {
+        const LRESULT icon = SendMessageW(HandleOf(owner), WM_GETICON, which, 0);
+        EXPECT_NE(icon, 0);
+        EXPECT_EQ(SendMessageW(HandleOf(progress), WM_GETICON, which, 0), icon) << which;
+    }
+
+    owner.ShowWindow(kSwShow);
+    RecordingDialog confirmation;
+    ASSERT_TRUE(confirmation.Create(&owner));
+    confirmation.ShowWindow(kSwShow);
+    EXPECT_EQ(GetWindowLongPtrW(HandleOf(confirmation), GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+}
+
+TEST(Win32DialogTest, AWindowIsMovedIntoTheWorkAreaAsLittleAsNeeded) {
+    const RECT area{0, 0, 1024, 728};
+    struct Case {
+        RECT window;
+        POINT at;
+    } const cases[] = {
+        {{100, 100, 500, 400}, {100, 100}},     // inside: stays
+        {{-100, -14, 300, 386}, {0, 0}},         // off the top left
+        {{900, 600, 1200, 800}, {724, 528}},     // off the bottom right
+        {{-50, 200, 1100, 500}, {0, 200}},       // wider than the area
+        {{300, -40, 700, 900}, {300, 0}},        // taller than the area
+    };
+    for (const Case& c : cases) {
+        const POINT at = win32::FitIntoArea(c.window, area);
+        EXPECT_EQ(at.x, c.at.x) << c.window.left << "," << c.window.top;
+        EXPECT_EQ(at.y, c.at.y) << c.window.left << "," << c.window.top;
+    }
+
+    // A window placed partly off the screen is brought back when shown.
+    RecordingDialog dialog;
+    ASSERT_TRUE(dialog.Create(nullptr));
+    const HWND hwnd = HandleOf(dialog);
+    SetWindowPos(hwnd, nullptr, -100, -14, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    dialog.ShowWindow(kSwShow);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor));
+    RECT window{};
+    GetWindowRect(hwnd, &window);
+    EXPECT_EQ(window.left, monitor.rcWork.left);
+    EXPECT_EQ(window.top, monitor.rcWork.top);
+}
+
 uint32_t BigEndianAt(const std::vector<uint8_t>& bytes, size_t at) {
     return (uint32_t{bytes.at(at)} << 24) | (uint32_t{bytes.at(at + 1)} << 16) |
            (uint32_t{bytes.at(at + 2)} << 8) | bytes.at(at + 3);
