@@ -286,7 +286,7 @@ void RemoveOwnLeftovers(int folderFd) {
     std::unique_ptr<FolderListing> listing = posix_io::ListOpenFolder(folderFd);
     FolderEntry entry;
     while (listing && listing->Next(entry)) {
-        if (entry.type != EntryType::File || !posix_io::IsRandomHiddenName(entry.name)) {
+        if (entry.type != EntryType::File || !IsRandomHiddenName(entry.name)) {
             continue;
         }
         struct stat st {};
