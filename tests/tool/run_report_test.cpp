@@ -133,7 +133,7 @@ TEST(RunReport, AFontReplacedAtTheNextRestartIsToldApartAndAsksForTheRestart) {
                         "\"revisedFontRevision\": null, \"status\": \"pending-restart\"}"),
               std::string::npos)
         << json;
-    EXPECT_NE(json.find("\"result\": {\"exitCode\": 0, \"revised\": 1, \"untouched\": 0, \"failed\": 0, "
+    EXPECT_NE(json.find("\"result\": {\"exitCode\": 0, \"revised\": 1, \"untouched\": 0, \"failed\": 0, \"skipped\": 0, "
                         "\"pendingRestart\": 2, \"found\": 2"),
               std::string::npos)
         << json;
