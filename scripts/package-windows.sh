@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Windows package: build-win/Kanafix-windows.zip, holding the wizard
-# Kanafix.exe, the command-line companion kanafix-tool.exe, the `host` folder
+# Kanafix.exe, the command-line companion kanafix-tool.exe and its silent run for
+# distribution tools, the `host` folder
 # with the bundled sample's revision files, and a short Japanese read-me for
 # end users. Builds the two programs with mingw-w64 first (build-win/).
 #   scripts/package-windows.sh [BUILD-DIR]   (default: build-win)
@@ -34,6 +35,9 @@ install -m 0644 samples/host/N-QRZ* "$top/host/"
 # Windows' own editor reads the read-me best as UTF-8 with a byte-order mark
 # and CR LF line ends.
 { printf '\xEF\xBB\xBF'; sed 's/$/\r/' packaging/windows/README_ja.txt; } > "$top/README_ja.txt"
+# The silent run for software-distribution tools, with the CR LF line ends
+# of a Windows batch file.
+sed 's/$/\r/' contrib/windows/kanafix-silent.cmd > "$top/kanafix-silent.cmd"
 
 # Fixed times, sorted order, no owners or extra fields: the same sources
 # make the same bytes.
