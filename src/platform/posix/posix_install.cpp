@@ -258,12 +258,11 @@ bool LinkUnnamed(int fd, int folderFd, std::string& name, FileFailure& failure) 
     return Fail(&failure, "link the new font file", errno);
 }
 
-// Removes new fonts that a killed install left behind in the folder
-// `folderFd`: regular files with one link, named as our siblings, that still
-// have the owner-only mode they are made with (killed before their times
-// were set) or the fixed time of a revised font (killed later). Removing a
-// name never touches any other link to the same file.
-void RemoveLeftovers(int folderFd, FileTime time) {
+// Removes from the folder `folderFd` the files a killed write of ours left
+// behind: regular files with one link, named as our siblings, that `isOurs`
+// accepts. Removing a name never touches any other link to the same file.
+template <typename IsOurs>
+void RemoveLeftoversWhere(int folderFd, IsOurs isOurs) {
     std::unique_ptr<FolderListing> listing = posix_io::ListOpenFolder(folderFd);
     FolderEntry entry;
     while (listing && listing->Next(entry)) {
@@ -272,29 +271,25 @@ void RemoveLeftovers(int folderFd, FileTime time) {
         }
         struct stat st {};
         if (::fstatat(folderFd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-            ((st.st_mode & 07777) == 0600 || (st.st_mtim.tv_sec == time && st.st_mtim.tv_nsec == 0))) {
+            S_ISREG(st.st_mode) && st.st_nlink == 1 && isOurs(st)) {
             ::unlinkat(folderFd, entry.name.c_str(), 0);
         }
     }
 }
 
-// Removes what a process killed while writing a file of our own left in the
-// folder `folderFd` (one of our own folders, which no one else may change):
-// our siblings' names on regular files of ours with one link.
+// New fonts of a killed install: they still have the owner-only mode they
+// are made with (killed before their times were set) or the fixed time of a
+// revised font (killed later).
+void RemoveLeftovers(int folderFd, FileTime time) {
+    RemoveLeftoversWhere(folderFd, [time](const struct stat& st) {
+        return (st.st_mode & 07777) == 0600 || (st.st_mtim.tv_sec == time && st.st_mtim.tv_nsec == 0);
+    });
+}
+
+// Files of our own in one of our own folders (which no one else may
+// change): any of ours.
 void RemoveOwnLeftovers(int folderFd) {
-    std::unique_ptr<FolderListing> listing = posix_io::ListOpenFolder(folderFd);
-    FolderEntry entry;
-    while (listing && listing->Next(entry)) {
-        if (entry.type != EntryType::File || !IsRandomHiddenName(entry.name)) {
-            continue;
-        }
-        struct stat st {};
-        if (::fstatat(folderFd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid()) {
-            ::unlinkat(folderFd, entry.name.c_str(), 0);
-        }
-    }
+    RemoveLeftoversWhere(folderFd, [](const struct stat& st) { return st.st_uid == ::geteuid(); });
 }
 
 }  // namespace
