@@ -9,7 +9,6 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,6 +30,9 @@
 #include "support/font_builder.h"
 #include "support/temp_dir.h"
 #include "tool/passed_over.h"
+#ifndef _WIN32
+#include "tool/pseudo_terminal.h"
+#endif
 #include "tool/run_report.h"
 #include "tool/text_format.h"
 #include "tool/tool_runner.h"
@@ -49,61 +51,6 @@ ProgramResult AsUser(const TempDir& scratch, const std::string& command) {
     return RunProgram("/usr/bin/setpriv",
                       {"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sh", "-c", command}, {},
                       scratch.Join("user.out"), scratch.Join("user.err"));
-}
-
-struct PromptedRun {
-    int exitCode = -1;
-    std::string screen;
-    bool prompted = false;
-};
-
-// Runs the tool on a pseudo-terminal; when it asks for confirmation (after
-// the search, before anything is changed) runs `atPrompt`, then answers yes.
-PromptedRun RunAnsweringYes(const std::vector<std::string>& args, const std::function<void()>& atPrompt) {
-    PromptedRun result;
-    int master = -1;
-    const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
-    if (child < 0) {
-        return result;
-    }
-    if (child == 0) {
-        ::setenv("LC_ALL", "", 1);
-        ::setenv("LC_MESSAGES", "", 1);
-        ::setenv("LANG", "C", 1);
-        std::vector<std::string> copies = args;
-        std::string program = KANAFIX_TOOL_PATH;
-        std::vector<char*> argv{program.data()};
-        for (std::string& arg : copies) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(master, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;  // EIO once the child has closed the terminal
-        }
-        result.screen.append(buffer, static_cast<size_t>(got));
-        if (!result.prompted && result.screen.find("[y/N] ") != std::string::npos) {
-            result.prompted = true;
-            atPrompt();
-            const char yes[] = "y\n";
-            if (::write(master, yes, sizeof yes - 1) != static_cast<ssize_t>(sizeof yes - 1)) {
-                break;
-            }
-        }
-    }
-    ::close(master);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
 }
 
 // The names of the extended attributes of `path`, sorted.
@@ -215,11 +162,19 @@ TEST_F(UserFoldersTest, AUsersFontThatChangesAfterTheSearchIsSkippedAndRootsFont
             AsUser(output, "cd " + home + " && rm -rf sub old && mkdir sub && cat " + rootFont + " > sub/N-QRZabc.otf");
         ASSERT_EQ(reset.exitCode, 0) << reset.err;
 
-        const PromptedRun run = RunAnsweringYes(ReviseArgs(), [&] {
-            const ProgramResult swapped = AsUser(output, "cd " + home + " && " + change.command);
-            EXPECT_EQ(swapped.exitCode, 0) << swapped.err;
-        });
-        ASSERT_TRUE(run.prompted) << run.screen;
+        // The swap is made while the tool waits for its confirmation: after
+        // the search, before anything is changed.
+        bool prompted = false;
+        const TerminalAnswer answer{"[y/N] ",
+                                    [&] {
+                                        prompted = true;
+                                        const ProgramResult swapped =
+                                            AsUser(output, "cd " + home + " && " + change.command);
+                                        EXPECT_EQ(swapped.exitCode, 0) << swapped.err;
+                                    },
+                                    "y"};
+        const TerminalResult run = RunToolOnTerminal(ReviseArgs(), 200, {}, &answer);
+        ASSERT_TRUE(prompted) << run.screen;
         EXPECT_EQ(run.exitCode, 21) << run.screen;
         EXPECT_TRUE(Contains(run.screen, "skipped '" + userFont + "': " + change.reason)) << run.screen;
         EXPECT_EQ(ReadFileBytes(rootFont), pair.expected) << "root's font is revised all the same";
