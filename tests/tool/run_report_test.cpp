@@ -19,11 +19,18 @@ constexpr char kRestartAdvice[] = "Restart the system so that programs use the r
 constexpr char kRestartAdvice[] = "Restart the system, or run 'fc-cache -f', so that programs use the revised fonts.";
 #endif
 
-TEST(RunReport, AFailedFontNamesItsStepAndReasonAndTheFontsLeftAsTheyWere) {
+// The streams a report writes to, and the console over them (not a terminal).
+struct ReportStreams {
+    explicit ReportStreams(Language language) : console{in, out, err, false, false, language, {}} {}
     std::istringstream in;
     std::ostringstream out;
     std::ostringstream err;
-    Console console{in, out, err, false, false, Language::English, {}};
+    Console console;
+};
+
+TEST(RunReport, AFailedFontNamesItsStepAndReasonAndTheFontsLeftAsTheyWere) {
+    ReportStreams streams(Language::English);
+    auto& [in, out, err, console] = streams;
     UnattendedOptions options;
     options.json = true;
     RunReport report(console, options);
@@ -68,10 +75,8 @@ TEST(RunReport, SkippedFontsAndUnreadThingsGiveTheirExitCodes) {
         {true, false, false, 21}, {true, true, true, 21},
     };
     for (const Case& c : cases) {
-        std::istringstream in;
-        std::ostringstream out;
-        std::ostringstream err;
-        Console console{in, out, err, false, false, Language::English, {}};
+        ReportStreams streams(Language::English);
+        auto& [in, out, err, console] = streams;
         UnattendedOptions options;
         options.json = true;
         RunReport report(console, options);
@@ -102,10 +107,8 @@ TEST(RunReport, SkippedFontsAndUnreadThingsGiveTheirExitCodes) {
 // asks for the restart; a font whose revised copy already waits is counted
 // with it.
 TEST(RunReport, AFontReplacedAtTheNextRestartIsToldApartAndAsksForTheRestart) {
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream err;
-    Console console{in, out, err, false, false, Language::English, {}};
+    ReportStreams streams(Language::English);
+    auto& [in, out, err, console] = streams;
     UnattendedOptions options;
     options.json = true;
     RunReport report(console, options);
@@ -142,10 +145,8 @@ TEST(RunReport, AFontReplacedAtTheNextRestartIsToldApartAndAsksForTheRestart) {
 // The step and the engine's own reason follow the message's language; the
 // JSON keeps the engine's words, which scripts match.
 TEST(RunReport, TheFailedStepIsNamedInTheMessagesLanguage) {
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream err;
-    Console console{in, out, err, false, false, Language::Japanese, {}};
+    ReportStreams streams(Language::Japanese);
+    auto& [in, out, err, console] = streams;
     UnattendedOptions options;
     options.json = true;
     options.quiet = true;
