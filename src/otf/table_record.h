@@ -9,10 +9,6 @@
 #include "otf/byte_order.h"
 #include "otf/font_element.h"
 
-namespace kanafix::revise {
-class RevisionTableRecord;
-}
-
 namespace kanafix::otf {
 
 class TableRecord : public FontElement {
@@ -46,11 +42,6 @@ public:
     // length is 2^31 - 3 or more (it cannot be padded); the record is then
     // unusable.
     bool Init(int32_t kind, std::span<const uint8_t> entry, std::span<const uint8_t> image);
-
-    // Rebuilds the table from its revision record (defined with the revision
-    // engine). False when the record asks for ranges outside the installed
-    // table or the new table, or for a length the system cannot hold.
-    bool ApplyRevision(const revise::RevisionTableRecord& revision);
 
     // The installed table's bytes (length bytes).
     std::span<const uint8_t> Bytes() const { return {data, length}; }

@@ -1,6 +1,7 @@
 #include "revise/font_reviser.h"
 
 #include "otf/byte_order.h"
+#include "revise/serial_strings.h"
 
 namespace kanafix::revise {
 
@@ -18,12 +19,16 @@ FontReviser::~FontReviser() {
 }
 
 void FontReviser::Reset() {
-    // The table records point into the installed image: they go first.
-    installedTables.clear();
-    std::vector<uint8_t>().swap(installedImage);
+    ReleaseInstalledFont();
     revisionFile.reset();
-    std::vector<uint8_t>().swap(newImage);
+    newImage.Release();
     revisionFault = RevisionFault::None;
+}
+
+void FontReviser::ReleaseInstalledFont() {
+    // The table records point into the image: they go first.
+    installedTables.clear();
+    installedImage.Release();
 }
 
 otf::TableRecord* FontReviser::FindTable(const char* tagText) {
@@ -33,6 +38,33 @@ otf::TableRecord* FontReviser::FindTable(const char* tagText) {
         }
     }
     return nullptr;
+}
+
+InstalledFont FontReviser::Installed() const {
+    return InstalledFont{{installedImage.data(), installedImage.size()}, sfntHeader, installedTables,
+                         macSerial, winSerial};
+}
+
+RevisionStatus FontReviser::WriteSerialStrings(const otf::SfntHeader& header,
+                                               const ProgressReporter& progress) {
+    return revise::WriteSerialStrings({newImage.data(), newImage.size()}, header.numTables, macSerial,
+                                      winSerial, progress);
+}
+
+RevisionStatus FontReviser::AdjustChecksum(const otf::SfntHeader& header, const ProgressReporter& progress) {
+    const std::span<uint8_t> image(newImage.data(), newImage.size());
+    const RevisionStatus status = revise::AdjustChecksum(image, header.numTables, progress, imageWordSum_);
+    writtenSum = imageWordSum_ - otf::FinalPartialWord(image.data(), image.size());
+    return status;
+}
+
+int FontReviser::VerifyWrittenFont(const std::string& path, uint32_t expected) {
+    std::vector<uint8_t> bytes;
+    if (platform::Sys().ReadWholeFile(path, bytes, INT32_MAX) != platform::FileStatus::Ok ||
+        bytes.empty()) {
+        return 0;
+    }
+    return otf::WholeWordSum(bytes.data(), bytes.size()) == expected ? 1 : 0;
 }
 
 }  // namespace kanafix::revise

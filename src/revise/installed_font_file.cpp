@@ -22,11 +22,14 @@ std::unique_ptr<platform::OpenFolder> OpenFontFolder(const std::string& path,
     return folder;
 }
 
-platform::FileStatus ReadFontFile(platform::OpenFolder& folder, const std::string& name,
-                                  std::vector<uint8_t>& out, uint64_t maxSize,
-                                  platform::FileIdentity* identity,
-                                  platform::FileAttributes* attributes) {
-    out.clear();
+namespace {
+
+// Opens `name` in `folder` and reads it whole into the bytes `allocate`
+// gives for its size (an empty span when there is no memory).
+template <typename Allocate>
+platform::FileStatus ReadWhole(platform::OpenFolder& folder, const std::string& name, uint64_t maxSize,
+                               platform::FileIdentity* identity, platform::FileAttributes* attributes,
+                               Allocate allocate) {
     std::unique_ptr<platform::ReadableFile> file;
     const platform::FileStatus opened = folder.OpenFile(name, file);
     if (opened != platform::FileStatus::Ok) {
@@ -35,13 +38,9 @@ platform::FileStatus ReadFontFile(platform::OpenFolder& folder, const std::strin
     if (file->Size() > maxSize) {
         return platform::FileStatus::TooLarge;
     }
-    try {
-        out.resize(static_cast<size_t>(file->Size()));
-    } catch (const std::bad_alloc&) {
-        return platform::FileStatus::ReadFailed;
-    }
-    if (!file->ReadAt(0, out)) {
-        out.clear();
+    const auto size = static_cast<size_t>(file->Size());
+    const std::span<uint8_t> bytes = allocate(size);
+    if (bytes.size() != size || !file->ReadAt(0, bytes)) {
         return platform::FileStatus::ReadFailed;
     }
     if (identity != nullptr) {
@@ -51,6 +50,46 @@ platform::FileStatus ReadFontFile(platform::OpenFolder& folder, const std::strin
         *attributes = file->Attributes();
     }
     return platform::FileStatus::Ok;
+}
+
+}  // namespace
+
+platform::FileStatus ReadFontFile(platform::OpenFolder& folder, const std::string& name,
+                                  std::vector<uint8_t>& out, uint64_t maxSize,
+                                  platform::FileIdentity* identity,
+                                  platform::FileAttributes* attributes) {
+    out.clear();
+    const platform::FileStatus status =
+        ReadWhole(folder, name, maxSize, identity, attributes, [&](size_t size) -> std::span<uint8_t> {
+            try {
+                out.resize(size);
+            } catch (const std::bad_alloc&) {
+                return {};
+            }
+            return out;
+        });
+    if (status != platform::FileStatus::Ok) {
+        out.clear();
+    }
+    return status;
+}
+
+platform::FileStatus ReadFontFile(platform::OpenFolder& folder, const std::string& name,
+                                  ByteBuffer& out, uint64_t maxSize,
+                                  platform::FileIdentity* identity,
+                                  platform::FileAttributes* attributes) {
+    out.Release();
+    const platform::FileStatus status =
+        ReadWhole(folder, name, maxSize, identity, attributes, [&](size_t size) -> std::span<uint8_t> {
+            if (!out.Allocate(size)) {
+                return {};
+            }
+            return {out.data(), out.size()};
+        });
+    if (status != platform::FileStatus::Ok) {
+        out.Release();
+    }
+    return status;
 }
 
 }  // namespace kanafix::revise

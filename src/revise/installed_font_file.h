@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "revise/byte_buffer.h"
 
 namespace kanafix::revise {
 
@@ -29,6 +30,11 @@ std::unique_ptr<platform::OpenFolder> OpenFontFolder(const std::string& path,
 // and reports which file it was, with its owner, mode and times.
 platform::FileStatus ReadFontFile(platform::OpenFolder& folder, const std::string& name,
                                   std::vector<uint8_t>& out, uint64_t maxSize,
+                                  platform::FileIdentity* identity = nullptr,
+                                  platform::FileAttributes* attributes = nullptr);
+// The same into a buffer that is not cleared first.
+platform::FileStatus ReadFontFile(platform::OpenFolder& folder, const std::string& name,
+                                  ByteBuffer& out, uint64_t maxSize,
                                   platform::FileIdentity* identity = nullptr,
                                   platform::FileAttributes* attributes = nullptr);
 

@@ -4,9 +4,8 @@
 #include <cstdint>
 
 #include "otf/byte_order.h"
-#include "platform/platform.h"
 #include "revise/font_reviser.h"
-#include "revise/installed_font_file.h"
+#include "revise/font_source.h"
 #include "revise/progress_report.h"
 
 namespace kanafix::revise {
@@ -21,55 +20,45 @@ bool IsKnownTag(const char* tagText) {
 
 RevisionStatus FontReviser::LoadInstalledFont(const std::string& path, ProgressCallback callback,
                                               void* context, int fontCount, int fontIndex) {
-    Reset();
-    // Unreadable, not a regular file, too large for the signed 32-bit size,
-    // or a short read: the installed font cannot be used.
-    if (platform::Sys().ReadWholeFile(path, installedImage, INT32_MAX) != platform::FileStatus::Ok) {
-        std::vector<uint8_t>().swap(installedImage);
-        return kStatusFontUnusable;
-    }
-    return LoadInstalledImage(path, callback, context, fontCount, fontIndex);
+    PathFontSource source(path);
+    return LoadInstalledFont(source, ProgressReporter(path, callback, context, fontCount, fontIndex));
 }
 
-RevisionStatus FontReviser::LoadInstalledFont(platform::OpenFolder& folder, const std::string& name,
-                                              const std::string& path, ProgressCallback callback,
-                                              void* context, int fontCount, int fontIndex) {
+RevisionStatus FontReviser::LoadInstalledFont(FontSource& font, const ProgressReporter& progress) {
     Reset();
-    installedIdentity = {};
-    installedAttributes = {};
-    const platform::FileStatus read =
-        ReadFontFile(folder, name, installedImage, INT32_MAX, &installedIdentity, &installedAttributes);
+    ReadFontFacts facts;
+    // Unreadable, not a regular file, too large for the signed 32-bit size,
+    // or a short read: the installed font cannot be used.
+    const platform::FileStatus read = font.Read(installedImage, facts);
+    installedIdentity_ = facts.identity;
+    installedAttributes_ = facts.attributes;
     if (read != platform::FileStatus::Ok) {
         if (read == platform::FileStatus::OpenFailed) {
             changed = ChangedSinceSearch::CannotOpen;  // gone, a link, or no regular file now
         }
-        std::vector<uint8_t>().swap(installedImage);
+        installedImage.Release();
         return kStatusFontUnusable;
     }
-    return LoadInstalledImage(path, callback, context, fontCount, fontIndex);
-}
 
-RevisionStatus FontReviser::LoadInstalledImage(const std::string& path, ProgressCallback callback,
-                                               void* context, int fontCount, int fontIndex) {
     installedSize = static_cast<int32_t>(std::min<size_t>(installedImage.size(), INT32_MAX));
     if (installedImage.empty() || installedImage.size() > INT32_MAX) {
         return kStatusFontUnusable;
     }
-    const ProgressReporter progress(path, callback, context, fontCount, fontIndex);
     const bool reports = progress.HasContext();
     if (reports && progress.Step(10, kStepOpening)) {
         return kStatusStopped;
     }
 
+    const std::span<const uint8_t> image(installedImage.data(), installedImage.size());
     RevisionStatus status = kStatusOk;
-    if (!sfntHeader.Parse(installedImage)) {
+    if (!sfntHeader.Parse(image)) {
         status = kStatusFontUnusable;  // not a CFF-flavoured OpenType font
     } else {
         if (reports && progress.Step(20, kStepReading)) {
             return kStatusStopped;
         }
         for (uint32_t i = 0; i < sfntHeader.numTables; ++i) {
-            const std::span<const uint8_t> entry = otf::DirectoryEntryAt(installedImage, i);
+            const std::span<const uint8_t> entry = otf::DirectoryEntryAt(image, i);
             if (entry.empty()) {
                 return kStatusFontUnusable;  // the directory runs past the file
             }
@@ -79,7 +68,7 @@ RevisionStatus FontReviser::LoadInstalledImage(const std::string& path, Progress
                 return kStatusFontUnusable;
             }
             auto table = std::make_unique<otf::TableRecord>();
-            if (!table->Init(otf::kKindInstalledTable, entry, installedImage)) {
+            if (!table->Init(otf::kKindInstalledTable, entry, image)) {
                 return kStatusFontUnusable;  // the table runs past the file
             }
             installedTables.push_back(std::move(table));

@@ -1,6 +1,8 @@
 #include "revise/revise_in_memory.h"
 
 #include "revise/font_reviser.h"
+#include "revise/font_source.h"
+#include "revise/revised_font_sink.h"
 
 namespace kanafix::revise {
 
@@ -10,13 +12,14 @@ RevisionStatus ReviseInMemory(const std::vector<uint8_t>& installedFont,
     revisedFont.clear();
     FontReviser reviser;
     const std::string noPath;
-    reviser.installedImage = installedFont;
-    RevisionStatus status = reviser.LoadInstalledImage(noPath, nullptr, nullptr, 1, 0);
+    const ProgressReporter silent(noPath, nullptr, nullptr, 1, 0);
+    BytesFontSource source(installedFont);
+    RevisionStatus status = reviser.MakeRevisedFont(source, {noPath, &revisionBytes}, nullptr, silent);
     if (status == kStatusOk) {
-        status = reviser.ReviseLoadedFont(noPath, nullptr, noPath, &revisionBytes, nullptr, nullptr, 1, 0);
-    }
-    if (status == kStatusOk) {
-        revisedFont = std::move(reviser.newImage);
+        MemorySink sink(revisedFont);
+        if (reviser.PutRevisedFont(sink) != platform::FileStatus::Ok) {
+            status = kStatusNotInstalled;
+        }
     }
     if (fault != nullptr) {
         *fault = reviser.revisionFault;

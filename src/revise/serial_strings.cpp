@@ -11,6 +11,7 @@
 #include "otf/sfnt_header.h"
 #include "revise/font_reviser.h"
 #include "revise/progress_report.h"
+#include "revise/serial_strings.h"
 
 namespace kanafix::revise {
 namespace {
@@ -28,7 +29,7 @@ struct ImageTable {
 
 // The first of the directory entries 0 .. numTables - 1 whose tag text
 // equals `tagText` and whose table lies inside the image.
-bool FindImageTable(const std::vector<uint8_t>& image, uint16_t numTables, const char* tagText,
+bool FindImageTable(std::span<const uint8_t> image, uint16_t numTables, const char* tagText,
                     ImageTable& found) {
     for (uint32_t i = 0; i < numTables; ++i) {
         const std::span<const uint8_t> entry = otf::DirectoryEntryAt(image, i);
@@ -50,13 +51,13 @@ bool FindImageTable(const std::vector<uint8_t>& image, uint16_t numTables, const
 
 // The OpenType checksum of a table of the image: its length raised to a
 // multiple of 4, padding missing at the end of the image read as zero.
-uint32_t ImageTableChecksum(const std::vector<uint8_t>& image, const ImageTable& table) {
+uint32_t ImageTableChecksum(std::span<const uint8_t> image, const ImageTable& table) {
     return otf::PaddedChecksum(image.data() + table.offset, image.size() - table.offset, table.length);
 }
 
 // The word sum of the image, from byte `from` (a multiple of 4) for `count`
 // bytes, a final partial word padded with zeros.
-uint32_t ImageSum(const std::vector<uint8_t>& image, size_t from, size_t count) {
+uint32_t ImageSum(std::span<const uint8_t> image, size_t from, size_t count) {
     return otf::PaddedChecksum(image.data() + from, image.size() - from, count);
 }
 
@@ -69,7 +70,7 @@ struct SerialRecord {
 
 // The record 13 strings of the revised name table. False when the header,
 // a record or one of those strings runs past the table.
-bool FindSerialRecords(const std::vector<uint8_t>& image, const ImageTable& name,
+bool FindSerialRecords(std::span<const uint8_t> image, const ImageTable& name,
                        std::vector<SerialRecord>& serials) {
     if (name.length < kNameHeaderSize) {
         return false;
@@ -134,12 +135,11 @@ int FontReviser::ReadInstalledSerials() {
     return 0;
 }
 
-RevisionStatus FontReviser::WriteSerialStrings(const std::string& path,
-                                               const otf::SfntHeader& header,
-                                               ProgressCallback callback, void* context,
-                                               int fontCount, int fontIndex) {
+RevisionStatus WriteSerialStrings(std::span<uint8_t> newImage, uint16_t numTables,
+                                  const uint8_t* macSerial, const uint8_t* winSerial,
+                                  const ProgressReporter& progress) {
     ImageTable name;
-    if (!FindImageTable(newImage, header.numTables, "name", name)) {
+    if (!FindImageTable(newImage, numTables, "name", name)) {
         return kStatusNoNameTable;
     }
     // Every record, and every string this pass writes, must lie inside the
@@ -149,7 +149,6 @@ RevisionStatus FontReviser::WriteSerialStrings(const std::string& path,
         return kStatusNoNameTable;
     }
 
-    const ProgressReporter progress(path, callback, context, fontCount, fontIndex);
     if (progress.Step(65, kStepWritingSerial)) {
         return kStatusStopped;
     }
@@ -167,12 +166,11 @@ RevisionStatus FontReviser::WriteSerialStrings(const std::string& path,
     return kStatusOk;
 }
 
-RevisionStatus FontReviser::AdjustChecksum(const std::string& path, const otf::SfntHeader& header,
-                                           ProgressCallback callback, void* context,
-                                           int fontCount, int fontIndex) {
+RevisionStatus AdjustChecksum(std::span<uint8_t> newImage, uint16_t numTables,
+                              const ProgressReporter& progress, uint32_t& imageWordSum) {
     ImageTable head;
     // A head table too short to hold checkSumAdjustment counts as missing.
-    const bool found = FindImageTable(newImage, header.numTables, "head", head) &&
+    const bool found = FindImageTable(newImage, numTables, "head", head) &&
                        head.length >= otf::kCheckSumAdjustmentOffset + 4;
     uint8_t* adjustment = found ? newImage.data() + head.offset + otf::kCheckSumAdjustmentOffset
                                 : nullptr;
@@ -185,7 +183,6 @@ RevisionStatus FontReviser::AdjustChecksum(const std::string& path, const otf::S
     const RevisionStatus status = found ? kStatusOk : kStatusNoHeadTable;
     imageWordSum = sum;
 
-    const ProgressReporter progress(path, callback, context, fontCount, fontIndex);
     if (progress.Step(75, kStepChecksum)) {
         return kStatusStopped;
     }

@@ -13,6 +13,8 @@
 
 #include "platform/platform.h"
 #include "revise/font_reviser.h"
+#include "revise/font_source.h"
+#include "revise/revised_font_sink.h"
 #include "tool/commands.h"
 #include "tool/progress_printer.h"
 #include "tool/revision_fault_text.h"
@@ -69,15 +71,15 @@ revise::RevisionStatus Apply(const ApplyOptions& options, ProgressPrinter* print
     void* context = printer;
 
     revise::FontReviser reviser;
-    revise::RevisionStatus status = reviser.LoadInstalledFont(font, OnProgress, context, 1, 0);
-    if (status == revise::kStatusOk) {
-        status = reviser.ReviseLoadedFont(font, nullptr, revision, nullptr, OnProgress, context, 1, 0);
-    }
+    const revise::ProgressReporter progress(font, OnProgress, context, 1, 0);
+    revise::PathFontSource source(font);
+    const revise::RevisionStatus status = reviser.MakeRevisedFont(source, {revision}, nullptr, progress);
     if (status != revise::kStatusOk) {
         fault = reviser.revisionFault;
         return status;  // a stop at 90 leaves a complete image, but nothing is written
     }
-    if (platform::Sys().WriteFileAtomically(options.out, reviser.newImage) != platform::FileStatus::Ok) {
+    revise::OutputFileSink sink(options.out);
+    if (reviser.PutRevisedFont(sink) != platform::FileStatus::Ok) {
         return revise::kStatusNotInstalled;
     }
     return revise::kStatusOk;

@@ -126,7 +126,7 @@ TEST(EligibilityTest, AFileThatCannotBeReadIsNotEligible) {
 TEST(EligibilityTest, TheRecordTestsLookOnlyAtTheirOwnTable) {
     const Bytes font = SampleFont();
     revise::FontReviser reviser;
-    reviser.installedImage = font;
+    ASSERT_TRUE(reviser.installedImage.CopyFrom(font));
     reviser.installedSize = static_cast<int32_t>(font.size());
     const auto entry = Entry("Torivane", 0x00010000);
     const std::span<const uint8_t> image(reviser.installedImage);

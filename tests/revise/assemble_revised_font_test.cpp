@@ -5,6 +5,7 @@
 
 #include "engine_fixture.h"
 #include "revise/font_reviser.h"
+#include "revise/font_source.h"
 
 namespace kanafix::revise {
 namespace {
@@ -38,14 +39,16 @@ protected:
         EXPECT_EQ(reviser.ReadInstalledSerials(), 1);
         entry = catalog::RevisionCatalog::Instance().FindEntryForFont(fontPath);
         EXPECT_NE(entry, nullptr);
-        return reviser.MakeRevisedImage(fontPath, entry->revisionPath, ProgressLog::Callback,
-                                        log != nullptr ? log : &quiet, 1, 0);
+        const std::string revisionPath = entry->revisionPath;
+        const ProgressReporter progress(fontPath, ProgressLog::Callback, log != nullptr ? log : &quiet, 1, 0);
+        return reviser.AssembleRevisedFont({revisionPath}, progress);
     }
     RevisionStatus Assemble(const RevisionSpec& spec, ProgressLog* log = nullptr) {
         return Assemble(testing::BuildRevisionFile(spec), log);
     }
 
-    const Bytes& Written() const { return reviser.newImage; }
+    Bytes Written() const { return Bytes(reviser.newImage.begin(), reviser.newImage.end()); }
+    ProgressReporter Silent() const { return ProgressReporter(fontPath, nullptr, nullptr, 1, 0); }
 
     FontReviser reviser;
     const catalog::RevisionEntry* entry = nullptr;
@@ -56,7 +59,7 @@ TEST_F(AssembleTest, BuildsTheRevisedFontAndItsWordSum) {
     ProgressLog log;
     ASSERT_EQ(Assemble(pair.revision, &log), kStatusOk);
     EXPECT_EQ(Written(), pair.expected);
-    EXPECT_EQ(reviser.NewImageWholeWordSum(), testing::FileSum(pair.expected));
+    EXPECT_EQ(reviser.writtenSum, testing::FileSum(pair.expected));
     EXPECT_EQ(reviser.newImageSize, pair.expected.size());
     ASSERT_NE(reviser.revisionFile, nullptr);  // kept until reset
     EXPECT_EQ(log.Currents(), (std::vector<int>{40, 55, 65, 75, 90}));
@@ -146,24 +149,25 @@ TEST_F(AssembleTest, CarriedTablesMatchRebuiltOnes) {
     ASSERT_EQ(Assemble(revision, nullptr, &installed), kStatusOk);
     const Bytes out = Written();
 
+    const auto placed = testing::ReadDirectory(out);
     for (size_t i = 0; i < directory.size(); ++i) {
-        const otf::TableRecord& carried = *reviser.installedTables[i];
-        otf::TableRecord rebuilt;
-        ASSERT_TRUE(rebuilt.Init(otf::kKindInstalledTable,
-                                 std::span<const uint8_t>(installed).subspan(12 + 16 * i, 16), installed));
-        ASSERT_TRUE(rebuilt.ApplyRevision(*reviser.revisionFile->FindBySlot(static_cast<int>(i))));
-        EXPECT_EQ(carried.newLength, rebuilt.newLength) << directory[i].tag;
-        EXPECT_EQ(carried.newOffset, rebuilt.newOffset) << directory[i].tag;
-        EXPECT_EQ(carried.paddedLength, rebuilt.paddedLength) << directory[i].tag;
+        const auto& entry = placed[i];
+        EXPECT_EQ(entry.length, directory[i].length) << directory[i].tag;
+        EXPECT_EQ(entry.offset, directory[i].offset) << directory[i].tag;
         if (directory[i].tag == "head") {
             continue;  // its checkSumAdjustment is the image's own
         }
         // The name table gets the installed serials, which it already holds.
-        EXPECT_EQ(Bytes(out.begin() + carried.newOffset, out.begin() + carried.newOffset + carried.newLength),
-                  Bytes(rebuilt.newBytes.begin(), rebuilt.newBytes.begin() + rebuilt.newLength))
+        const auto start = installed.begin() + directory[i].offset;
+        EXPECT_EQ(Bytes(out.begin() + entry.offset, out.begin() + entry.offset + entry.length),
+                  Bytes(start, start + directory[i].length))
             << directory[i].tag;
-        EXPECT_EQ(carried.newCheckSum, rebuilt.newCheckSum) << directory[i].tag;
-        EXPECT_EQ(testing::GetU32(out, 12 + 16 * i + 4), rebuilt.newCheckSum) << directory[i].tag;
+        // The checksum is the installed table's with its own padding bytes,
+        // padding missing at the end of the file read as zero.
+        Bytes padded(start, start + std::min<size_t>((directory[i].length + 3) / 4 * 4,
+                                                     installed.size() - directory[i].offset));
+        padded.resize((directory[i].length + 3) / 4 * 4, 0);
+        EXPECT_EQ(entry.checkSum, testing::Checksum(padded.data(), padded.size())) << directory[i].tag;
     }
     EXPECT_EQ(out[directory[2].offset + directory[2].length], 0) << "the padding itself is not carried";
 }
@@ -191,9 +195,9 @@ TEST_F(AssembleTest, VerifiedSumIsTheWholeWordSumOfTheFile) {
         for (size_t i = 0; i + 4 <= out.size(); i += 4) {
             whole += testing::GetU32(out, i);
         }
-        EXPECT_EQ(reviser.NewImageWholeWordSum(), whole);
+        EXPECT_EQ(reviser.writtenSum, whole);
         const std::string written = dir.Write("written.otf", out);
-        EXPECT_EQ(reviser.VerifyWrittenFont(written, reviser.NewImageWholeWordSum()), 1);
+        EXPECT_EQ(reviser.VerifyWrittenFont(written, reviser.writtenSum), 1);
     }
 }
 
@@ -253,10 +257,8 @@ TEST_F(AssembleTest, UnreadableRevisionFileGives7) {
 
     Install();
     ASSERT_EQ(reviser.LoadInstalledFont(fontPath, nullptr, nullptr, 1, 0), kStatusOk);
-    catalog::RevisionEntry missing;
-    std::snprintf(missing.revisionPath, sizeof missing.revisionPath, "%s", dir.Join("host/gone.bin").c_str());
-    EXPECT_EQ(reviser.MakeRevisedImage(fontPath, missing.revisionPath, nullptr, nullptr, 1, 0),
-              kStatusRevisionUnreadable);
+    const std::string missing = dir.Join("host/gone.bin");
+    EXPECT_EQ(reviser.AssembleRevisedFont({missing}, Silent()), kStatusRevisionUnreadable);
     EXPECT_TRUE(TempFiles().empty());
 }
 

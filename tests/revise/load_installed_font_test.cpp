@@ -26,7 +26,7 @@ TEST(FontReviserTest, StartsEmptyAndResetKeepsTheSerials) {
               static_cast<long>(otf::kSerialSize));
 
     std::memcpy(reviser.macSerial, "SN", 2);
-    reviser.installedImage = testing::SampleFont();
+    ASSERT_TRUE(reviser.installedImage.CopyFrom(testing::SampleFont()));
     reviser.revisionFile = std::make_unique<RevisionFile>();
     reviser.Reset();
     reviser.Reset();

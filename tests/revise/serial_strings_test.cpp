@@ -41,7 +41,7 @@ std::span<const uint8_t> EntryOf(const Bytes& font, const std::string& tag) {
 
 // Reads the serials of `installed` the way the install step does.
 int ReadSerials(FontReviser& reviser, const Bytes& installed) {
-    reviser.installedImage = installed;
+    EXPECT_TRUE(reviser.installedImage.CopyFrom(installed));
     EXPECT_TRUE(reviser.sfntHeader.Parse(reviser.installedImage));
     return reviser.ReadInstalledSerials();
 }
@@ -49,7 +49,7 @@ int ReadSerials(FontReviser& reviser, const Bytes& installed) {
 TEST(ReadSerialStringsTest, CopiesBothStringsOfTheNameTable) {
     FontReviser reviser;
     const Bytes font = testing::SampleFont(testing::InstalledOptions());
-    reviser.installedImage = font;
+    ASSERT_TRUE(reviser.installedImage.CopyFrom(font));
     uint8_t mac[otf::kSerialSize] = {};
     uint8_t win[otf::kSerialSize] = {};
     EXPECT_EQ(reviser.ReadSerialStrings(EntryOf(font, "head"), mac, win), 0);
@@ -95,19 +95,25 @@ class SerialPassTest : public ::testing::Test {
 protected:
     void UseRevised(const Bytes& revised) {
         ASSERT_EQ(ReadSerials(reviser, testing::SampleFont(testing::InstalledOptions())), 1);
-        reviser.newImage = revised;
+        ASSERT_TRUE(reviser.newImage.CopyFrom(revised));
         reviser.newImageSize = static_cast<uint32_t>(revised.size());
     }
 
     RevisionStatus Write(ProgressLog* log = nullptr) {
-        return reviser.WriteSerialStrings("/fonts/N-QRZabc.otf", reviser.sfntHeader,
-                                          ProgressLog::Callback, log != nullptr ? log : &quiet, 3, 1);
+        return reviser.WriteSerialStrings(reviser.sfntHeader, Reporter(log));
     }
 
     RevisionStatus Adjust(ProgressLog* log = nullptr) {
-        return reviser.AdjustChecksum("/fonts/N-QRZabc.otf", reviser.sfntHeader,
-                                      ProgressLog::Callback, log != nullptr ? log : &quiet, 3, 1);
+        return reviser.AdjustChecksum(reviser.sfntHeader, Reporter(log));
     }
+
+    Bytes Image() const { return Bytes(reviser.newImage.begin(), reviser.newImage.end()); }
+
+    ProgressReporter Reporter(ProgressLog* log) {
+        return ProgressReporter(kPath, ProgressLog::Callback, log != nullptr ? log : &quiet, 3, 1);
+    }
+
+    const std::string kPath = "/fonts/N-QRZabc.otf";
 
     FontReviser reviser;
     ProgressLog quiet;
@@ -125,7 +131,7 @@ TEST_F(SerialPassTest, WritesTheInstalledStringsIntoEveryRecord13) {
     ProgressLog log;
     ASSERT_EQ(Write(&log), kStatusOk);
 
-    const Bytes& out = reviser.newImage;
+    const Bytes& out = Image();
     const Bytes wide = Utf16BE("SN-00001");
     EXPECT_EQ(testing::NameString(out, 1, 0, 0, 13), Text(std::string("SN-00001\0\0\0\0", 12)));
     EXPECT_EQ(testing::NameString(out, 3, 1, 0x409, 13), Bytes(wide.begin(), wide.end() - 2));
@@ -152,10 +158,10 @@ TEST_F(SerialPassTest, RecordLongerThanTheBuffersGetsTheStringThenZeros) {
     ASSERT_EQ(Write(), kStatusOk);
     Bytes mac = Text("SN-00001");
     mac.resize(300, 0);
-    EXPECT_EQ(testing::NameString(reviser.newImage, 1, 0, 0, 13), mac);
+    EXPECT_EQ(testing::NameString(Image(), 1, 0, 0, 13), mac);
     Bytes win = Utf16BE("SN-00001");
     win.resize(300, 0);
-    EXPECT_EQ(testing::NameString(reviser.newImage, 3, 1, 0x409, 13), win);
+    EXPECT_EQ(testing::NameString(Image(), 3, 1, 0x409, 13), win);
 }
 
 TEST_F(SerialPassTest, StopAt65LeavesTheImageUnchanged) {
@@ -163,7 +169,7 @@ TEST_F(SerialPassTest, StopAt65LeavesTheImageUnchanged) {
     ProgressLog log;
     log.stopAt = 65;
     EXPECT_EQ(Write(&log), kStatusStopped);
-    EXPECT_EQ(reviser.newImage, testing::SampleFont(testing::RevisedOptions("SN-77777")));
+    EXPECT_EQ(Image(), testing::SampleFont(testing::RevisedOptions("SN-77777")));
 }
 
 TEST_F(SerialPassTest, NameTableMissingOrBrokenGives8) {
@@ -206,7 +212,7 @@ TEST_F(SerialPassTest, NameTableMissingOrBrokenGives8) {
         ProgressLog log;
         EXPECT_EQ(Write(&log), kStatusNoNameTable) << c.what;
         EXPECT_TRUE(log.reports.empty()) << c.what;
-        EXPECT_EQ(reviser.newImage, c.image) << c.what;
+        EXPECT_EQ(Image(), c.image) << c.what;
     }
 }
 
@@ -226,10 +232,10 @@ TEST_F(SerialPassTest, AdjustmentMakesTheFileSumTheMagicNumber) {
         UseRevised(image);
         ProgressLog log;
         ASSERT_EQ(Adjust(&log), kStatusOk);
-        EXPECT_EQ(testing::FileSum(reviser.newImage), 0xB1B0AFBAu) << extra;
-        Bytes head = testing::TableBytes(reviser.newImage, "head");
+        EXPECT_EQ(testing::FileSum(Image()), 0xB1B0AFBAu) << extra;
+        Bytes head = testing::TableBytes(Image(), "head");
         testing::SetU32(head, 8, 0);
-        EXPECT_EQ(testing::GetU32(reviser.newImage, headEntry + 4),
+        EXPECT_EQ(testing::GetU32(Image(), headEntry + 4),
                   testing::Checksum(head.data(), head.size()));
         ASSERT_EQ(log.reports.size(), 1u);
         EXPECT_EQ(log.reports[0].current, 75);
@@ -246,7 +252,7 @@ TEST_F(SerialPassTest, StopAt75WritesTheHeadChecksumButNotTheAdjustment) {
     ProgressLog log;
     log.stopAt = 75;
     EXPECT_EQ(Adjust(&log), kStatusStopped);
-    EXPECT_EQ(testing::GetU32(reviser.newImage, headOffset + 8), 0u);
+    EXPECT_EQ(testing::GetU32(Image(), headOffset + 8), 0u);
 }
 
 TEST_F(SerialPassTest, HeadMissingOrTooShortGives9AndChangesNothing) {
@@ -261,7 +267,7 @@ TEST_F(SerialPassTest, HeadMissingOrTooShortGives9AndChangesNothing) {
         ProgressLog log;
         EXPECT_EQ(Adjust(&log), kStatusNoHeadTable);
         EXPECT_EQ(log.Currents(), (std::vector<int>{75}));
-        EXPECT_EQ(reviser.newImage, image);
+        EXPECT_EQ(Image(), image);
         // A stop at 75 gives 6 instead.
         log.stopAt = 75;
         EXPECT_EQ(Adjust(&log), kStatusStopped);

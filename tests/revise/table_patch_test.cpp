@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "otf/sfnt_header.h"
 #include "otf/table_record.h"
 #include "revise/revision_file.h"
+#include "revise/table_patch.h"
 #include "support/font_builder.h"
 
 namespace kanafix::revise {
@@ -66,45 +68,61 @@ Revision Patched(uint32_t newLength, const std::vector<testing::CopyOp>& copies,
     return record;
 }
 
-Bytes NewTable(const otf::TableRecord& record) {
-    return Bytes(record.newBytes.begin(), record.newBytes.begin() + record.paddedLength);
+// A table as RebuildTable places it: the bytes of its place in the image
+// and the checksum for its directory entry.
+struct Rebuilt {
+    Bytes bytes;
+    uint32_t checksum = 0;
+};
+
+size_t PaddedLength(uint32_t length) {
+    return (size_t{length} + 3) / 4 * 4;
 }
 
-TEST(ApplyRevisionTest, UnpatchedTableIsCarriedOverWithItsPadding) {
+// Rebuilds into a place filled with 0xCC, so that a byte left unwritten
+// shows. `room` is how much of the padding the image holds (all of it by
+// default). Nothing when the record does not fit.
+std::optional<Rebuilt> Rebuild(const otf::TableRecord& installed, const RevisionTableRecord& revision,
+                               std::optional<size_t> room = std::nullopt) {
+    if (!RebuildFits(installed, revision)) {
+        return std::nullopt;
+    }
+    const uint32_t length = RebuiltLength(installed, revision);
+    Rebuilt rebuilt;
+    rebuilt.bytes.assign(room.value_or(PaddedLength(length)), 0xCC);
+    rebuilt.checksum = RebuildTable(installed, revision, rebuilt.bytes);
+    return rebuilt;
+}
+
+TEST(RebuildTableTest, UnpatchedTableIsCarriedOverWithZeroPadding) {
     const Bytes installed = Counting(10);
     const Bytes font = FontWithTable(installed);
     otf::TableRecord record;
     InitFirstTable(record, font);
     // The record's new length differs; an unpatched table keeps its own.
-    ASSERT_TRUE(record.ApplyRevision(*Unpatched(40, 0x200, 7, 3)));
-    EXPECT_EQ(record.directorySlot, 7);
-    EXPECT_EQ(record.offsetRank, 3);
-    EXPECT_EQ(record.paddedLength, 12);
-    EXPECT_EQ(record.newLength, 10u);
-    EXPECT_EQ(record.newOffset, 0x200u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.newTag), 4), "CFF ");
+    const Revision revision = Unpatched(40, 0x200, 7, 3);
+    EXPECT_EQ(RebuiltLength(record, *revision), 10u);
+    const std::optional<Rebuilt> rebuilt = Rebuild(record, *revision);
+    ASSERT_TRUE(rebuilt);
     Bytes expected = installed;
     expected.resize(12, 0);
-    EXPECT_EQ(NewTable(record), expected);
-    // The buffer follows the installed table, not the record's length.
-    EXPECT_EQ(record.newBytes.size(), 13u);
-    EXPECT_EQ(record.newCheckSum, testing::Checksum(expected.data(), expected.size()));
-    // The installed directory entry is left as it was.
-    EXPECT_EQ(record.length, 10u);
+    EXPECT_EQ(rebuilt->bytes, expected);
+    EXPECT_EQ(rebuilt->checksum, testing::Checksum(expected.data(), expected.size()));
 }
 
-TEST(ApplyRevisionTest, UnpatchedTableCarriesTheFilesOwnPaddingBytes) {
+TEST(RebuildTableTest, CarriedChecksumCountsTheFilesOwnPaddingBytesButTheImageGetsZeros) {
     Bytes font = FontWithTable(Counting(6));
     const uint32_t offset = testing::ReadDirectory(font)[0].offset;
     font[offset + 6] = 0xAB;  // a non-conforming font with bytes in the padding
     otf::TableRecord record;
     InitFirstTable(record, font);
-    ASSERT_TRUE(record.ApplyRevision(*Unpatched(6, 0)));
-    EXPECT_EQ(record.newBytes[6], 0xAB);
-    EXPECT_EQ(record.newCheckSum, testing::Checksum(font.data() + offset, 8));
+    const std::optional<Rebuilt> rebuilt = Rebuild(record, *Unpatched(6, 0));
+    ASSERT_TRUE(rebuilt);
+    EXPECT_EQ(rebuilt->bytes[6], 0);
+    EXPECT_EQ(rebuilt->checksum, testing::Checksum(font.data() + offset, 8));
 }
 
-TEST(ApplyRevisionTest, UnpatchedFinalTableMissingItsPaddingReadsItAsZero) {
+TEST(RebuildTableTest, FinalTableMissingItsPaddingReadsItAsZero) {
     testing::FontSpec spec;
     spec.tables = {{"head", testing::MakeHeadTable(0x00010000)}, {"CFF ", Counting(7, 0xF0)}};
     spec.padLastTable = false;
@@ -112,52 +130,65 @@ TEST(ApplyRevisionTest, UnpatchedFinalTableMissingItsPaddingReadsItAsZero) {
     otf::TableRecord record;
     InitFirstTable(record, font, 1);
     ASSERT_EQ(record.availableLength, 7u);
-    ASSERT_TRUE(record.ApplyRevision(*Unpatched(7, 0)));
     Bytes expected = Counting(7, 0xF0);
-    expected.push_back(0);
-    EXPECT_EQ(NewTable(record), expected);
-    EXPECT_EQ(record.newCheckSum, testing::Checksum(expected.data(), 8));
+    // The revised image may end with the table too: only its bytes are placed.
+    for (const size_t room : {size_t{8}, size_t{7}}) {
+        const std::optional<Rebuilt> rebuilt = Rebuild(record, *Unpatched(7, 0), room);
+        ASSERT_TRUE(rebuilt);
+        EXPECT_EQ(Bytes(rebuilt->bytes.begin(), rebuilt->bytes.begin() + 7), expected);
+        EXPECT_EQ(rebuilt->bytes.size(), room);
+        expected.push_back(0);
+        EXPECT_EQ(rebuilt->checksum, testing::Checksum(expected.data(), 8));
+        expected.pop_back();
+    }
 }
 
-TEST(ApplyRevisionTest, PatchBuildsTheTableFromCopiesAndInserts) {
-    const Bytes installed = Counting(16);
-    const Bytes font = FontWithTable(installed);
+TEST(RebuildTableTest, PatchBuildsTheTableFromCopiesAndInserts) {
+    const Bytes font = FontWithTable(Counting(16));
     otf::TableRecord record;
     InitFirstTable(record, font);
-    ASSERT_TRUE(record.ApplyRevision(*Patched(14, {{4, 4, 0}, {0, 2, 10}}, {{5, {0xA1, 0xA2}}})));
-    EXPECT_EQ(record.directorySlot, 4);
-    EXPECT_EQ(record.offsetRank, 2);
-    EXPECT_EQ(record.newLength, 14u);
-    EXPECT_EQ(record.newOffset, 0x100u);
-    EXPECT_EQ(record.paddedLength, 16);
-    EXPECT_EQ(record.newBytes.size(), 17u);
+    const std::optional<Rebuilt> rebuilt =
+        Rebuild(record, *Patched(14, {{4, 4, 0}, {0, 2, 10}}, {{5, {0xA1, 0xA2}}}));
+    ASSERT_TRUE(rebuilt);
     const Bytes expected = {5, 6, 7, 8, 0, 0xA1, 0xA2, 0, 0, 0, 1, 2, 0, 0, 0, 0};
-    EXPECT_EQ(NewTable(record), expected);
-    EXPECT_EQ(record.newBytes[16], 0);
-    EXPECT_EQ(record.newCheckSum, testing::Checksum(expected.data(), expected.size()));
+    EXPECT_EQ(rebuilt->bytes, expected);
+    EXPECT_EQ(rebuilt->checksum, testing::Checksum(expected.data(), expected.size()));
 }
 
-TEST(ApplyRevisionTest, FiveByteInsertPadsToEightAndSumsTheFifthByteAsTheTopOfTheSecondWord) {
+TEST(RebuildTableTest, FiveByteInsertPadsToEightAndSumsTheFifthByteAsTheTopOfTheSecondWord) {
     const Bytes font = FontWithTable(Counting(8));
     otf::TableRecord record;
     InitFirstTable(record, font);
-    ASSERT_TRUE(record.ApplyRevision(*Patched(5, {}, {{0, {1, 2, 3, 4, 5}}})));
-    EXPECT_EQ(record.paddedLength, 8);
-    EXPECT_EQ(NewTable(record), (Bytes{1, 2, 3, 4, 5, 0, 0, 0}));
-    EXPECT_EQ(record.newCheckSum, 0x06020304u);
+    const std::optional<Rebuilt> rebuilt = Rebuild(record, *Patched(5, {}, {{0, {1, 2, 3, 4, 5}}}));
+    ASSERT_TRUE(rebuilt);
+    EXPECT_EQ(rebuilt->bytes, (Bytes{1, 2, 3, 4, 5, 0, 0, 0}));
+    EXPECT_EQ(rebuilt->checksum, 0x06020304u);
 }
 
-TEST(ApplyRevisionTest, PatchWithoutOperationsIsAllZero) {
+// An operation may write into the padding of the new table: those bytes
+// count in its checksum, but the image keeps zero padding.
+TEST(RebuildTableTest, BytesWrittenIntoThePaddingCountInTheChecksumOnly) {
     const Bytes font = FontWithTable(Counting(8));
     otf::TableRecord record;
     InitFirstTable(record, font);
-    ASSERT_TRUE(record.ApplyRevision(*Patched(9, {{0, 0, 3}}, {{2, {}}})));
-    EXPECT_EQ(NewTable(record), Bytes(12, 0));
-    EXPECT_EQ(record.newLength, 9u);
-    EXPECT_EQ(record.newCheckSum, 0u);
+    const std::optional<Rebuilt> rebuilt =
+        Rebuild(record, *Patched(5, {{0, 2, 6}}, {{0, {1, 2, 3, 4, 5, 6}}}));
+    ASSERT_TRUE(rebuilt);
+    EXPECT_EQ(rebuilt->bytes, (Bytes{1, 2, 3, 4, 5, 0, 0, 0}));
+    EXPECT_EQ(rebuilt->checksum, 0x01020304u + 0x05060102u);
 }
 
-TEST(ApplyRevisionTest, OverlapsResolveInFileOrderWithInsertsAfterCopies) {
+TEST(RebuildTableTest, PatchWithoutOperationsIsAllZero) {
+    const Bytes font = FontWithTable(Counting(8));
+    otf::TableRecord record;
+    InitFirstTable(record, font);
+    const std::optional<Rebuilt> rebuilt = Rebuild(record, *Patched(9, {{0, 0, 3}}, {{2, {}}}));
+    ASSERT_TRUE(rebuilt);
+    EXPECT_EQ(rebuilt->bytes, Bytes(12, 0));
+    EXPECT_EQ(rebuilt->checksum, 0u);
+}
+
+TEST(RebuildTableTest, OverlapsResolveInFileOrderWithInsertsAfterCopies) {
     const Bytes installed = Counting(8, 0x10);  // 10 11 12 ... 17
     const Bytes font = FontWithTable(installed);
     struct Case {
@@ -170,20 +201,19 @@ TEST(ApplyRevisionTest, OverlapsResolveInFileOrderWithInsertsAfterCopies) {
         {"the later copy wins", {{0, 4, 0}, {4, 2, 1}}, {}, {0x10, 0x14, 0x15, 0x13}},
         {"an insert wins over a copy listed before it", {{0, 4, 0}}, {{1, {0xAA, 0xBB}}}, {0x10, 0xAA, 0xBB, 0x13}},
         {"the later insert wins", {}, {{0, {1, 1, 1, 1}}, {2, {2}}}, {1, 1, 2, 1}},
-        {"copies read only the installed table",
-         {{0, 2, 2}, {2, 2, 0}},
-         {},
-         {0x12, 0x13, 0x10, 0x11}},
+        {"copies read only the installed table", {{0, 2, 2}, {2, 2, 0}}, {}, {0x12, 0x13, 0x10, 0x11}},
+        {"gaps between overlapping ranges are cleared", {{0, 1, 3}}, {{0, {7}}, {0, {8}}}, {8, 0, 0, 0x10}},
     };
     for (const Case& c : cases) {
         otf::TableRecord record;
         InitFirstTable(record, font);
-        ASSERT_TRUE(record.ApplyRevision(*Patched(4, c.copies, c.inserts))) << c.what;
-        EXPECT_EQ(NewTable(record), c.expected) << c.what;
+        const std::optional<Rebuilt> rebuilt = Rebuild(record, *Patched(4, c.copies, c.inserts));
+        ASSERT_TRUE(rebuilt) << c.what;
+        EXPECT_EQ(rebuilt->bytes, c.expected) << c.what;
     }
 }
 
-TEST(ApplyRevisionTest, RangesOutsideEitherTableAreRefused) {
+TEST(RebuildTableTest, RangesOutsideEitherTableAreRefused) {
     const Bytes installed = Counting(10);  // padded to 12 in the font
     const Bytes font = FontWithTable(installed);
     struct Case {
@@ -211,42 +241,16 @@ TEST(ApplyRevisionTest, RangesOutsideEitherTableAreRefused) {
     for (const Case& c : cases) {
         otf::TableRecord record;
         InitFirstTable(record, font);
-        EXPECT_EQ(record.ApplyRevision(*Patched(c.newLength, c.copies, c.inserts)), c.accepted) << c.what;
-        if (!c.accepted) {
-            EXPECT_TRUE(record.newBytes.empty()) << c.what;
-            EXPECT_EQ(record.newLength, 0u) << c.what;
-        }
+        EXPECT_EQ(RebuildFits(record, *Patched(c.newLength, c.copies, c.inserts)), c.accepted) << c.what;
     }
-    // An unpatched record with a length the system cannot hold is refused too.
+    // An unpatched record keeps the installed length, whatever its own.
     otf::TableRecord record;
     InitFirstTable(record, font);
-    EXPECT_FALSE(record.ApplyRevision(*Unpatched(0x7FFFFFFD, 0)));
+    EXPECT_TRUE(RebuildFits(record, *Unpatched(0x7FFFFFFD, 0)));
+    EXPECT_EQ(RebuiltLength(record, *Unpatched(0x7FFFFFFD, 0)), 10u);
 }
 
-TEST(ApplyRevisionTest, RunningTwiceGivesTheSameResult) {
-    const Bytes font = FontWithTable(Counting(16));
-    const Revision patched = Patched(14, {{4, 4, 0}}, {{6, {9, 9}}});
-    otf::TableRecord record;
-    InitFirstTable(record, font);
-    ASSERT_TRUE(record.ApplyRevision(*patched));
-    const Bytes first = record.newBytes;
-    const uint32_t firstSum = record.newCheckSum;
-    ASSERT_TRUE(record.ApplyRevision(*patched));
-    EXPECT_EQ(record.newBytes, first);
-    EXPECT_EQ(record.newCheckSum, firstSum);
-
-    // A run without a patch after one with a patch starts from the installed table.
-    ASSERT_TRUE(record.ApplyRevision(*Unpatched(14, 8)));
-    EXPECT_EQ(NewTable(record), Counting(16));
-    EXPECT_EQ(record.newLength, 16u);
-    // A refused run leaves no result of the earlier one behind.
-    EXPECT_FALSE(record.ApplyRevision(*Patched(4, {{0, 8, 0}}, {})));
-    EXPECT_TRUE(record.newBytes.empty());
-    EXPECT_EQ(record.newCheckSum, 0u);
-    EXPECT_EQ(record.newOffset, 0u);
-}
-
-TEST(ApplyRevisionTest, RebuildsEveryTableOfARevisionBetweenTwoFonts) {
+TEST(RebuildTableTest, RebuildsEveryTableOfARevisionBetweenTwoFonts) {
     const Bytes oldFont = testing::SampleFont();
     const Bytes newFont = testing::SampleFont({.fontRevision = 0x00020000, .contentSeed = 2});
     RevisionFile revision;
@@ -263,14 +267,14 @@ TEST(ApplyRevisionTest, RebuildsEveryTableOfARevisionBetweenTwoFonts) {
                 InitFirstTable(record, oldFont, static_cast<uint32_t>(i));
             }
         }
-        ASSERT_TRUE(record.ApplyRevision(*rev)) << rev->tagText;
-        EXPECT_EQ(record.newLength, newEntries[slot].length) << rev->tagText;
-        EXPECT_EQ(record.newOffset, newEntries[slot].offset) << rev->tagText;
-        EXPECT_EQ(Bytes(record.newBytes.begin(), record.newBytes.begin() + record.newLength),
+        ASSERT_EQ(RebuiltLength(record, *rev), newEntries[slot].length) << rev->tagText;
+        const std::optional<Rebuilt> rebuilt = Rebuild(record, *rev);
+        ASSERT_TRUE(rebuilt) << rev->tagText;
+        EXPECT_EQ(Bytes(rebuilt->bytes.begin(), rebuilt->bytes.begin() + newEntries[slot].length),
                   testing::TableBytes(newFont, newEntries[slot].tag))
             << rev->tagText;
         if (newEntries[slot].tag != "head") {
-            EXPECT_EQ(record.newCheckSum, newEntries[slot].checkSum) << rev->tagText;
+            EXPECT_EQ(rebuilt->checksum, newEntries[slot].checkSum) << rev->tagText;
         }
     }
 }

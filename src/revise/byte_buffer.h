@@ -1,0 +1,71 @@
+// An owned block of bytes that is not cleared when it is made: the font
+// images are filled completely by a read or by the assembly, so zero-filling
+// them first would only cost time and page faults. A failed allocation is a
+// status, never an abort.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <span>
+
+namespace kanafix::revise {
+
+class ByteBuffer {
+public:
+    ByteBuffer() = default;
+
+    // Makes room for `size` bytes of unspecified content, replacing what the
+    // buffer held. False (the buffer empty) when there is no memory.
+    bool Allocate(size_t size) {
+        Release();
+        if (size == 0) {
+            return true;
+        }
+        try {
+            bytes_ = std::make_unique_for_overwrite<uint8_t[]>(size);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        size_ = size;
+        return true;
+    }
+    // Holds a copy of `bytes`; false (the buffer empty) without memory.
+    bool CopyFrom(std::span<const uint8_t> bytes) {
+        if (!Allocate(bytes.size())) {
+            return false;
+        }
+        if (!bytes.empty()) {
+            std::memcpy(bytes_.get(), bytes.data(), bytes.size());
+        }
+        return true;
+    }
+    void Release() {
+        bytes_.reset();
+        size_ = 0;
+    }
+
+    uint8_t* data() { return bytes_.get(); }
+    const uint8_t* data() const { return bytes_.get(); }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    uint8_t* begin() { return bytes_.get(); }
+    uint8_t* end() { return bytes_.get() + size_; }
+    const uint8_t* begin() const { return bytes_.get(); }
+    const uint8_t* end() const { return bytes_.get() + size_; }
+    uint8_t& operator[](size_t i) { return bytes_[i]; }
+    uint8_t operator[](size_t i) const { return bytes_[i]; }
+
+    friend bool operator==(const ByteBuffer& buffer, std::span<const uint8_t> bytes) {
+        return std::equal(buffer.begin(), buffer.end(), bytes.begin(), bytes.end());
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> bytes_;
+    size_t size_ = 0;
+};
+
+}  // namespace kanafix::revise

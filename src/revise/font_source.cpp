@@ -1,0 +1,35 @@
+#include "revise/font_source.h"
+
+#include <vector>
+
+#include "revise/installed_font_file.h"
+
+namespace kanafix::revise {
+namespace {
+
+// An installed font's size must fit the signed 32-bit size of the font model.
+constexpr uint64_t kLargestInstalledFont = INT32_MAX;
+
+}  // namespace
+
+platform::FileStatus FolderFontSource::Read(ByteBuffer& image, ReadFontFacts& facts) {
+    return ReadFontFile(folder_, name_, image, kLargestInstalledFont, &facts.identity, &facts.attributes);
+}
+
+platform::FileStatus PathFontSource::Read(ByteBuffer& image, ReadFontFacts& facts) {
+    (void)facts;  // a path gives no held file
+    std::vector<uint8_t> bytes;
+    const platform::FileStatus read = platform::Sys().ReadWholeFile(path_, bytes, kLargestInstalledFont);
+    if (read != platform::FileStatus::Ok) {
+        image.Release();
+        return read;
+    }
+    return image.CopyFrom(bytes) ? platform::FileStatus::Ok : platform::FileStatus::ReadFailed;
+}
+
+platform::FileStatus BytesFontSource::Read(ByteBuffer& image, ReadFontFacts& facts) {
+    (void)facts;
+    return image.CopyFrom(bytes_) ? platform::FileStatus::Ok : platform::FileStatus::ReadFailed;
+}
+
+}  // namespace kanafix::revise
