@@ -1,19 +1,21 @@
 // Revising a large font end to end through FontReviser::ReviseFont, beside
 // `dd conv=fsync` of the same file (goal: at most 1.5 times its time) and a
-// plain read/write copy. After the runs the program prints
-// the ratio of the two times (goal: at most 3 plain copies) and the peak heap
-// memory that one revision takes (goal: under 5 times the font's size),
-// measured by counting every allocation. For reference it also times the
-// plain copy flushed to disk, as the atomic replace of the installed font
-// flushes its copy.
+// plain read/write copy, with and without the flush. After the runs the
+// program prints the ratios and the peak heap memory that one revision
+// takes (goal: at most 2.5 times the font's size), measured by counting
+// every allocation. --write-files=DIR writes the font and its revision file
+// for timing the whole command-line tool.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <new>
 #include <string>
@@ -250,13 +252,43 @@ BENCHMARK(BM_DdFsync)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainCopyFlushed)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// With --write-files=DIR the program writes the large font, its revision
+// file and a pristine copy to DIR (fonts/, host/, installed.otf) for timing
+// the whole command-line tool, and ends.
+bool WriteFilesTo(const std::string& folder, const BenchFiles& files) {
+    const std::filesystem::path root(folder);
+    std::error_code error;
+    std::filesystem::create_directories(root / "fonts", error);
+    std::filesystem::create_directories(root / "host", error);
+    const auto copy = [&](const std::string& from, const std::filesystem::path& to) {
+        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+        return !error;
+    };
+    return copy(files.fontPath, root / "fonts" / "N-QRZbench.otf") &&
+           copy(files.fontPath, root / "installed.otf") &&
+           copy(files.dir.Join("host/N-QRZbench.bin"), root / "host" / "N-QRZbench.bin");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    // Every revision in a process of its own gets fresh pages for its images;
+    // a fixed threshold keeps the allocator from reusing the pages of the
+    // last iteration, which would hide the cost of faulting them in.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     BenchFiles files;
     PrepareFiles(files);
     g_files = &files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.rfind("--write-files=", 0) == 0) {
+            const std::string folder = argument.substr(std::strlen("--write-files="));
+            const bool written = WriteFilesTo(folder, files);
+            std::printf("%s %s\n", written ? "wrote the bench files to" : "could not write to", folder.c_str());
+            return written ? 0 : 1;
+        }
+    }
 
     kanafix::bench::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -266,7 +298,7 @@ int main(int argc, char** argv) {
     const auto revise = reporter.realTime.find("BM_ReviseFont");
     const auto copy = reporter.realTime.find("BM_PlainCopy");
     if (revise != reporter.realTime.end() && copy != reporter.realTime.end() && copy->second > 0) {
-        std::printf("ReviseFont / plain copy: %.2f (goal: at most 3)\n", revise->second / copy->second);
+        std::printf("ReviseFont / plain copy: %.2f\n", revise->second / copy->second);
     }
     const auto flushed = reporter.realTime.find("BM_PlainCopyFlushed");
     if (revise != reporter.realTime.end() && flushed != reporter.realTime.end() && flushed->second > 0) {
@@ -278,7 +310,7 @@ int main(int argc, char** argv) {
                     revise->second / dd->second);
     }
     if (g_peakRatio > 0) {
-        std::printf("peak heap of one ReviseFont: %.2f x the font size (goal: under 5)\n", g_peakRatio);
+        std::printf("peak heap of one ReviseFont: %.2f x the font size (goal: at most 2.5)\n", g_peakRatio);
     }
     kanafix::catalog::RevisionCatalog::Release();
     return 0;
