@@ -15,6 +15,10 @@ constexpr uint64_t kLargestFile = 0x7FFFFFFF;
 // kLargestFile.
 constexpr uint32_t kLongestTable = 0x7FFFFFFC;
 
+// The largest revision file that is read: a revision of the family's
+// largest font needs a small part of it. Larger files are refused unread.
+constexpr uint64_t kLargestRevisionFile = uint64_t{64} << 20;
+
 // The most zero bytes a revised font may hold after its last table's
 // padded end (made as zero fill, not carried by the revision file).
 constexpr uint32_t kLongestZeroTail = 64 * 1024;
