@@ -1,17 +1,22 @@
-// Installed fonts as the search and the engine read them: the eligibility
+// Installed fonts as the search and the engine read them: the font view
+// (directory, tables by tag, the name table's records), the eligibility
 // test on a candidate file, the loading of the font (offset table, table
 // records) and the reading of its record 13 strings.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <system_error>
 
 #include "catalog/revision_catalog.h"
 #include "fuzz_support.h"
+#include "otf/font_view.h"
+#include "otf/name_view.h"
 #include "revise/font_reviser.h"
 
 namespace {
@@ -42,6 +47,58 @@ kanafix::catalog::RevisionEntry Entry(const char* fontName, uint32_t limit) {
     return entry;
 }
 
+bool Inside(std::span<const uint8_t> part, const uint8_t* begin, size_t size) {
+    return part.empty() || (part.data() >= begin && part.size() <= static_cast<size_t>(begin + size - part.data()));
+}
+
+// The view of the whole image and the view of its start agree, and every
+// span either gives lies inside the input.
+void CheckViews(const uint8_t* data, size_t size) {
+    using namespace kanafix;
+    const std::span<const uint8_t> image(data, size);
+    otf::FontView view;
+    const bool parsed = view.Parse(image);
+    Check(parsed == view.Ok() && parsed == (view.fault() == otf::Fault::None), "a parse says why it failed");
+    otf::FontView start;
+    const uint64_t headerSize = otf::FontView::HeaderSize(view.offsetTable().numTables);
+    const bool startParsed = start.ParseDirectory(image.first(std::min<size_t>(size, headerSize)), size);
+    Check(startParsed == parsed && start.Records().size() == view.Records().size(),
+          "the start of a file gives the same directory as the whole file");
+    for (const otf::TableEntry& entry : view.Records()) {
+        const std::span<const uint8_t> table = view.Table(entry);
+        Check(table.size() == entry.length && Inside(table, data, size), "a table lies inside the font");
+        const std::span<const uint8_t> padded = view.TableWithPadding(entry);
+        Check(padded.data() == table.data() && padded.size() >= table.size() && padded.size() - table.size() < 4 &&
+                  Inside(padded, data, size),
+              "a table's padding lies inside the font");
+        Check(view.Find(entry.tag)->slot <= entry.slot, "Find gives the first table with a tag");
+        Check(start.Table(start.Records()[entry.slot]).empty(), "a view of the start holds no table bytes");
+    }
+    if (!parsed) {
+        return;
+    }
+    const otf::Fault layout = view.CheckLayout();
+    Check(layout == otf::Fault::None || layout == otf::Fault::BadTag || layout == otf::Fault::Misaligned ||
+              layout == otf::Fault::Overlap || layout == otf::Fault::OutOfMemory,
+          "the layout check gives a layout fault");
+    const otf::TableEntry* name = nullptr;
+    const std::span<const uint8_t> table = view.Find("name", &name);
+    if (name == nullptr) {
+        return;
+    }
+    otf::NameView names;
+    if (!names.Parse(table)) {
+        Check(names.Records().empty(), "a refused name table holds no records");
+        return;
+    }
+    Check(names.Records().size() == names.count(), "every name record is held");
+    for (const otf::NameEntry& record : names.Records()) {
+        const std::span<const uint8_t> text = names.String(record);
+        Check(record.stringInside == (text.size() == record.length) && Inside(text, table.data(), table.size()),
+              "a name string lies inside its table or is marked outside");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -57,6 +114,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace kanafix;
+
+    CheckViews(data, size);
 
     // The eligibility test on the file, with the highest and the lowest
     // version limit: a font that passes the lowest passes the highest.

@@ -210,9 +210,8 @@ void RevisionCatalog::TestCandidate(platform::OpenFolder& folder, const std::str
                 break;  // unreadable: passed over
             }
         }
-        revise::FontReviser reviser;
         const revise::EligibilityVerdict verdict =
-            reviser.TestEligibility(*file, entry->fontName, entry->versionLimit);
+            revise::TestEligibility(*file, entry->fontName, entry->versionLimit);
         if (verdict.result == revise::Eligibility::Eligible) {
             auto found = std::make_unique<FoundFont>();
             std::memcpy(found->path, path.c_str(), path.size() + 1);

@@ -5,21 +5,12 @@
 #include <new>
 
 #include "otf/bounds.h"
+#include "otf/reader.h"
 
 namespace kanafix::otf {
 namespace {
 
-constexpr size_t kNameHeaderSize = 6;
-constexpr size_t kNameRecordSize = 12;
-
-constexpr uint16_t kMacPlatform = 1;
-constexpr uint16_t kMacRomanEncoding = 0;
-constexpr uint16_t kMacEnglish = 0;
-constexpr uint16_t kWindowsPlatform = 3;
-constexpr uint16_t kWindowsUnicodeEncoding = 1;
-constexpr uint16_t kWindowsEnglishUs = 0x409;
-
-bool Matches(const NameRecord& record, uint16_t platform, uint16_t encoding, uint16_t language) {
+bool IsFirstSerial(const NameRecord& record, uint16_t platform, uint16_t encoding, uint16_t language) {
     return record.platformID == platform && record.encodingID == encoding &&
            record.languageID == language && record.nameID == kSerialNameId;
 }
@@ -28,70 +19,83 @@ bool Matches(const NameRecord& record, uint16_t platform, uint16_t encoding, uin
 
 bool NameRecord::Parse(std::span<const uint8_t> table, size_t position, uint16_t storage) {
     kind = kKindNameRecord;
-    if (!RangeFits(table.size(), position, kNameRecordSize)) {
+    Reader reader(table);
+    NameEntry record;
+    if (!reader.Seek(position) || !reader.U16(record.platformID) || !reader.U16(record.encodingID) ||
+        !reader.U16(record.languageID) || !reader.U16(record.nameID) || !reader.U16(record.length) ||
+        !reader.U16(record.offset)) {
         return false;
     }
-    const uint8_t* p = table.data() + position;
-    platformID = ReadU16(p + 0);
-    encodingID = ReadU16(p + 2);
-    languageID = ReadU16(p + 4);
-    nameID = ReadU16(p + 6);
-    length = ReadU16(p + 8);
-    offset = ReadU16(p + 10);
+    record.stringStart = uint32_t{storage} + record.offset;
+    platformID = record.platformID;
+    encodingID = record.encodingID;
+    languageID = record.languageID;
+    nameID = record.nameID;
+    length = record.length;
+    offset = record.offset;
     std::memset(text, 0, sizeof text);
-    const uint64_t start = uint64_t{storage} + offset;
-    if (!RangeFits(table.size(), start, length)) {
+    std::span<const uint8_t> string;
+    if (!reader.BytesAt(record.stringStart, record.length, string)) {
         return false;
     }
     // Long strings (copyright, license) keep their first bytes; only short
     // ones are ever used.
-    std::memcpy(text, table.data() + start, std::min<size_t>(length, sizeof text));
+    std::memcpy(text, string.data(), std::min(string.size(), sizeof text));
     return true;
+}
+
+void NameRecord::Fill(const NameView& view, const NameEntry& record) {
+    kind = kKindNameRecord;
+    platformID = record.platformID;
+    encodingID = record.encodingID;
+    languageID = record.languageID;
+    nameID = record.nameID;
+    length = record.length;
+    offset = record.offset;
+    std::memset(text, 0, sizeof text);
+    const std::span<const uint8_t> string = view.String(record);
+    std::memcpy(text, string.data(), std::min(string.size(), sizeof text));
 }
 
 bool NameTable::Parse(std::span<const uint8_t> table) {
+    NameView view;
+    view.Parse(table);
+    return Fill(view);
+}
+
+bool NameTable::Fill(const NameView& view) {
     kind = kKindNameTable;
     records.clear();
-    if (table.size() < kNameHeaderSize) {
+    if (!view.Ok()) {
         return false;
     }
-    format = ReadU16(table.data() + 0);
-    count = ReadU16(table.data() + 2);
-    stringOffset = ReadU16(table.data() + 4);
-    // All records must lie inside the table; tested before anything is made.
-    if (!RangeFits(table.size(), kNameHeaderSize, uint64_t{kNameRecordSize} * count)) {
+    format = view.format();
+    count = view.count();
+    stringOffset = view.stringOffset();
+    // Every string must lie inside the table; tested before anything is made.
+    if (view.CheckStrings() != Fault::None) {
         return false;
     }
-    records.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        auto record = std::make_unique<NameRecord>();
-        if (!record->Parse(table, kNameHeaderSize + kNameRecordSize * i, stringOffset)) {
-            records.clear();
-            return false;
+    try {
+        records.reserve(count);
+        for (const NameEntry& entry : view.Records()) {
+            auto record = std::make_unique<NameRecord>();
+            record->Fill(view, entry);
+            records.push_back(std::move(record));
         }
-        records.push_back(std::move(record));
+    } catch (const std::bad_alloc&) {
+        records.clear();
+        return false;
     }
     return true;
 }
-
 bool NameTableRecord::Load(std::span<const uint8_t> image) {
     if (data == nullptr || !RangeFits(image.size(), offset, length)) {
         return false;
     }
-    // A private zero-filled copy of the padded extent: padding missing at the
-    // end of the file reads as zero, and the records are built from the copy.
-    // The table is as large as the font makes it: without memory for it the
-    // name table cannot be used.
-    try {
-        const auto padded = static_cast<size_t>(paddedLength);
-        std::vector<uint8_t> copy(padded + 1, 0);
-        const size_t available = std::min<size_t>(padded, image.size() - offset);
-        std::memcpy(copy.data(), image.data() + offset, available);
-        return nameTable.Parse(std::span<const uint8_t>(copy.data(), length));
-    } catch (const std::bad_alloc&) {
-        nameTable.records.clear();
-        return false;
-    }
+    NameView view;
+    view.Parse(image.subspan(offset, length));
+    return nameTable.Fill(view);
 }
 
 bool NameTableRecord::GetFifthRecordText(char* out) const {
@@ -114,11 +118,11 @@ bool NameTableRecord::GetSerialNumberTexts(uint8_t* outMac, uint8_t* outWin) con
     const NameRecord* mac = nullptr;
     const NameRecord* win = nullptr;
     for (const auto& record : nameTable.records) {
-        if (mac == nullptr && Matches(*record, kMacPlatform, kMacRomanEncoding, kMacEnglish)) {
+        if (mac == nullptr && IsFirstSerial(*record, kMacPlatform, kMacRomanEncoding, kMacEnglish)) {
             mac = record.get();
         }
         if (win == nullptr &&
-            Matches(*record, kWindowsPlatform, kWindowsUnicodeEncoding, kWindowsEnglishUs)) {
+            IsFirstSerial(*record, kWindowsPlatform, kWindowsUnicodeEncoding, kWindowsEnglishUs)) {
             win = record.get();
         }
     }

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "otf/name_view.h"
 #include "otf/table_record.h"
 
 namespace kanafix::otf {
@@ -14,7 +15,6 @@ namespace kanafix::otf {
 constexpr size_t kNameTextSize = 260;     // bytes a record keeps of its string
 constexpr size_t kFifthTextLimit = 255;   // longest usable fifth-record text
 constexpr size_t kSerialSize = 255;       // bytes of a record 13 buffer
-constexpr uint16_t kSerialNameId = 13;
 
 class NameRecord : public FontElement {
 public:
@@ -31,6 +31,8 @@ public:
     // Reads the 12-byte record at `position` of `table` and its string. False
     // when the record or its string runs past the table.
     bool Parse(std::span<const uint8_t> table, size_t position, uint16_t storage);
+    // Takes a record of a parsed name table and its string.
+    void Fill(const NameView& view, const NameEntry& record);
 };
 
 class NameTable : public TableRecord {
@@ -42,6 +44,8 @@ public:
 
     // False when the header, a record or a string runs past the table.
     bool Parse(std::span<const uint8_t> table);
+    // The same from a table already parsed.
+    bool Fill(const NameView& view);
 };
 
 class NameTableRecord : public TableRecord {

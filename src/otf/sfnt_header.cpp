@@ -2,25 +2,29 @@
 
 #include "otf/bounds.h"
 #include "otf/byte_order.h"
+#include "otf/font_view.h"
 
 namespace kanafix::otf {
 
 bool SfntHeader::Parse(std::span<const uint8_t> image) {
     kind = kKindSfntHeader;
-    if (image.size() < kOffsetTableSize) {
+    OffsetTable table;
+    Fault fault = Fault::None;
+    if (!FontView::ReadOffsetTable(image, table, fault)) {
         return false;
     }
-    const uint8_t* p = image.data();
-    if (ReadU32(p) != kSignatureOtto) {
-        return false;
-    }
-    flavour = 2;
-    sfntVersion = ReadU32(p);
-    numTables = ReadU16(p + 4);
-    searchRange = ReadU16(p + 6);
-    entrySelector = ReadU16(p + 8);
-    rangeShift = ReadU16(p + 10);
+    Fill(table);
     return true;
+}
+
+void SfntHeader::Fill(const OffsetTable& table) {
+    kind = kKindSfntHeader;
+    flavour = 2;
+    sfntVersion = table.sfntVersion;
+    numTables = table.numTables;
+    searchRange = table.searchRange;
+    entrySelector = table.entrySelector;
+    rangeShift = table.rangeShift;
 }
 
 std::span<const uint8_t> DirectoryEntryAt(std::span<const uint8_t> image, uint32_t index) {

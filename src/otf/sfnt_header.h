@@ -5,6 +5,7 @@
 #include <span>
 
 #include "otf/font_element.h"
+#include "otf/font_view.h"
 
 namespace kanafix::otf {
 
@@ -24,6 +25,8 @@ public:
     // Accepts only the CFF signature 'OTTO'. False (fields unchanged but
     // `kind`) for any other signature or an image shorter than 12 bytes.
     bool Parse(std::span<const uint8_t> image);
+    // Takes the offset table of a parsed view (as a successful Parse).
+    void Fill(const OffsetTable& table);
 };
 
 // The 16-byte directory entry `index` of `image`, or an empty span when the

@@ -4,15 +4,10 @@
 #include <cstring>
 
 #include "otf/bounds.h"
+#include "otf/limits.h"
 #include "otf/sfnt_header.h"
 
 namespace kanafix::otf {
-namespace {
-
-// RoundUp4 is defined up to 2^31 - 4; longer tables cannot be held.
-constexpr uint32_t kLongestTable = 0x7FFFFFFC;
-
-}  // namespace
 
 bool TableRecord::Init(int32_t elementKind, std::span<const uint8_t> entry,
                        std::span<const uint8_t> image) {
@@ -27,6 +22,23 @@ bool TableRecord::Init(int32_t elementKind, std::span<const uint8_t> entry,
     checkSum = ReadU32(entry.data() + 4);
     offset = ReadU32(entry.data() + 8);
     length = ReadU32(entry.data() + 12);
+    return Place(image);
+}
+
+bool TableRecord::Init(int32_t elementKind, const TableEntry& entry, std::span<const uint8_t> image) {
+    kind = elementKind;
+    data = nullptr;
+    availableLength = 0;
+    std::memcpy(tag, entry.tag, 4);
+    MakeTagText(tagText, tag);
+    checkSum = entry.checkSum;
+    offset = entry.offset;
+    length = entry.length;
+    directorySlot = static_cast<int32_t>(entry.slot);
+    return Place(image);
+}
+
+bool TableRecord::Place(std::span<const uint8_t> image) {
     if (length > kLongestTable || !RangeFits(image.size(), offset, length)) {
         paddedLength = 0;
         return false;

@@ -8,6 +8,7 @@
 
 #include "otf/byte_order.h"
 #include "otf/font_element.h"
+#include "otf/font_view.h"
 
 namespace kanafix::otf {
 
@@ -42,9 +43,16 @@ public:
     // length is 2^31 - 3 or more (it cannot be padded); the record is then
     // unusable.
     bool Init(int32_t kind, std::span<const uint8_t> entry, std::span<const uint8_t> image);
+    // The same from an entry of a parsed view; directorySlot becomes the
+    // entry's position in the directory.
+    bool Init(int32_t kind, const TableEntry& entry, std::span<const uint8_t> image);
 
     // The installed table's bytes (length bytes).
     std::span<const uint8_t> Bytes() const { return {data, length}; }
+
+private:
+    // Points the record into the image; false when the table is not inside.
+    bool Place(std::span<const uint8_t> image);
 };
 
 }  // namespace kanafix::otf

@@ -45,15 +45,15 @@ InstalledFont FontReviser::Installed() const {
                          macSerial, winSerial};
 }
 
-RevisionStatus FontReviser::WriteSerialStrings(const otf::SfntHeader& header,
+RevisionStatus FontReviser::WriteSerialStrings(const otf::SfntHeader& /*header: the revised image has its own*/,
                                                const ProgressReporter& progress) {
-    return revise::WriteSerialStrings({newImage.data(), newImage.size()}, header.numTables, macSerial,
-                                      winSerial, progress);
+    return revise::WriteSerialStrings({newImage.data(), newImage.size()}, macSerial, winSerial, progress);
 }
 
-RevisionStatus FontReviser::AdjustChecksum(const otf::SfntHeader& header, const ProgressReporter& progress) {
+RevisionStatus FontReviser::AdjustChecksum(const otf::SfntHeader& /*header: the revised image has its own*/,
+                                           const ProgressReporter& progress) {
     const std::span<uint8_t> image(newImage.data(), newImage.size());
-    const RevisionStatus status = revise::AdjustChecksum(image, header.numTables, progress, imageWordSum_);
+    const RevisionStatus status = revise::AdjustChecksum(image, progress, imageWordSum_);
     writtenSum = imageWordSum_ - otf::FinalPartialWord(image.data(), image.size());
     return status;
 }

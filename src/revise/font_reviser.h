@@ -14,6 +14,7 @@
 #include "otf/name_table.h"
 #include "otf/sfnt_header.h"
 #include "otf/table_record.h"
+#include "revise/eligibility.h"
 #include "platform/platform.h"
 #include "revise/byte_buffer.h"
 #include "revise/progress_report.h"
@@ -27,20 +28,6 @@ namespace kanafix::revise {
 // The fifteen table tags an installed font may contain.
 extern const char* const KnownTableTags[15];
 
-// What the eligibility test made of a candidate file.
-enum class Eligibility {
-    Eligible,
-    OtherFont,       // not an OpenType CFF font, or another font
-    AboveLimit,      // the font's name, with a fontRevision above the limit: already revised
-    Unreadable,      // it could not be read as far as the test needed
-};
-
-struct EligibilityVerdict {
-    Eligibility result = Eligibility::OtherFont;
-    uint32_t fontRevision = 0;    // for AboveLimit
-    platform::FileFailure failure;  // for Unreadable: why
-};
-
 // Why a revision of a found font failed because the font is no longer what
 // the search found; the run of the command-line tool passes over such a
 // font and goes on with the others.
@@ -50,10 +37,6 @@ enum class ChangedSinceSearch {
     Replaced,         // its folder or the font is another one than the search saw
     NoLongerEligible, // it no longer passes the eligibility test
 };
-
-// The eligibility test on a font held in memory (the re-test of a loaded
-// font before it is revised).
-bool IsEligibleImage(std::span<const uint8_t> image, const char* fontName, uint32_t versionLimit);
 
 // The installed font as the engine read it through its held folder: what a
 // kept copy must hold.

@@ -195,10 +195,10 @@ RevisionStatus ReviseInstalledFont(const InstalledFont& font, const RevisionFile
 
     const std::span<uint8_t> image(revised.image.data(), revised.image.size());
     RevisionStatus status =
-        WriteSerialStrings(image, font.header.numTables, font.macSerial, font.winSerial, progress);
+        WriteSerialStrings(image, font.macSerial, font.winSerial, progress);
     uint32_t imageWordSum = 0;
     if (status == kStatusOk) {
-        status = AdjustChecksum(image, font.header.numTables, progress, imageWordSum);
+        status = AdjustChecksum(image, progress, imageWordSum);
     }
     if (status != kStatusOk) {
         revised = {};

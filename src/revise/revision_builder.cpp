@@ -7,13 +7,12 @@
 #include <new>
 #include <span>
 
-#include "otf/bounds.h"
 #include "otf/byte_order.h"
+#include "otf/font_view.h"
 #include "otf/head_table.h"
 #include "otf/name_table.h"
+#include "otf/name_view.h"
 #include "otf/sfnt_header.h"
-#include "otf/table_layout.h"
-#include "otf/table_record.h"
 #include "revise/font_reviser.h"
 #include "revise/revise_in_memory.h"
 #include "revise/revision_file.h"
@@ -25,8 +24,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Revision files and the engine hold lengths as signed 32-bit numbers.
-constexpr size_t kLargestFont = 0x7FFFFFFF;
 constexpr uint32_t kTrueTypeSignature = 0x00010000;
 constexpr uint32_t kAppleTrueTypeSignature = 0x74727565;  // 'true'
 
@@ -72,99 +69,75 @@ bool IsKnownTag(const uint8_t* tag) {
                        [&](const char* known) { return otf::TagTextEquals(text, known); });
 }
 
-struct FontTable {
-    uint8_t tag[4] = {};
-    std::string shownTag;
-    uint32_t checkSum = 0;
-    uint32_t offset = 0;
-    uint32_t length = 0;
-    size_t slot = 0;
-};
-
 struct Font {
     const Bytes* image = nullptr;
     std::string label;
-    otf::SfntHeader header;
-    std::vector<FontTable> tables;  // directory order
+    otf::FontView view;
 
-    const FontTable* Find(const uint8_t* tag) const {
-        for (const FontTable& table : tables) {
-            if (std::memcmp(table.tag, tag, 4) == 0) {
-                return &table;
-            }
-        }
-        return nullptr;
-    }
-    const FontTable* Find(const char* tag) const {
-        return Find(reinterpret_cast<const uint8_t*>(tag));
-    }
-    std::span<const uint8_t> TableBytes(const FontTable& table) const {
-        return std::span<const uint8_t>(*image).subspan(table.offset, table.length);
-    }
-    std::span<const uint8_t> DirectoryEntry(const FontTable& table) const {
-        return otf::DirectoryEntryAt(*image, static_cast<uint32_t>(table.slot));
-    }
+    std::span<const otf::TableEntry> Tables() const { return view.Records(); }
+    const otf::TableEntry* Find(const uint8_t* tag) const { return view.Find(tag); }
+    const otf::TableEntry* Find(const char* tag) const { return view.Find(tag); }
+    std::span<const uint8_t> TableBytes(const otf::TableEntry& table) const { return view.Table(table); }
 };
 
-// Reads the offset table and the directory, and checks that every table lies
-// in the file, carries one of the known tags and appears once.
+std::string ShowTag(const otf::TableEntry& table) {
+    return ShowTag(table.tag);
+}
+
+// Parses the offset table and the directory, and checks that every table
+// lies in the file, carries one of the known tags and appears once; the
+// first entry that breaks one of these is named.
 bool ParseFont(const Bytes& image, const std::string& label, Font& font, std::string& error) {
     font.image = &image;
     font.label = label;
-    if (image.size() > kLargestFont) {
-        error = Format("%s: too large (%zu bytes; a revised font must stay below 2 GiB)",
-                       label.c_str(), image.size());
-        return false;
-    }
-    if (image.size() < otf::kOffsetTableSize) {
-        error = Format("%s: too short to be a font (%zu bytes)", label.c_str(), image.size());
-        return false;
-    }
-    if (!font.header.Parse(image)) {
-        const uint32_t signature = otf::ReadU32(image.data());
-        if (signature == kTrueTypeSignature || signature == kAppleTrueTypeSignature) {
-            error = Format("%s: a TrueType font; only CFF OpenType fonts ('OTTO') can be revised",
-                           label.c_str());
-        } else {
-            error = Format("%s: not a CFF OpenType font (signature '%s' instead of 'OTTO')",
-                           label.c_str(), ShowTag(image.data()).c_str());
+    const bool parsed = font.view.Parse(image);
+    switch (font.view.fault()) {
+        case otf::Fault::TooLarge:
+            error = Format("%s: too large (%zu bytes; a revised font must stay below 2 GiB)",
+                           label.c_str(), image.size());
+            return false;
+        case otf::Fault::TooShort:
+            error = Format("%s: too short to be a font (%zu bytes)", label.c_str(), image.size());
+            return false;
+        case otf::Fault::NotCff: {
+            const uint32_t signature = otf::ReadU32(image.data());
+            if (signature == kTrueTypeSignature || signature == kAppleTrueTypeSignature) {
+                error = Format("%s: a TrueType font; only CFF OpenType fonts ('OTTO') can be revised",
+                               label.c_str());
+            } else {
+                error = Format("%s: not a CFF OpenType font (signature '%s' instead of 'OTTO')",
+                               label.c_str(), ShowTag(image.data()).c_str());
+            }
+            return false;
         }
-        return false;
-    }
-    for (uint32_t i = 0; i < font.header.numTables; ++i) {
-        const std::span<const uint8_t> entry = otf::DirectoryEntryAt(image, i);
-        if (entry.empty()) {
+        case otf::Fault::DirectoryPastEnd:
             error = Format("%s: the table directory (%u tables) runs past the end of the file",
-                           label.c_str(), font.header.numTables);
+                           label.c_str(), font.view.offsetTable().numTables);
             return false;
-        }
-        otf::TableRecord record;
-        const bool inside = record.Init(otf::kKindInstalledTable, entry, image);
-        FontTable table;
-        std::memcpy(table.tag, entry.data(), 4);
-        table.shownTag = ShowTag(table.tag);
-        if (!inside) {
-            error = Format("%s: table '%s' runs past the end of the file", label.c_str(),
-                           table.shownTag.c_str());
-            return false;
-        }
+        case otf::Fault::OutOfMemory:
+            throw std::bad_alloc();
+        default:
+            break;
+    }
+    // The entries before one that runs past the file are checked first.
+    for (const otf::TableEntry& table : font.Tables()) {
         if (!IsKnownTag(table.tag)) {
             error = Format("%s: table '%s' is not one of the tables a revision can carry "
                            "(BASE, CFF, GPOS, GSUB, OS/2, VORG, cmap, head, hhea, hmtx, maxp, "
                            "name, post, vhea, vmtx)",
-                           label.c_str(), table.shownTag.c_str());
+                           label.c_str(), ShowTag(table).c_str());
             return false;
         }
-        if (font.Find(table.tag) != nullptr) {
+        if (font.Find(table.tag)->slot != table.slot) {
             error = Format("%s: table '%s' appears twice in the directory", label.c_str(),
-                           table.shownTag.c_str());
+                           ShowTag(table).c_str());
             return false;
         }
-        table.checkSum = record.checkSum;
-        table.offset = record.offset;
-        table.length = record.length;
-        table.slot = i;
-        font.tables.push_back(table);
+    }
+    if (!parsed) {
+        error = Format("%s: table '%s' runs past the end of the file", label.c_str(),
+                       ShowTag(font.view.faultEntry()).c_str());
+        return false;
     }
     return true;
 }
@@ -172,21 +145,21 @@ bool ParseFont(const Bytes& image, const std::string& label, Font& font, std::st
 // The two fonts must have the same tables and offset tables (the engine keeps
 // the installed offset table and rebuilds each installed table).
 bool CheckSameTables(const Font& oldFont, const Font& newFont, std::string& error) {
-    if (oldFont.tables.size() != newFont.tables.size()) {
+    if (oldFont.Tables().size() != newFont.Tables().size()) {
         error = Format("%s has %zu tables, %s has %zu; both fonts must have the same tables",
-                       oldFont.label.c_str(), oldFont.tables.size(), newFont.label.c_str(),
-                       newFont.tables.size());
+                       oldFont.label.c_str(), oldFont.Tables().size(), newFont.label.c_str(),
+                       newFont.Tables().size());
         return false;
     }
-    for (const FontTable& table : newFont.tables) {
+    for (const otf::TableEntry& table : newFont.Tables()) {
         if (oldFont.Find(table.tag) == nullptr) {
             error = Format("%s has table '%s', which %s lacks; both fonts must have the same tables",
-                           newFont.label.c_str(), table.shownTag.c_str(), oldFont.label.c_str());
+                           newFont.label.c_str(), ShowTag(table).c_str(), oldFont.label.c_str());
             return false;
         }
     }
-    const otf::SfntHeader& a = oldFont.header;
-    const otf::SfntHeader& b = newFont.header;
+    const otf::OffsetTable& a = oldFont.view.offsetTable();
+    const otf::OffsetTable& b = newFont.view.offsetTable();
     if (a.searchRange != b.searchRange || a.entrySelector != b.entrySelector ||
         a.rangeShift != b.rangeShift) {
         error = Format("%s: the offset table (searchRange %u, entrySelector %u, rangeShift %u) "
@@ -202,44 +175,42 @@ bool CheckSameTables(const Font& oldFont, const Font& newFont, std::string& erro
 // A revision describes each table by its bytes; checksums in NEW's directory
 // and bytes outside its tables are not carried but made by the engine (zero
 // fill, checksums of the rebuilt tables). NEW must agree with what it makes.
-bool CheckNewFontLayout(const Font& font, std::string& error) {
+bool CheckNewFontLayout(Font& font, std::string& error) {
     const Bytes& image = *font.image;
     // The engine places tables only on 4-byte boundaries and apart.
-    std::vector<otf::TableExtent> placed;
-    for (const FontTable& table : font.tables) {
-        placed.push_back({table.offset, table.length});
+    const otf::Fault layout = font.view.CheckLayout();
+    if (layout == otf::Fault::OutOfMemory) {
+        throw std::bad_alloc();
     }
-    const size_t misplaced = otf::FirstMisplacedTable(
-        placed, otf::kOffsetTableSize + uint64_t{otf::kDirectoryEntrySize} * font.tables.size());
-    if (misplaced != placed.size()) {
-        const FontTable& table = font.tables[misplaced];
-        error = table.offset % 4 != 0
+    if (layout != otf::Fault::None) {
+        const otf::TableEntry& table = font.view.faultEntry();
+        error = layout == otf::Fault::Misaligned
                     ? Format("%s: table '%s' starts at offset %u, not on a 4-byte boundary; a "
                              "revised font keeps every table on one",
-                             font.label.c_str(), table.shownTag.c_str(), table.offset)
+                             font.label.c_str(), ShowTag(table).c_str(), table.offset)
                     : Format("%s: table '%s' (offset %u, %u bytes) overlaps the directory or "
                              "another table; a revised font keeps its tables apart",
-                             font.label.c_str(), table.shownTag.c_str(), table.offset,
+                             font.label.c_str(), ShowTag(table).c_str(), table.offset,
                              table.length);
         return false;
     }
-    for (const FontTable& table : font.tables) {
-        if (std::memcmp(table.tag, "name", 4) == 0 || std::memcmp(table.tag, "head", 4) == 0) {
+    for (const otf::TableEntry& table : font.Tables()) {
+        if (table.HasTag("name") || table.HasTag("head")) {
             continue;  // recomputed by the engine
         }
         const uint32_t sum = otf::PaddedChecksum(font.TableBytes(table));
         if (sum != table.checkSum) {
             error = Format("%s: the directory gives table '%s' the checksum 0x%08X, but its bytes "
                            "sum to 0x%08X",
-                           font.label.c_str(), table.shownTag.c_str(), table.checkSum, sum);
+                           font.label.c_str(), ShowTag(table).c_str(), table.checkSum, sum);
             return false;
         }
     }
     // The extents that hold something (offset table and directory, tables),
     // by start; every byte between them must be zero.
     std::vector<std::pair<size_t, size_t>> extents;
-    extents.emplace_back(0, otf::kOffsetTableSize + otf::kDirectoryEntrySize * font.tables.size());
-    for (const FontTable& table : font.tables) {
+    extents.emplace_back(0, otf::kOffsetTableSize + otf::kDirectoryEntrySize * font.Tables().size());
+    for (const otf::TableEntry& table : font.Tables()) {
         extents.emplace_back(table.offset, size_t{table.offset} + table.length);
     }
     size_t lastEnd = 0;
@@ -278,14 +249,17 @@ struct Serials {
     uint8_t win[otf::kSerialSize] = {};
 };
 
-bool LoadNameTable(const Font& font, otf::NameTableRecord& record, std::string& error) {
-    const FontTable* name = font.Find("name");
+// The font's name table, every record and string inside it.
+bool LoadNameTable(const Font& font, otf::NameView& names, std::string& error) {
+    const otf::TableEntry* name = font.Find("name");
     if (name == nullptr) {
         error = Format("%s: no name table", font.label.c_str());
         return false;
     }
-    if (!record.Init(otf::kKindNameTableRecord, font.DirectoryEntry(*name), *font.image) ||
-        !record.Load(*font.image)) {
+    if (!names.Parse(font.TableBytes(*name)) || names.CheckStrings() != otf::Fault::None) {
+        if (names.fault() == otf::Fault::OutOfMemory) {
+            throw std::bad_alloc();
+        }
         error = Format("%s: the name table is damaged (a record or string runs past its end)",
                        font.label.c_str());
         return false;
@@ -299,31 +273,28 @@ bool LoadNameTable(const Font& font, otf::NameTableRecord& record, std::string& 
 bool MakeExpectedFont(const Font& newFont, const Serials& serials, Bytes& expected,
                       std::string& error) {
     expected = *newFont.image;
-    otf::NameTableRecord nameRecord;
-    if (!LoadNameTable(newFont, nameRecord, error)) {
+    otf::NameView names;
+    if (!LoadNameTable(newFont, names, error)) {
         return false;
     }
-    const FontTable& name = *newFont.Find("name");
-    for (const auto& record : nameRecord.nameTable.records) {
-        if (record->nameID != otf::kSerialNameId) {
+    const otf::TableEntry& name = *newFont.Find("name");
+    for (const otf::NameEntry& record : names.Records()) {
+        if (record.nameID != otf::kSerialNameId) {
             continue;
         }
-        if (record->length > otf::kSerialSize) {
+        if (record.length > otf::kSerialSize) {
             error = Format("%s: a record 13 string of %u bytes; the serial written there holds "
                            "at most %zu",
-                           newFont.label.c_str(), record->length, otf::kSerialSize);
+                           newFont.label.c_str(), record.length, otf::kSerialSize);
             return false;
         }
-        const uint8_t* serial = record->platformID == 1 ? serials.mac : serials.win;
-        const size_t position =
-            size_t{name.offset} + nameRecord.nameTable.stringOffset + record->offset;
-        std::memcpy(expected.data() + position, serial, record->length);
+        const uint8_t* serial = record.platformID == otf::kMacPlatform ? serials.mac : serials.win;
+        std::memcpy(expected.data() + name.offset + record.stringStart, serial, record.length);
     }
     const std::span<const uint8_t> nameBytes(expected.data() + name.offset, name.length);
-    otf::WriteU32(expected.data() + otf::kOffsetTableSize + otf::kDirectoryEntrySize * name.slot + 4,
-                  otf::PaddedChecksum(nameBytes));
+    otf::WriteU32(expected.data() + name.EntryPosition() + 4, otf::PaddedChecksum(nameBytes));
 
-    const FontTable* head = newFont.Find("head");
+    const otf::TableEntry* head = newFont.Find("head");
     if (head == nullptr) {
         error = Format("%s: no head table", newFont.label.c_str());
         return false;
@@ -336,8 +307,7 @@ bool MakeExpectedFont(const Font& newFont, const Serials& serials, Bytes& expect
     uint8_t* adjustment = expected.data() + head->offset + otf::kCheckSumAdjustmentOffset;
     otf::WriteU32(adjustment, 0);
     const std::span<const uint8_t> headBytes(expected.data() + head->offset, head->length);
-    otf::WriteU32(expected.data() + otf::kOffsetTableSize + otf::kDirectoryEntrySize * head->slot + 4,
-                  otf::PaddedChecksum(headBytes));
+    otf::WriteU32(expected.data() + head->EntryPosition() + 4, otf::PaddedChecksum(headBytes));
     otf::WriteU32(adjustment, otf::kChecksumMagic - otf::PaddedChecksum(expected));
     return true;
 }
@@ -348,14 +318,14 @@ std::string PartAt(const Font& font, size_t position) {
         return "the offset table";
     }
     const size_t directoryEnd =
-        otf::kOffsetTableSize + otf::kDirectoryEntrySize * font.tables.size();
+        otf::kOffsetTableSize + otf::kDirectoryEntrySize * font.Tables().size();
     if (position < directoryEnd) {
         const size_t slot = (position - otf::kOffsetTableSize) / otf::kDirectoryEntrySize;
-        return Format("the directory entry of table '%s'", font.tables[slot].shownTag.c_str());
+        return Format("the directory entry of table '%s'", ShowTag(font.Tables()[slot]).c_str());
     }
-    for (const FontTable& table : font.tables) {
+    for (const otf::TableEntry& table : font.Tables()) {
         if (position >= table.offset && position - table.offset < table.length) {
-            return Format("table '%s' (byte %zu of the table)", table.shownTag.c_str(),
+            return Format("table '%s' (byte %zu of the table)", ShowTag(table).c_str(),
                           position - table.offset);
         }
     }
@@ -376,9 +346,13 @@ bool BuildCheckedRevision(const Bytes& oldImage, const Bytes& newImage, const Bu
 
     // The installed font's name table gives the default font name and the
     // serial that every installed copy keeps.
-    otf::NameTableRecord oldName;
-    if (!LoadNameTable(oldFont, oldName, error)) {
+    otf::NameView oldNames;
+    if (!LoadNameTable(oldFont, oldNames, error)) {
         return false;
+    }
+    otf::NameTableRecord oldName;
+    if (!oldName.nameTable.Fill(oldNames)) {
+        throw std::bad_alloc();  // the view is whole: only memory can be missing
     }
     if (options.fontName) {
         result.fontName = *options.fontName;
@@ -409,7 +383,7 @@ bool BuildCheckedRevision(const Bytes& oldImage, const Bytes& newImage, const Bu
         return false;
     }
 
-    const FontTable* oldHead = oldFont.Find("head");
+    const otf::TableEntry* oldHead = oldFont.Find("head");
     otf::HeadTable head;
     if (oldHead == nullptr || !head.Parse(oldFont.TableBytes(*oldHead))) {
         error = Format("%s: no complete head table", oldFont.label.c_str());
@@ -423,21 +397,22 @@ bool BuildCheckedRevision(const Bytes& oldImage, const Bytes& newImage, const Bu
     }
 
     // One plan per table, in NEW's directory order.
-    std::vector<size_t> byOffset(newFont.tables.size());
+    const std::span<const otf::TableEntry> newTables = newFont.Tables();
+    std::vector<size_t> byOffset(newTables.size());
     for (size_t i = 0; i < byOffset.size(); ++i) {
         byOffset[i] = i;
     }
     std::stable_sort(byOffset.begin(), byOffset.end(), [&](size_t a, size_t b) {
-        return newFont.tables[a].offset < newFont.tables[b].offset;
+        return newTables[a].offset < newTables[b].offset;
     });
-    std::vector<RevisionTablePlan> plans(newFont.tables.size());
+    std::vector<RevisionTablePlan> plans(newTables.size());
     for (size_t rank = 0; rank < byOffset.size(); ++rank) {
         plans[byOffset[rank]].offsetRank = static_cast<uint8_t>(rank);
     }
     Bytes headTarget;
-    for (size_t slot = 0; slot < newFont.tables.size(); ++slot) {
-        const FontTable& table = newFont.tables[slot];
-        const FontTable& installed = *oldFont.Find(table.tag);
+    for (size_t slot = 0; slot < newTables.size(); ++slot) {
+        const otf::TableEntry& table = newTables[slot];
+        const otf::TableEntry& installed = *oldFont.Find(table.tag);
         RevisionTablePlan& plan = plans[slot];
         std::memcpy(plan.tag, table.tag, 4);
         plan.directorySlot = static_cast<uint8_t>(slot);
@@ -445,7 +420,7 @@ bool BuildCheckedRevision(const Bytes& oldImage, const Bytes& newImage, const Bu
         plan.newOffset = table.offset;
         plan.newTable = std::span<const uint8_t>(expected).subspan(table.offset, table.length);
         const std::span<const uint8_t> oldBytes = oldFont.TableBytes(installed);
-        if (std::memcmp(table.tag, "head", 4) == 0 && table.length >= 12 && oldBytes.size() >= 12) {
+        if (table.HasTag("head") && table.length >= 12 && oldBytes.size() >= 12) {
             // The engine writes checkSumAdjustment itself: whatever the
             // revision puts there is overwritten, so keep the old bytes,
             // which the copies then carry.

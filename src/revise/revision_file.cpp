@@ -25,8 +25,6 @@ constexpr size_t kTableCountOffset = 44;
 constexpr size_t kReservedOffset = 45;
 constexpr size_t kCountSize = 4;
 
-// A revision file's length is a signed 32-bit number.
-constexpr uint64_t kLongestFile = std::numeric_limits<int32_t>::max();
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
     return platform::Sys().ReadWholeFile(path, bytes, kLargestRevisionFile) == platform::FileStatus::Ok &&
@@ -201,7 +199,7 @@ bool RevisionFile::ReadFromBytes(std::vector<uint8_t> bytes) {
 }
 
 RevisionFault RevisionFile::ParseBytes(std::vector<uint8_t> bytes) {
-    if (bytes.empty() || bytes.size() > kLongestFile) {
+    if (bytes.empty() || bytes.size() > otf::kLargestFile) {
         return RevisionFault::Unreadable;
     }
     fileLength = static_cast<int32_t>(bytes.size());

@@ -17,6 +17,7 @@
 
 #include "otf/byte_order.h"
 #include "otf/font_element.h"
+#include "otf/limits.h"
 #include "platform/platform.h"
 
 namespace kanafix::revise {
@@ -25,9 +26,7 @@ constexpr char kRevisionMagic[] = "KRVX";
 constexpr size_t kRevisionHeaderSize = 53;
 constexpr size_t kRevisionRecordSize = 18;
 constexpr size_t kFontNameSize = 32;
-// The largest revision file that is read: a revision of the family's
-// largest font needs a small part of it. Larger files are refused unread.
-constexpr uint64_t kLargestRevisionFile = uint64_t{64} << 20;
+using otf::kLargestRevisionFile;
 
 // What the header probe made of a file.
 enum class ProbeResult {
@@ -39,9 +38,7 @@ enum class ProbeResult {
 constexpr size_t kCopyOperationSize = 12;
 constexpr size_t kInsertHeaderSize = 8;
 
-// Zero bytes a revised font may hold after its last table's padded end.
-// More would be memory no table fills.
-constexpr uint32_t kLongestZeroTail = 64 * 1024;
+using otf::kLongestZeroTail;
 
 // Why a revision file was refused, alone or against the installed font it
 // is applied to. Tools print it (see tool/revision_fault_text.h).

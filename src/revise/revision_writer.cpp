@@ -4,13 +4,12 @@
 
 #include "otf/bounds.h"
 #include "otf/byte_order.h"
+#include "otf/limits.h"
 #include "revise/revision_file.h"
 
 namespace kanafix::revise {
 namespace {
 
-// The readers hold the file length as a signed 32-bit number.
-constexpr uint64_t kLargestFile = 0x7FFFFFFF;
 
 void AppendU32(std::vector<uint8_t>& out, uint32_t value) {
     out.resize(out.size() + 4);
@@ -37,7 +36,7 @@ bool WriteRevisionFile(const RevisionHeaderFields& header,
         }
         size += table.delta.EncodedSize();
     }
-    if (size > kLargestFile) {
+    if (size > otf::kLargestFile) {
         return false;
     }
     out.reserve(size);

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "otf/bounds.h"
 #include "otf/byte_order.h"
+#include "otf/font_view.h"
 #include "otf/head_table.h"
 #include "otf/name_table.h"
-#include "otf/sfnt_header.h"
+#include "otf/name_view.h"
 #include "revise/font_reviser.h"
 #include "revise/progress_report.h"
 #include "revise/serial_strings.h"
@@ -16,42 +16,9 @@
 namespace kanafix::revise {
 namespace {
 
-constexpr size_t kNameHeaderSize = 6;
-constexpr size_t kNameRecordSize = 12;
-constexpr uint16_t kMacPlatform = 1;
-
-// A table of the revised image as its directory entry gives it.
-struct ImageTable {
-    size_t entryPosition = 0;  // of the 16-byte directory entry
-    uint32_t offset = 0;
-    uint32_t length = 0;
-};
-
-// The first of the directory entries 0 .. numTables - 1 whose tag text
-// equals `tagText` and whose table lies inside the image.
-bool FindImageTable(std::span<const uint8_t> image, uint16_t numTables, const char* tagText,
-                    ImageTable& found) {
-    for (uint32_t i = 0; i < numTables; ++i) {
-        const std::span<const uint8_t> entry = otf::DirectoryEntryAt(image, i);
-        if (entry.empty()) {
-            return false;
-        }
-        char text[otf::kTagTextSize];
-        otf::MakeTagText(text, entry.data());
-        if (!otf::TagTextEquals(text, tagText)) {
-            continue;
-        }
-        found.entryPosition = otf::kOffsetTableSize + size_t{otf::kDirectoryEntrySize} * i;
-        found.offset = otf::ReadU32(entry.data() + 8);
-        found.length = otf::ReadU32(entry.data() + 12);
-        return otf::RangeFits(image.size(), found.offset, found.length);
-    }
-    return false;
-}
-
 // The OpenType checksum of a table of the image: its length raised to a
 // multiple of 4, padding missing at the end of the image read as zero.
-uint32_t ImageTableChecksum(std::span<const uint8_t> image, const ImageTable& table) {
+uint32_t ImageTableChecksum(std::span<const uint8_t> image, const otf::TableEntry& table) {
     return otf::PaddedChecksum(image.data() + table.offset, image.size() - table.offset, table.length);
 }
 
@@ -59,44 +26,6 @@ uint32_t ImageTableChecksum(std::span<const uint8_t> image, const ImageTable& ta
 // bytes, a final partial word padded with zeros.
 uint32_t ImageSum(std::span<const uint8_t> image, size_t from, size_t count) {
     return otf::PaddedChecksum(image.data() + from, image.size() - from, count);
-}
-
-// One name record 13 of the revised name table: where its string lies in the image.
-struct SerialRecord {
-    uint16_t platformID = 0;
-    size_t position = 0;
-    uint16_t length = 0;
-};
-
-// The record 13 strings of the revised name table. False when the header,
-// a record or one of those strings runs past the table.
-bool FindSerialRecords(std::span<const uint8_t> image, const ImageTable& name,
-                       std::vector<SerialRecord>& serials) {
-    if (name.length < kNameHeaderSize) {
-        return false;
-    }
-    const uint8_t* table = image.data() + name.offset;
-    const uint16_t count = otf::ReadU16(table + 2);
-    const uint16_t storage = otf::ReadU16(table + 4);
-    if (!otf::RangeFits(name.length, kNameHeaderSize, uint64_t{kNameRecordSize} * count)) {
-        return false;
-    }
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t* record = table + kNameHeaderSize + kNameRecordSize * i;
-        if (otf::ReadU16(record + 6) != otf::kSerialNameId) {
-            continue;
-        }
-        SerialRecord serial;
-        serial.platformID = otf::ReadU16(record);
-        serial.length = otf::ReadU16(record + 8);
-        const uint64_t start = uint64_t{storage} + otf::ReadU16(record + 10);
-        if (!otf::RangeFits(name.length, start, serial.length)) {
-            return false;
-        }
-        serial.position = name.offset + static_cast<size_t>(start);
-        serials.push_back(serial);
-    }
-    return true;
 }
 
 }  // namespace
@@ -123,30 +52,35 @@ int FontReviser::ReadSerialStrings(std::span<const uint8_t> directoryEntry, uint
 int FontReviser::ReadInstalledSerials() {
     std::memset(macSerial, 0, sizeof macSerial);
     std::memset(winSerial, 0, sizeof winSerial);
-    for (uint32_t i = 0; i < sfntHeader.numTables; ++i) {
-        const std::span<const uint8_t> entry = otf::DirectoryEntryAt(installedImage, i);
-        if (entry.empty()) {
-            return 0;
-        }
-        if (ReadSerialStrings(entry, macSerial, winSerial) == 1) {
+    otf::FontView view;
+    view.Parse(installedImage);
+    for (const otf::TableEntry& entry : view.Records()) {
+        const std::span<const uint8_t> directoryEntry =
+            std::span<const uint8_t>(installedImage).subspan(entry.EntryPosition(), otf::kDirectoryEntrySize);
+        if (ReadSerialStrings(directoryEntry, macSerial, winSerial) == 1) {
             return 1;
         }
     }
     return 0;
 }
 
-RevisionStatus WriteSerialStrings(std::span<uint8_t> newImage, uint16_t numTables,
-                                  const uint8_t* macSerial, const uint8_t* winSerial,
-                                  const ProgressReporter& progress) {
-    ImageTable name;
-    if (!FindImageTable(newImage, numTables, "name", name)) {
+RevisionStatus WriteSerialStrings(std::span<uint8_t> newImage, const uint8_t* macSerial,
+                                  const uint8_t* winSerial, const ProgressReporter& progress) {
+    // The revised image's directory and name table, parsed once: every
+    // record, and every string this pass writes, must lie inside the table;
+    // a table that breaks this is no usable name table.
+    otf::FontView view;
+    const otf::TableEntry* name = nullptr;
+    const std::span<const uint8_t> nameBytes = view.Parse(newImage) ? view.Find("name", &name)
+                                                                    : std::span<const uint8_t>();
+    otf::NameView names;
+    if (name == nullptr || !names.Parse(nameBytes)) {
         return kStatusNoNameTable;
     }
-    // Every record, and every string this pass writes, must lie inside the
-    // table; a table that breaks this is no usable name table.
-    std::vector<SerialRecord> serials;
-    if (!FindSerialRecords(newImage, name, serials)) {
-        return kStatusNoNameTable;
+    for (const otf::NameEntry& record : names.Records()) {
+        if (record.nameID == otf::kSerialNameId && !record.stringInside) {
+            return kStatusNoNameTable;
+        }
     }
 
     if (progress.Step(65, kStepWritingSerial)) {
@@ -156,27 +90,31 @@ RevisionStatus WriteSerialStrings(std::span<uint8_t> newImage, uint16_t numTable
     // The revised record decides how many bytes are written: a shorter
     // installed string leaves zeros at the end, a longer one is cut. A record
     // longer than the buffers gets the whole carried string, then zeros.
-    for (const SerialRecord& serial : serials) {
-        uint8_t* target = newImage.data() + serial.position;
-        std::memset(target, 0, serial.length);
-        const uint8_t* source = serial.platformID == kMacPlatform ? macSerial : winSerial;
-        std::memcpy(target, source, std::min<size_t>(serial.length, otf::kSerialSize));
+    for (const otf::NameEntry& record : names.Records()) {
+        if (record.nameID != otf::kSerialNameId) {
+            continue;
+        }
+        uint8_t* target = newImage.data() + name->offset + record.stringStart;
+        std::memset(target, 0, record.length);
+        const uint8_t* source = record.platformID == otf::kMacPlatform ? macSerial : winSerial;
+        std::memcpy(target, source, std::min<size_t>(record.length, otf::kSerialSize));
     }
-    otf::WriteU32(newImage.data() + name.entryPosition + 4, ImageTableChecksum(newImage, name));
+    otf::WriteU32(newImage.data() + name->EntryPosition() + 4, ImageTableChecksum(newImage, *name));
     return kStatusOk;
 }
 
-RevisionStatus AdjustChecksum(std::span<uint8_t> newImage, uint16_t numTables,
-                              const ProgressReporter& progress, uint32_t& imageWordSum) {
-    ImageTable head;
+RevisionStatus AdjustChecksum(std::span<uint8_t> newImage, const ProgressReporter& progress,
+                              uint32_t& imageWordSum) {
     // A head table too short to hold checkSumAdjustment counts as missing.
-    const bool found = FindImageTable(newImage, numTables, "head", head) &&
-                       head.length >= otf::kCheckSumAdjustmentOffset + 4;
+    otf::FontView view;
+    const otf::TableEntry* headEntry = view.Parse(newImage) ? view.Find("head") : nullptr;
+    const bool found = headEntry != nullptr && headEntry->length >= otf::kCheckSumAdjustmentOffset + 4;
+    const otf::TableEntry head = found ? *headEntry : otf::TableEntry{};
     uint8_t* adjustment = found ? newImage.data() + head.offset + otf::kCheckSumAdjustmentOffset
                                 : nullptr;
     if (found) {
         otf::WriteU32(adjustment, 0);
-        otf::WriteU32(newImage.data() + head.entryPosition + 4, ImageTableChecksum(newImage, head));
+        otf::WriteU32(newImage.data() + head.EntryPosition() + 4, ImageTableChecksum(newImage, head));
     }
     const uint32_t sum = ImageSum(newImage, 0, newImage.size());
     const uint32_t value = otf::kChecksumMagic - sum;

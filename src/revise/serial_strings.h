@@ -14,14 +14,13 @@ namespace kanafix::revise {
 // Writes the record 13 strings (`macSerial` and `winSerial`, kSerialSize
 // bytes each) into the name table of `newImage` and recomputes its
 // checksum. 0, 6 or 8 (no usable name table).
-RevisionStatus WriteSerialStrings(std::span<uint8_t> newImage, uint16_t numTables,
-                                  const uint8_t* macSerial, const uint8_t* winSerial,
-                                  const ProgressReporter& progress);
+RevisionStatus WriteSerialStrings(std::span<uint8_t> newImage, const uint8_t* macSerial,
+                                  const uint8_t* winSerial, const ProgressReporter& progress);
 
 // Recomputes the head table's checksum and checkSumAdjustment in `newImage`;
 // `imageWordSum` receives the word sum of the finished image (a final
 // partial word padded with zeros). 0, 6 or 9 (no usable head table).
-RevisionStatus AdjustChecksum(std::span<uint8_t> newImage, uint16_t numTables,
-                              const ProgressReporter& progress, uint32_t& imageWordSum);
+RevisionStatus AdjustChecksum(std::span<uint8_t> newImage, const ProgressReporter& progress,
+                              uint32_t& imageWordSum);
 
 }  // namespace kanafix::revise

@@ -5,10 +5,9 @@
 #include <memory>
 
 #include "otf/byte_order.h"
+#include "otf/font_view.h"
 #include "otf/head_table.h"
-#include "otf/name_table.h"
-#include "otf/sfnt_header.h"
-#include "otf/table_record.h"
+#include "otf/limits.h"
 #include "platform/platform.h"
 #include "revise/installed_font_file.h"
 #include "revise/revise_in_memory.h"
@@ -17,10 +16,6 @@
 namespace kanafix::tool {
 namespace {
 
-// A font whose checksums hold sums, as whole words with the last one padded
-// with zeros, to this value.
-constexpr uint32_t kFontSumTarget = 0xB1B0AFBA;
-
 uint32_t PaddedFileSum(const std::vector<uint8_t>& image) {
     return otf::PaddedChecksum(image);
 }
@@ -28,45 +23,14 @@ uint32_t PaddedFileSum(const std::vector<uint8_t>& image) {
 }  // namespace
 
 bool ReadFontRevision(const std::vector<uint8_t>& image, uint32_t& fontRevision) {
-    otf::SfntHeader header;
-    if (!header.Parse(image)) {
+    otf::FontView view;
+    otf::HeadTable head;
+    const otf::TableEntry* entry = nullptr;
+    if (!view.Parse(image) || !head.Parse(view.Find("head", &entry)) || entry == nullptr) {
         return false;
     }
-    for (uint32_t i = 0; i < header.numTables; ++i) {
-        const std::span<const uint8_t> entry = otf::DirectoryEntryAt(image, i);
-        if (entry.size() < 4 || !std::equal(entry.begin(), entry.begin() + 4, "head")) {
-            continue;
-        }
-        otf::HeadTableRecord head;
-        if (head.Init(otf::kKindHeadTableRecord, entry, image) && head.Load(image)) {
-            fontRevision = head.head.fontRevision;
-            return true;
-        }
-        return false;
-    }
-    return false;
-}
-
-bool ReadFifthNameText(const std::vector<uint8_t>& image, std::string& text) {
-    otf::SfntHeader header;
-    if (!header.Parse(image)) {
-        return false;
-    }
-    for (uint32_t i = 0; i < header.numTables; ++i) {
-        const std::span<const uint8_t> entry = otf::DirectoryEntryAt(image, i);
-        if (entry.size() < 4 || !std::equal(entry.begin(), entry.begin() + 4, "name")) {
-            continue;
-        }
-        otf::NameTableRecord name;
-        char fifth[otf::kFifthTextLimit + 1] = {};
-        if (name.Init(otf::kKindNameTableRecord, entry, image) && name.Load(image) &&
-            name.GetFifthRecordText(fifth)) {
-            text = fifth;
-            return true;
-        }
-        return false;
-    }
-    return false;
+    fontRevision = head.fontRevision;
+    return true;
 }
 
 FontPreview PreviewRevision(const std::string& fontPath, platform::FileIdentity folderIdentity,
@@ -77,7 +41,7 @@ FontPreview PreviewRevision(const std::string& fontPath, platform::FileIdentity 
     // Through the folder the search found it in, as the engine reads it.
     platform::FileFailure failure;
     std::unique_ptr<platform::OpenFolder> folder = revise::OpenFontFolder(fontPath, folderIdentity, failure);
-    if (!folder || revise::ReadFontFile(*folder, revise::SplitFontPath(fontPath).name, font, INT32_MAX) !=
+    if (!folder || revise::ReadFontFile(*folder, revise::SplitFontPath(fontPath).name, font, otf::kLargestFile) !=
                        platform::FileStatus::Ok) {
         preview.status = revise::kStatusFontUnusable;
         return preview;
@@ -103,7 +67,7 @@ FontPreview PreviewRevision(const std::string& fontPath, platform::FileIdentity 
     preview.revised = preview.status == revise::kStatusOk;
     if (preview.revised) {
         ReadFontRevision(revised, preview.revisedFontRevision);
-        preview.verifies = PaddedFileSum(revised) == kFontSumTarget;
+        preview.verifies = PaddedFileSum(revised) == otf::kChecksumMagic;
     }
     return preview;
 }

@@ -31,8 +31,5 @@ FontPreview PreviewRevision(const std::string& fontPath, platform::FileIdentity 
 
 // The head table's fontRevision of a font image; false when there is none.
 bool ReadFontRevision(const std::vector<uint8_t>& image, uint32_t& fontRevision);
-// The text of the fifth name record, as the eligibility test reads it;
-// false when there is none.
-bool ReadFifthNameText(const std::vector<uint8_t>& image, std::string& text);
 
 }  // namespace kanafix::tool

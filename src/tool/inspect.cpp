@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "otf/byte_order.h"
+#include "otf/font_view.h"
 #include "otf/head_table.h"
+#include "otf/limits.h"
 #include "otf/name_table.h"
+#include "otf/name_view.h"
 #include "otf/sfnt_header.h"
-#include "otf/table_record.h"
 #include "platform/platform.h"
 #include "tool/commands.h"
 #include "tool/file_problem.h"
@@ -53,62 +55,75 @@ std::span<const uint8_t> AsBytes(const std::string& text) {
 // The checksum of the table's padded extent as the file holds it; padding
 // missing at the end of the file counts as zero. The head table is summed
 // with its checkSumAdjustment taken as zero, as a font's directory stores it.
-uint32_t ComputedCheckSum(const otf::TableRecord& table) {
-    uint32_t sum = otf::PaddedChecksum(table.data, table.availableLength, table.length);
-    if (otf::TagTextEquals(table.tagText, "head") && table.length >= otf::kCheckSumAdjustmentOffset + 4) {
-        sum -= otf::ReadU32(table.data + otf::kCheckSumAdjustmentOffset);
+uint32_t ComputedCheckSum(const otf::FontView& view, const otf::TableEntry& table) {
+    const std::span<const uint8_t> bytes = view.TableWithPadding(table);
+    uint32_t sum = otf::PaddedChecksum(bytes.data(), bytes.size(), table.length);
+    if (table.HasTag("head") && table.length >= otf::kCheckSumAdjustmentOffset + 4) {
+        sum -= otf::ReadU32(bytes.data() + otf::kCheckSumAdjustmentOffset);
     }
     return sum;
+}
+
+// Why the font view refused a font, in the console's language.
+std::string ViewFaultText(const otf::FontView& view, const Console& console) {
+    switch (view.fault()) {
+        case otf::Fault::DirectoryPastEnd:
+            return console.Text("the table directory runs past the end of the file",
+                                "テーブルディレクトリがファイルの終わりを越えています");
+        case otf::Fault::TablePastEnd: {
+            const std::string tag = "'" + PrintableText({view.faultEntry().tag, 4}) + "'";
+            return console.Japanese() ? tag + " テーブルがファイルの終わりを越えています"
+                                      : "table " + tag + " runs past the end of the file";
+        }
+        case otf::Fault::OutOfMemory:
+            return console.Text("there is not enough memory to read the font",
+                                "フォントを読むためのメモリが足りません");
+        default:  // too short, too large or another signature
+            return console.Text("not an OpenType font with CFF outlines (no 'OTTO' signature)",
+                                "CFF アウトラインの OpenType フォントではありません ('OTTO' がありません)");
+    }
 }
 
 // Fills `report` from the font image; on failure returns why the font
 // cannot be used.
 std::string InspectImage(std::span<const uint8_t> image, FontReport& report, const Console& console) {
-    if (!report.header.Parse(image)) {
-        return console.Text("not an OpenType font with CFF outlines (no 'OTTO' signature)",
-                            "CFF アウトラインの OpenType フォントではありません ('OTTO' がありません)");
+    otf::FontView view;
+    if (!view.Parse(image)) {
+        return ViewFaultText(view, console);
     }
-    std::span<const uint8_t> headEntry;
-    std::span<const uint8_t> nameEntry;
-    const uint16_t count = report.header.numTables;
-    if (count > 0 && otf::DirectoryEntryAt(image, count - 1u).empty()) {
-        return console.Text("the table directory runs past the end of the file",
-                            "テーブルディレクトリがファイルの終わりを越えています");
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-        const std::span<const uint8_t> entry = otf::DirectoryEntryAt(image, i);
-        otf::TableRecord table;
-        if (!table.Init(otf::kKindInstalledTable, entry, image)) {
-            const std::string tag = "'" + PrintableText({table.tag, 4}) + "'";
-            return console.Japanese() ? tag + " テーブルがファイルの終わりを越えています"
-                                      : "table " + tag + " runs past the end of the file";
-        }
-        report.tables.push_back({std::string(table.tagText, 4), table.checkSum, table.offset,
-                                 table.length, ComputedCheckSum(table)});
-        if (headEntry.empty() && otf::TagTextEquals(table.tagText, "head")) {
-            headEntry = entry;
-        }
-        if (nameEntry.empty() && otf::TagTextEquals(table.tagText, "name")) {
-            nameEntry = entry;
-        }
+    report.header.Fill(view.offsetTable());
+    for (const otf::TableEntry& table : view.Records()) {
+        report.tables.push_back({std::string(reinterpret_cast<const char*>(table.tag), 4), table.checkSum,
+                                 table.offset, table.length, ComputedCheckSum(view, table)});
     }
 
-    if (headEntry.empty()) {
+    const otf::TableEntry* headEntry = nullptr;
+    const std::span<const uint8_t> headBytes = view.Find("head", &headEntry);
+    if (headEntry == nullptr) {
         return console.Text("no head table", "head テーブルがありません");
     }
-    otf::HeadTableRecord head;
-    if (!head.Init(otf::kKindHeadTableRecord, headEntry, image) || !head.Load(image)) {
+    otf::HeadTable head;
+    if (!head.Parse(headBytes)) {
         return console.Text("the head table is shorter than 54 bytes", "head テーブルが 54 バイトより短いです");
     }
-    report.fontRevision = head.head.fontRevision;
+    report.fontRevision = head.fontRevision;
 
-    if (nameEntry.empty()) {
+    const otf::TableEntry* nameEntry = nullptr;
+    const std::span<const uint8_t> nameBytes = view.Find("name", &nameEntry);
+    if (nameEntry == nullptr) {
         return console.Text("no name table", "name テーブルがありません");
     }
+    otf::NameView names;
     otf::NameTableRecord name;
-    if (!name.Init(otf::kKindNameTableRecord, nameEntry, image) || !name.Load(image)) {
-        return console.Text("the name table's records or strings run past the table",
-                            "name テーブルのレコードまたは文字列がテーブルを越えています");
+    names.Parse(nameBytes);
+    if (!name.nameTable.Fill(names)) {
+        const bool damaged = names.Ok() ? names.CheckStrings() != otf::Fault::None
+                                        : names.fault() != otf::Fault::OutOfMemory;
+        return !damaged
+                   ? console.Text("there is not enough memory to read the font",
+                                  "フォントを読むためのメモリが足りません")
+                   : console.Text("the name table's records or strings run past the table",
+                                  "name テーブルのレコードまたは文字列がテーブルを越えています");
     }
     report.nameRecordCount = name.nameTable.records.size();
     char fifth[otf::kFifthTextLimit + 1] = {};
@@ -198,7 +213,7 @@ int RunInspect(const ParsedArguments& args, Console& console) {
     const std::string shownPath = PrintableText(AsBytes(path));
 
     std::vector<uint8_t> image;
-    const platform::FileStatus status = platform::Sys().ReadWholeFile(path, image, 0x7FFFFFFF);
+    const platform::FileStatus status = platform::Sys().ReadWholeFile(path, image, otf::kLargestFile);
     if (status != platform::FileStatus::Ok) {
         PrintError(console, command.name,
                    "'" + shownPath + "': " +

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "otf/limits.h"
 #include "platform/platform.h"
 #include "platform/same_bytes_check.h"
 #include "tool/backup_keeper.h"
@@ -71,7 +72,7 @@ std::string ReadKeptCopy(platform::OpenFolder& backups, const BackupEntry& entry
                             "保存したコピーを他のユーザが変更できるか、set-id のモードを持っています");
     }
     // Read through the handle just checked, never by its name again.
-    if (file->Size() > INT32_MAX) {
+    if (file->Size() > otf::kLargestFile) {
         return console.Text("the kept copy is too large for a font", "保存したコピーがフォントとして大きすぎます");
     }
     try {
