@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "otf/byte_order.h"
+#include "otf/font_view.h"
 #include "revise/font_reviser.h"
 #include "revise/font_source.h"
 #include "revise/progress_report.h"
@@ -49,27 +50,33 @@ RevisionStatus FontReviser::LoadInstalledFont(FontSource& font, const ProgressRe
         return kStatusStopped;
     }
 
+    // The directory is walked once, by the view; the table records are made
+    // from its entries.
     const std::span<const uint8_t> image(installedImage.data(), installedImage.size());
+    otf::FontView view;
     RevisionStatus status = kStatusOk;
-    if (!sfntHeader.Parse(image)) {
+    otf::OffsetTable offsetTable;
+    otf::Fault fault = otf::Fault::None;
+    if (!otf::FontView::ReadOffsetTable(image, offsetTable, fault)) {
         status = kStatusFontUnusable;  // not a CFF-flavoured OpenType font
     } else {
+        sfntHeader.Fill(offsetTable);
         if (reports && progress.Step(20, kStepReading)) {
             return kStatusStopped;
         }
-        for (uint32_t i = 0; i < sfntHeader.numTables; ++i) {
-            const std::span<const uint8_t> entry = otf::DirectoryEntryAt(image, i);
-            if (entry.empty()) {
-                return kStatusFontUnusable;  // the directory runs past the file
-            }
+        // The directory or a table runs past the file.
+        if (!view.Parse(image)) {
+            return kStatusFontUnusable;
+        }
+        for (const otf::TableEntry& entry : view.Records()) {
             char tagText[otf::kTagTextSize];
-            otf::MakeTagText(tagText, entry.data());
+            otf::MakeTagText(tagText, entry.tag);
             if (!IsKnownTag(tagText)) {
                 return kStatusFontUnusable;
             }
             auto table = std::make_unique<otf::TableRecord>();
             if (!table->Init(otf::kKindInstalledTable, entry, image)) {
-                return kStatusFontUnusable;  // the table runs past the file
+                return kStatusFontUnusable;
             }
             installedTables.push_back(std::move(table));
         }
@@ -77,9 +84,6 @@ RevisionStatus FontReviser::LoadInstalledFont(FontSource& font, const ProgressRe
 
     if (reports && progress.Step(30, kStepTagsRead)) {
         return kStatusStopped;
-    }
-    for (size_t i = 0; i < installedTables.size(); ++i) {
-        installedTables[i]->directorySlot = static_cast<int32_t>(i);
     }
     return status;
 }
