@@ -12,10 +12,15 @@
 #include <new>
 #include <span>
 
+#include "platform/memory_hint.h"
+
 namespace kanafix::revise {
 
 class ByteBuffer {
 public:
+    // From this size on a buffer is worth backing with large pages.
+    static constexpr size_t kLargeBlock = size_t{4} << 20;
+
     ByteBuffer() = default;
 
     // Makes room for `size` bytes of unspecified content, replacing what the
@@ -29,6 +34,9 @@ public:
             bytes_ = std::make_unique_for_overwrite<uint8_t[]>(size);
         } catch (const std::bad_alloc&) {
             return false;
+        }
+        if (size >= kLargeBlock) {
+            platform::AdviseLargeBlock(bytes_.get(), size);
         }
         size_ = size;
         return true;
