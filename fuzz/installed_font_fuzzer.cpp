@@ -18,6 +18,7 @@
 #include "otf/font_view.h"
 #include "otf/name_view.h"
 #include "revise/font_reviser.h"
+#include "revise/font_source.h"
 
 namespace {
 
@@ -131,8 +132,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The loading and the record 13 strings, from the bytes.
     revise::FontReviser reviser;
-    reviser.installedImage.assign(data, data + size);
-    const revise::RevisionStatus status = reviser.LoadInstalledImage("", nullptr, nullptr, 1, 0);
+    const std::string noPath;
+    revise::BytesFontSource source(std::span<const uint8_t>(data, size));
+    const revise::RevisionStatus status =
+        reviser.LoadInstalledFont(source, revise::ProgressReporter(noPath, nullptr, nullptr, 1, 0));
     Check(status == revise::kStatusOk || status == revise::kStatusFontUnusable,
           "loading gives 0 or 1");
     if (status != revise::kStatusOk) {

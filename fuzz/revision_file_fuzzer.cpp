@@ -8,6 +8,7 @@
 #include "otf/sfnt_header.h"
 #include "otf/table_record.h"
 #include "revise/revision_file.h"
+#include "revise/table_patch.h"
 
 namespace {
 
@@ -57,27 +58,36 @@ Bytes ExpectedTable(const kanafix::otf::TableRecord& installed,
     return table;
 }
 
-void CheckPatchedTable(const kanafix::otf::TableRecord& table,
+// Rebuilds the table into a place filled with 0xCC (a byte left unwritten
+// shows) and checks it against what its record describes: a carried table
+// keeps its installed bytes, a patched one is its copies and inserts on
+// zeros; the image's padding is zero and the checksum covers the padded
+// table as the operations give it.
+void CheckRebuiltTable(const kanafix::otf::TableRecord& table,
                        const kanafix::revise::RevisionTableRecord& record) {
-    using kanafix::otf::RoundUp4;
-    const auto padded = static_cast<size_t>(table.paddedLength);
-    Check(table.newBytes.size() >= padded + 1, "the new table holds its padded length and one byte");
-    Check(table.newCheckSum == kanafix::fuzz::FileWordSum(table.newBytes.data(), padded),
-          "the new checksum is the sum of the padded new table");
-    Check(table.newOffset == record.newOffset, "the new offset is the record's");
-    Check(table.directorySlot == record.directorySlot, "the directory slot is the record's");
+    const uint32_t length = kanafix::revise::RebuiltLength(table, record);
+    const size_t padded = (size_t{length} + 3) / 4 * 4;
+    Bytes placed(padded, 0xCC);
+    const uint32_t checksum = kanafix::revise::RebuildTable(table, record, placed);
+    Bytes expected;
     if (record.hasPatch == 0) {
-        Check(table.newLength == table.length, "an unchanged table keeps its length");
-        Check(std::equal(table.data, table.data + table.length, table.newBytes.begin()),
-              "an unchanged table keeps its bytes");
-        return;
+        Check(length == table.length, "an unchanged table keeps its length");
+        expected.assign(table.data, table.data + std::min<size_t>(table.availableLength, padded));
+        expected.resize(padded, 0);
+    } else {
+        Check(length == record.newLength, "a patched table takes the record's length");
+        expected = ExpectedTable(table, record, padded);
     }
-    Check(table.newLength == record.newLength, "a patched table takes the record's length");
-    Check(padded == static_cast<size_t>(RoundUp4(static_cast<int32_t>(record.newLength))),
-          "a patched table is padded from the record's length");
-    const Bytes expected = ExpectedTable(table, record, padded);
-    Check(std::equal(expected.begin(), expected.end(), table.newBytes.begin()),
-          "a patched table is its copies and inserts on zeros");
+    Check(checksum == kanafix::fuzz::FileWordSum(expected.data(), padded),
+          "the checksum is the sum of the padded rebuilt table");
+    Check(std::equal(expected.begin(), expected.begin() + length, placed.begin()),
+          "the placed table is what its record describes");
+    Check(std::all_of(placed.begin() + length, placed.end(), [](uint8_t byte) { return byte == 0; }),
+          "the placed padding is zero");
+    // Rebuilding again gives the same table.
+    Bytes again(padded, 0x33);
+    Check(kanafix::revise::RebuildTable(table, record, again) == checksum && again == placed,
+          "rebuilding again gives the same table");
 }
 
 }  // namespace
@@ -117,13 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Bytes entry = InstalledEntry(record, i);
         otf::TableRecord table;
         Check(table.Init(otf::kKindInstalledTable, entry, image), "the installed table can be set up");
-        if (!table.ApplyRevision(record)) {
+        if (!kanafix::revise::RebuildFits(table, record)) {
             continue;
         }
-        CheckPatchedTable(table, record);
-        // A second run starts afresh and gives the same table.
-        const Bytes first = table.newBytes;
-        Check(table.ApplyRevision(record) && table.newBytes == first, "patching again gives the same table");
+        CheckRebuiltTable(table, record);
     }
     // Each table is patched alone here, so one table's worth at a time.
     fuzz::CheckMemory(memory, size + kInstalledSize);
