@@ -63,8 +63,10 @@ int FontReviser::ReadInstalledSerials() {
     return 0;
 }
 
+// The revised image's own offset table, written from `header`, gives its
+// directory.
 RevisionStatus FontReviser::WriteSerialStrings(const std::string& path,
-                                               const otf::SfntHeader& /*header: the revised image's own offset table is written from it*/,
+                                               const otf::SfntHeader& /*header*/,
                                                ProgressCallback callback, void* context,
                                                int fontCount, int fontIndex) {
     // The revised image's directory and name table, parsed once: every
