@@ -95,7 +95,8 @@ void CheckViews(const uint8_t* data, size_t size) {
     Check(names.Records().size() == names.count(), "every name record is held");
     for (const otf::NameEntry& record : names.Records()) {
         const std::span<const uint8_t> text = names.String(record);
-        Check(record.stringInside == (text.size() == record.length) && Inside(text, table.data(), table.size()),
+        Check((record.stringInside ? text.size() == record.length : text.empty()) &&
+                  Inside(text, table.data(), table.size()),
               "a name string lies inside its table or is marked outside");
     }
 }

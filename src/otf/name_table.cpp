@@ -5,7 +5,6 @@
 #include <new>
 
 #include "otf/bounds.h"
-#include "otf/reader.h"
 
 namespace kanafix::otf {
 namespace {
@@ -19,33 +18,21 @@ bool IsFirstSerial(const NameRecord& record, uint16_t platform, uint16_t encodin
 
 bool NameRecord::Parse(std::span<const uint8_t> table, size_t position, uint16_t storage) {
     kind = kKindNameRecord;
-    Reader reader(table);
     NameEntry record;
-    if (!reader.Seek(position) || !reader.U16(record.platformID) || !reader.U16(record.encodingID) ||
-        !reader.U16(record.languageID) || !reader.U16(record.nameID) || !reader.U16(record.length) ||
-        !reader.U16(record.offset)) {
+    if (!NameView::ReadRecord(table, position, storage, record)) {
         return false;
     }
-    record.stringStart = uint32_t{storage} + record.offset;
-    platformID = record.platformID;
-    encodingID = record.encodingID;
-    languageID = record.languageID;
-    nameID = record.nameID;
-    length = record.length;
-    offset = record.offset;
-    std::memset(text, 0, sizeof text);
-    std::span<const uint8_t> string;
-    if (!reader.BytesAt(record.stringStart, record.length, string)) {
-        return false;
-    }
-    // Long strings (copyright, license) keep their first bytes; only short
-    // ones are ever used.
-    std::memcpy(text, string.data(), std::min(string.size(), sizeof text));
-    return true;
+    Take(record, record.stringInside ? table.subspan(record.stringStart, record.length)
+                                     : std::span<const uint8_t>());
+    return record.stringInside;
 }
 
 void NameRecord::Fill(const NameView& view, const NameEntry& record) {
     kind = kKindNameRecord;
+    Take(record, view.String(record));
+}
+
+void NameRecord::Take(const NameEntry& record, std::span<const uint8_t> string) {
     platformID = record.platformID;
     encodingID = record.encodingID;
     languageID = record.languageID;
@@ -53,8 +40,11 @@ void NameRecord::Fill(const NameView& view, const NameEntry& record) {
     length = record.length;
     offset = record.offset;
     std::memset(text, 0, sizeof text);
-    const std::span<const uint8_t> string = view.String(record);
-    std::memcpy(text, string.data(), std::min(string.size(), sizeof text));
+    // Long strings (copyright, license) keep their first bytes; only short
+    // ones are ever used.
+    if (!string.empty()) {
+        std::memcpy(text, string.data(), std::min(string.size(), sizeof text));
+    }
 }
 
 bool NameTable::Parse(std::span<const uint8_t> table) {

@@ -33,6 +33,10 @@ public:
     bool Parse(std::span<const uint8_t> table, size_t position, uint16_t storage);
     // Takes a record of a parsed name table and its string.
     void Fill(const NameView& view, const NameEntry& record);
+
+private:
+    // The record's fields and its string (empty when outside the table).
+    void Take(const NameEntry& record, std::span<const uint8_t> string);
 };
 
 class NameTable : public TableRecord {

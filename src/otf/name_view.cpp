@@ -7,6 +7,21 @@
 
 namespace kanafix::otf {
 
+bool NameView::ReadRecord(std::span<const uint8_t> table, uint64_t position, uint16_t storage,
+                          NameEntry& record) {
+    Reader reader(table);
+    NameEntry read;
+    if (!reader.Seek(position) || !reader.U16(read.platformID) || !reader.U16(read.encodingID) ||
+        !reader.U16(read.languageID) || !reader.U16(read.nameID) || !reader.U16(read.length) ||
+        !reader.U16(read.offset)) {
+        return false;
+    }
+    read.stringStart = uint32_t{storage} + read.offset;
+    read.stringInside = RangeFits(table.size(), read.stringStart, read.length);
+    record = read;
+    return true;
+}
+
 bool NameView::Parse(std::span<const uint8_t> table) {
     table_ = table;
     records_.clear();
@@ -29,22 +44,11 @@ bool NameView::Parse(std::span<const uint8_t> table) {
         fault_ = Fault::OutOfMemory;
         return false;
     }
+    // Every record lies inside the table (tested above).
     for (uint32_t i = 0; i < count_; ++i) {
         NameEntry record;
-        reader.U16(record.platformID);
-        reader.U16(record.encodingID);
-        reader.U16(record.languageID);
-        reader.U16(record.nameID);
-        reader.U16(record.length);
-        reader.U16(record.offset);
-        record.stringStart = uint32_t{stringOffset_} + record.offset;
-        record.stringInside = RangeFits(table.size(), record.stringStart, record.length);
+        ReadRecord(table, kNameHeaderSize + uint64_t{kNameRecordSize} * i, stringOffset_, record);
         records_.push_back(record);
-    }
-    if (!reader.Ok()) {
-        fault_ = reader.fault();
-        records_.clear();
-        return false;
     }
     return true;
 }

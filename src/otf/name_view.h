@@ -46,6 +46,12 @@ struct NameEntry {
 
 class NameView {
 public:
+    // Reads the 12-byte record at `position` of `table` whose strings start
+    // at `storage`. False when the record runs past the table; a string
+    // past the table is marked on the record.
+    static bool ReadRecord(std::span<const uint8_t> table, uint64_t position, uint16_t storage,
+                           NameEntry& record);
+
     // Parses the header and the records. False when the header or a record
     // runs past the table. A string past the table does not fail the parse:
     // it is marked on its record (see CheckStrings).

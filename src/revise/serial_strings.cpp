@@ -64,6 +64,8 @@ int FontReviser::ReadInstalledSerials() {
     return 0;
 }
 
+// The revised image's own offset table, written from the installed one,
+// gives its directory.
 RevisionStatus WriteSerialStrings(std::span<uint8_t> newImage, const uint8_t* macSerial,
                                   const uint8_t* winSerial, const ProgressReporter& progress) {
     // The revised image's directory and name table, parsed once: every

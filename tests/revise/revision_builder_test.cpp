@@ -380,6 +380,21 @@ TEST(RevisionBuilder, RefusesWhatItCannotDoWithAMessage) {
          "old: too short to be a font (7 bytes)"},
         {"truncated", noFonts, [](Bytes&, Bytes& n, BuildOptions&) { n.resize(n.size() / 2); },
          "runs past the end of the file"},
+        // Entries are judged in directory order: an unknown tag is named before
+        // a later table that runs past the end.
+        {"unknown tag before a table past the end", noFonts,
+         [](Bytes&, Bytes& n, BuildOptions&) {
+             const size_t last = testing::ReadDirectory(n).size() - 1;
+             std::memcpy(n.data() + 12, "XXXX", 4);
+             testing::SetU32(n, 12 + 16 * last + 8, static_cast<uint32_t>(n.size()));
+         },
+         "new: table 'XXXX' is not one of the tables a revision can carry"},
+        {"table past the end after known tags", noFonts,
+         [](Bytes&, Bytes& n, BuildOptions&) {
+             const size_t last = testing::ReadDirectory(n).size() - 1;
+             testing::SetU32(n, 12 + 16 * last + 8, static_cast<uint32_t>(n.size()));
+         },
+         "runs past the end of the file"},
         {"name given too long", noFonts,
          [](Bytes&, Bytes&, BuildOptions& options) { options.fontName = std::string(33, 'x'); },
          "the font name 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx' is 33 bytes long; a revision file "
