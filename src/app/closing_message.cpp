@@ -1,7 +1,7 @@
 #include "app/closing_message.h"
 
-#include "texts/string_table.h"
 #include "platform/paths.h"
+#include "texts/string_table.h"
 
 namespace kanafix::app {
 

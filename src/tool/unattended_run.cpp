@@ -7,11 +7,11 @@
 #include <string>
 
 #include "app/closing_message.h"
-#include "texts/string_table.h"
 #include "catalog/revision_catalog.h"
 #include "env/environment.h"
 #include "platform/platform.h"
 #include "revise/font_reviser.h"
+#include "texts/string_table.h"
 #include "tool/backup_keeper.h"
 #include "tool/backup_paths.h"
 #include "tool/commands.h"
@@ -58,9 +58,8 @@ std::string RightsRefusal(const Console& console) {
 #endif
 }
 
-int ReportProgress(int overallPercent, int currentPercent, const char* line1, const char* line2,
-                   void* context) {
-    static_cast<SearchProgress*>(context)->printer.Report(overallPercent, currentPercent, line1, line2);
+int ReportProgress(const revise::ProgressEvent& event, void* context) {
+    static_cast<SearchProgress*>(context)->printer.Report(event);
     return platform::Sys().InterruptRequested() ? 1 : 0;
 }
 
