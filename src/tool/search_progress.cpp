@@ -19,7 +19,7 @@ int ReportSearchProgress(const catalog::SearchEvent& event, void* context) {
     if (search->console.errorIsTerminal) {
         search->printer.Search(folder, folders, fonts);
     } else if (search->plainLines) {
-        search->console.err << search->console.Text("searching: ", "検索中: ") << folder << "\n";
+        search->console.err << search->console.Text(ToolText::SearchingFolder) << folder << "\n";
     }
     return platform::Sys().InterruptRequested() ? 1 : 0;
 }
