@@ -1,5 +1,6 @@
 #include "texts/tool_messages.h"
 
+#include <cinttypes>
 #include <iterator>
 
 namespace kanafix::texts {
@@ -202,6 +203,50 @@ constexpr Entry kMessages[] = {
     {ToolText::TakesNoValue, " takes no value", " は値を取りません"},
     // The search's progress.
     {ToolText::SearchingFolder, "searching: ", "検索中: "},
+    {ToolText::SearchCounts, "%zu folders, %zu fonts  ", "フォルダ %zu  フォント %zu  "},
+    // build: the revision file made.
+    {ToolText::BuildSummary,
+     "%s: %zu bytes, font name '%s', version limit 0x%08" PRIX32 ", %d tables, %d patched\n",
+     "%s: %zu バイト、フォント名 '%s'、版の上限 0x%08" PRIX32 "、テーブル %d 個、うち %d 個を変更\n"},
+    // What makes programs use the changed fonts: a restart, or on Linux also
+    // a rebuilt font cache.
+#ifdef _WIN32
+    {ToolText::RestartForRestored,
+     "Restart the system so that programs use the restored fonts.\n",
+     "元に戻したフォントを有効にするには、システムを再起動してください。\n"},
+    {ToolText::RestartForRevised,
+     "No restart was requested. Restart the system so that programs use the "
+     "revised fonts.\n",
+     "再起動はしていません。改訂したフォントを有効にするには、"
+     "システムを再起動してください。\n"},
+#else
+    {ToolText::RestartForRestored,
+     "Restart the system, or run 'fc-cache -f', so that programs use the "
+     "restored fonts.\n",
+     "元に戻したフォントを有効にするには、システムを再起動するか、"
+     "fc-cache -f を実行してください。\n"},
+    {ToolText::RestartForRevised,
+     "No restart was requested. Restart the system, or run "
+     "'fc-cache -f', so that programs use the revised fonts.\n",
+     "再起動はしていません。改訂したフォントを有効にするには、"
+     "システムを再起動するか、fc-cache -f を実行してください。\n"},
+#endif
+    // Names that the console's code page cannot hold.
+    {ToolText::EscapeNotice,
+     "kanafix-tool: characters this code page cannot hold are shown as \\uXXXX; --json "
+     "(always UTF-8) or --utf8 gives the exact names.\n",
+     "kanafix-tool: この文字コードで表せない文字を \\uXXXX の形で表示しました。正確な名前は "
+     "--json (常に UTF-8) か --utf8 で得られます。\n"},
+    // The system's reasons for the common error numbers. The tool shows the
+    // system's own English text; these English ones only name the entry.
+    {ToolText::ErrorNotFound, "No such file or directory", "ファイルまたはフォルダがありません"},
+    {ToolText::ErrorAccessDenied, "Permission denied", "アクセスが拒否されました"},
+    {ToolText::ErrorIsFolder, "Is a directory", "フォルダです"},
+    {ToolText::ErrorNotFolder, "Not a directory", "フォルダではありません"},
+    {ToolText::ErrorIsLink, "Too many levels of symbolic links", "シンボリックリンクです"},
+    {ToolText::ErrorDiskFull, "No space left on device", "ディスクに空きがありません"},
+    {ToolText::ErrorReadOnlyFileSystem, "Read-only file system", "読み取り専用のファイルシステムです"},
+    {ToolText::ErrorInputOutput, "Input/output error", "入出力エラーです"},
 };
 
 constexpr bool InIdOrder() {

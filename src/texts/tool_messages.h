@@ -118,6 +118,24 @@ enum class ToolText {
     TakesNoValue,
     // The search's progress.
     SearchingFolder,
+    SearchCounts,
+    // build: the revision file made.
+    BuildSummary,
+    // What makes programs use the changed fonts.
+    RestartForRestored,
+    RestartForRevised,
+    // Names that the console's code page cannot hold.
+    EscapeNotice,
+    // The system's reasons, for the common error numbers, where the system
+    // words them in English only.
+    ErrorNotFound,
+    ErrorAccessDenied,
+    ErrorIsFolder,
+    ErrorNotFolder,
+    ErrorIsLink,
+    ErrorDiskFull,
+    ErrorReadOnlyFileSystem,
+    ErrorInputOutput,
     // Not a message: the number of messages.
     End,
 };

@@ -161,10 +161,7 @@ int RunBuild(const ParsedArguments& args, Console& console) {
                           WriteProblem(console, parsed.output).c_str()));
         return 1;
     }
-    console.out << Format(console.Text("%s: %zu bytes, font name '%s', version limit 0x%08" PRIX32
-                                       ", %d tables, %d patched\n",
-                                       "%s: %zu バイト、フォント名 '%s'、版の上限 0x%08" PRIX32
-                                       "、テーブル %d 個、うち %d 個を変更\n"),
+    console.out << Format(console.Text(ToolText::BuildSummary),
                           PrintableText(parsed.output).c_str(), result.revision.size(),
                           PrintableText(result.fontName).c_str(), result.versionLimit, result.tableCount,
                           result.patchedTables);

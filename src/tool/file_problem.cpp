@@ -11,22 +11,22 @@ std::string ErrorText(const Console& console, int error) {
     if (console.Japanese()) {
         switch (error) {
             case ENOENT:
-                return "ファイルまたはフォルダがありません";
+                return console.Text(ToolText::ErrorNotFound);
             case EACCES:
             case EPERM:
-                return "アクセスが拒否されました";
+                return console.Text(ToolText::ErrorAccessDenied);
             case EISDIR:
-                return "フォルダです";
+                return console.Text(ToolText::ErrorIsFolder);
             case ENOTDIR:
-                return "フォルダではありません";
+                return console.Text(ToolText::ErrorNotFolder);
             case ELOOP:
-                return "シンボリックリンクです";
+                return console.Text(ToolText::ErrorIsLink);
             case ENOSPC:
-                return "ディスクに空きがありません";
+                return console.Text(ToolText::ErrorDiskFull);
             case EROFS:
-                return "読み取り専用のファイルシステムです";
+                return console.Text(ToolText::ErrorReadOnlyFileSystem);
             case EIO:
-                return "入出力エラーです";
+                return console.Text(ToolText::ErrorInputOutput);
             default:
                 break;
         }

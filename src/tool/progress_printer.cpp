@@ -106,10 +106,7 @@ void ProgressPrinter::Search(const std::string& folder, size_t folders, size_t f
     }
     const int width = console_.ErrorColumns();
     const int columns = width > 0 ? width : kDefaultColumns;
-    const std::string counts =
-        console_.Japanese()
-            ? "フォルダ " + std::to_string(folders) + "  フォント " + std::to_string(fonts) + "  "
-            : std::to_string(folders) + " folders, " + std::to_string(fonts) + " fonts  ";
+    const std::string counts = Format(console_.Text(ToolText::SearchCounts), folders, fonts);
     Draw({FitLine(counts, folder, columns)});
 }
 
