@@ -247,6 +247,50 @@ constexpr Entry kMessages[] = {
     {ToolText::ErrorDiskFull, "No space left on device", "ディスクに空きがありません"},
     {ToolText::ErrorReadOnlyFileSystem, "Read-only file system", "読み取り専用のファイルシステムです"},
     {ToolText::ErrorInputOutput, "Input/output error", "入出力エラーです"},
+    // The help, and the command line's errors.
+    {ToolText::UsageWord, "Usage: ", "使い方: "},
+    {ToolText::OptionPlaceholder, "[OPTION]... ", "[オプション]... "},
+    {ToolText::OptionsHeading, "Options:\n", "オプション:\n"},
+    {ToolText::ExampleHeading, "Example:\n", "例:\n"},
+    {ToolText::ToolUsage,
+     "Usage: kanafix-tool COMMAND [OPTION]... [ARGUMENT]...\n",
+     "使い方: kanafix-tool コマンド [オプション]... [引数]...\n"},
+    {ToolText::ToolSummary,
+     "Revise the installed Torivane fonts, and inspect, make and apply revision "
+     "files.\n\nCommands:\n",
+     "インストール済みの Torivane フォントを改訂し、改訂ファイルを調べ、作り、"
+     "適用します。\n\nコマンド:\n"},
+#ifdef _WIN32
+    {ToolText::HelpExitCodes,
+     "Run 'kanafix-tool COMMAND --help' for a command's options; README_ja.txt lists "
+     "the exit codes.\n",
+     "各コマンドのオプションは 'kanafix-tool コマンド --help' で、終了コードは "
+     "README_ja.txt で確認できます。\n"},
+#else
+    {ToolText::HelpExitCodes,
+     "Run 'kanafix-tool COMMAND --help' for a command's options; 'man kanafix-tool' "
+     "lists the exit codes.\n",
+     "各コマンドのオプションは 'kanafix-tool コマンド --help' で、終了コードは "
+     "'man kanafix-tool' で確認できます。\n"},
+#endif
+    {ToolText::TryCommandHelp, "Try 'kanafix-tool ", "'kanafix-tool "},
+    {ToolText::TryCommandHelpEnd, " --help' for more information.\n", " --help' で使い方を確認してください。\n"},
+    {ToolText::OwnConsoleGreeting,
+     "kanafix-tool: the command-line companion of the Kanafix wizard, which "
+     "revises the installed Torivane fonts.\n"
+     "It runs in Command Prompt or PowerShell: 'kanafix-tool --help' lists its "
+     "commands.\n"
+     "To revise the fonts with windows, start Kanafix.exe.\n\n"
+     "Press any key to close this window.\n",
+     "kanafix-tool: インストール済みの Torivane フォントを改訂するウィザード "
+     "Kanafix のコマンドライン版です。\n"
+     "コマンドプロンプトか PowerShell で使います。コマンドの一覧は "
+     "'kanafix-tool --help' で表示されます。\n"
+     "ウィンドウで改訂するときは Kanafix.exe を起動してください。\n\n"
+     "何かキーを押すと、このウィンドウを閉じます。\n"},
+    {ToolText::CommandMissing, "a command is missing", "コマンドがありません"},
+    {ToolText::TryToolHelp, "Try 'kanafix-tool --help'.\n", "'kanafix-tool --help' で使い方を確認してください。\n"},
+    {ToolText::UnknownCommand, "unknown command", "不明なコマンドです"},
 };
 
 constexpr bool InIdOrder() {

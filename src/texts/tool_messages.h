@@ -136,6 +136,20 @@ enum class ToolText {
     ErrorDiskFull,
     ErrorReadOnlyFileSystem,
     ErrorInputOutput,
+    // The help, and the command line's errors.
+    UsageWord,
+    OptionPlaceholder,
+    OptionsHeading,
+    ExampleHeading,
+    ToolUsage,
+    ToolSummary,
+    HelpExitCodes,
+    TryCommandHelp,
+    TryCommandHelpEnd,
+    OwnConsoleGreeting,
+    CommandMissing,
+    TryToolHelp,
+    UnknownCommand,
     // Not a message: the number of messages.
     End,
 };
