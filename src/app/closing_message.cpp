@@ -1,7 +1,7 @@
 #include "app/closing_message.h"
 
-#include "app/res/string_table.h"
 #include "platform/paths.h"
+#include "texts/string_table.h"
 
 namespace kanafix::app {
 
@@ -9,17 +9,17 @@ ClosingMessage ChooseClosingMessage(int status, const std::string& fontPath,
                                     const std::string& revisionPath) {
     switch (status) {
         case 0:
-            return {105, FormatResourceString(105, "")};
+            return {105, texts::FormatResourceString(105, "")};
         case 7:
-            return {113, FormatResourceString(113, platform::FileNameOf(revisionPath))};
+            return {113, texts::FormatResourceString(113, platform::FileNameOf(revisionPath))};
         case 1:
-            return {114, FormatResourceString(114, fontPath)};
+            return {114, texts::FormatResourceString(114, fontPath)};
         case 2:
         case 8:
         case 9:  // the revised font lacks a usable head table: it was not made either
-            return {115, FormatResourceString(115, fontPath)};
+            return {115, texts::FormatResourceString(115, fontPath)};
         default:
-            return {106, FormatResourceString(106, "")};
+            return {106, texts::FormatResourceString(106, "")};
     }
 }
 

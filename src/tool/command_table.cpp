@@ -160,27 +160,22 @@ void PrintOptionLine(std::ostream& out, const OptionSpec& option, const Console&
 
 void PrintCommandHelp(const CommandSpec& command, Console& console) {
     std::ostream& out = console.out;
-    out << console.Text("Usage: ", "使い方: ") << "kanafix-tool " << command.name << " "
-        << console.Text("[OPTION]... ", "[オプション]... ") << command.operands << "\n"
+    out << console.Text(ToolText::UsageWord) << "kanafix-tool " << command.name << " "
+        << console.Text(ToolText::OptionPlaceholder) << command.operands << "\n"
         << console.Text(command.summaryEnglish, command.summaryJapanese) << "\n\n"
-        << console.Text("Options:\n", "オプション:\n");
+        << console.Text(ToolText::OptionsHeading);
     for (const OptionSpec& option : command.options) {
         PrintOptionLine(out, option, console);
     }
     PrintOptionLine(out, kUtf8Option, console);
     PrintOptionLine(out, kHelpOption, console);
-    out << "\n" << console.Text("Example:\n", "例:\n") << "  " << command.example << "\n";
+    out << "\n" << console.Text(ToolText::ExampleHeading) << "  " << command.example << "\n";
     out.flush();
 }
 
 void PrintToolHelp(Console& console) {
     std::ostream& out = console.out;
-    out << console.Text("Usage: kanafix-tool COMMAND [OPTION]... [ARGUMENT]...\n",
-                        "使い方: kanafix-tool コマンド [オプション]... [引数]...\n")
-        << console.Text("Revise the installed Torivane fonts, and inspect, make and apply revision "
-                        "files.\n\nCommands:\n",
-                        "インストール済みの Torivane フォントを改訂し、改訂ファイルを調べ、作り、"
-                        "適用します。\n\nコマンド:\n");
+    out << console.Text(ToolText::ToolUsage) << console.Text(ToolText::ToolSummary);
     for (const CommandSpec& command : Commands()) {
         std::string left = std::string("  ") + command.name;
         left += std::string(left.size() < 12 ? 12 - left.size() : 1, ' ');
@@ -192,23 +187,13 @@ void PrintToolHelp(Console& console) {
         }
         out << left << summary << "\n";
     }
-    out << "\n" << console.Text("Options:\n", "オプション:\n");
+    out << "\n" << console.Text(ToolText::OptionsHeading);
     PrintOptionLine(out, kHelpOption, console);
     PrintOptionLine(out, {"version", 0, nullptr, "show the version and exit", "版を表示して終了します"},
                     console);
     out << "\n"
-#ifdef _WIN32
-        << console.Text("Run 'kanafix-tool COMMAND --help' for a command's options; README_ja.txt lists "
-                        "the exit codes.\n",
-                        "各コマンドのオプションは 'kanafix-tool コマンド --help' で、終了コードは "
-                        "README_ja.txt で確認できます。\n")
-#else
-        << console.Text("Run 'kanafix-tool COMMAND --help' for a command's options; 'man kanafix-tool' "
-                        "lists the exit codes.\n",
-                        "各コマンドのオプションは 'kanafix-tool コマンド --help' で、終了コードは "
-                        "'man kanafix-tool' で確認できます。\n")
-#endif
-        << console.Text("Example:\n", "例:\n") << "  " KANAFIX_SUDO "kanafix-tool revise --dry-run\n";
+        << console.Text(ToolText::HelpExitCodes) << console.Text(ToolText::ExampleHeading)
+        << "  " KANAFIX_SUDO "kanafix-tool revise --dry-run\n";
     out.flush();
 }
 
@@ -235,8 +220,7 @@ void PrintError(Console& console, const char* command, const std::string& messag
 
 int UsageError(const CommandSpec& command, Console& console, const std::string& problem) {
     PrintError(console, command.name, problem);
-    console.err << console.Text("Try 'kanafix-tool ", "'kanafix-tool ") << command.name
-                << console.Text(" --help' for more information.\n", " --help' で使い方を確認してください。\n");
+    console.err << console.Text(ToolText::TryCommandHelp) << command.name << console.Text(ToolText::TryCommandHelpEnd);
     console.err.flush();
     return kExitUsage;
 }
@@ -265,18 +249,7 @@ int RunTool(const Arguments& given, Console& console) {
     if (args.empty() && console.ownConsole) {
         // Started from Explorer: its console window would close before
         // anything could be read.
-        console.out << console.Text("kanafix-tool: the command-line companion of the Kanafix wizard, which "
-                                    "revises the installed Torivane fonts.\n"
-                                    "It runs in Command Prompt or PowerShell: 'kanafix-tool --help' lists its "
-                                    "commands.\n"
-                                    "To revise the fonts with windows, start Kanafix.exe.\n\n"
-                                    "Press any key to close this window.\n",
-                                    "kanafix-tool: インストール済みの Torivane フォントを改訂するウィザード "
-                                    "Kanafix のコマンドライン版です。\n"
-                                    "コマンドプロンプトか PowerShell で使います。コマンドの一覧は "
-                                    "'kanafix-tool --help' で表示されます。\n"
-                                    "ウィンドウで改訂するときは Kanafix.exe を起動してください。\n\n"
-                                    "何かキーを押すと、このウィンドウを閉じます。\n");
+        console.out << console.Text(ToolText::OwnConsoleGreeting);
         console.out.flush();
         if (console.waitForKey) {
             console.waitForKey();
@@ -284,9 +257,8 @@ int RunTool(const Arguments& given, Console& console) {
         return 0;
     }
     if (args.empty()) {
-        console.err << "kanafix-tool: " << console.Text("a command is missing", "コマンドがありません") << "\n"
-                    << console.Text("Try 'kanafix-tool --help'.\n",
-                                    "'kanafix-tool --help' で使い方を確認してください。\n");
+        console.err << "kanafix-tool: " << console.Text(ToolText::CommandMissing) << "\n"
+                    << console.Text(ToolText::TryToolHelp);
         console.err.flush();
         return kExitUsage;
     }
@@ -333,9 +305,8 @@ int RunTool(const Arguments& given, Console& console) {
         }
     }
     const std::string& unknown = first == "help" ? args[1] : first;
-    console.err << "kanafix-tool: " << console.Text("unknown command", "不明なコマンドです") << " '"
-                << PrintableText(unknown) << "'\n"
-                << console.Text("Try 'kanafix-tool --help'.\n", "'kanafix-tool --help' で使い方を確認してください。\n");
+    console.err << "kanafix-tool: " << console.Text(ToolText::UnknownCommand) << " '" << PrintableText(unknown) << "'\n"
+                << console.Text(ToolText::TryToolHelp);
     console.err.flush();
     return kExitUsage;
 }

@@ -54,12 +54,7 @@ private:
             return;
         }
         told = true;
-        platform::WriteStandardStream(
-            2, language_ == Language::Japanese
-                   ? "kanafix-tool: この文字コードで表せない文字を \\uXXXX の形で表示しました。正確な名前は "
-                     "--json (常に UTF-8) か --utf8 で得られます。\n"
-                   : "kanafix-tool: characters this code page cannot hold are shown as \\uXXXX; --json "
-                     "(always UTF-8) or --utf8 gives the exact names.\n");
+        platform::WriteStandardStream(2, texts::ToolMessage(ToolText::EscapeNotice, language_));
     }
 
     static inline Language language_ = Language::English;

@@ -11,22 +11,22 @@ std::string ErrorText(const Console& console, int error) {
     if (console.Japanese()) {
         switch (error) {
             case ENOENT:
-                return "ファイルまたはフォルダがありません";
+                return console.Text(ToolText::ErrorNotFound);
             case EACCES:
             case EPERM:
-                return "アクセスが拒否されました";
+                return console.Text(ToolText::ErrorAccessDenied);
             case EISDIR:
-                return "フォルダです";
+                return console.Text(ToolText::ErrorIsFolder);
             case ENOTDIR:
-                return "フォルダではありません";
+                return console.Text(ToolText::ErrorNotFolder);
             case ELOOP:
-                return "シンボリックリンクです";
+                return console.Text(ToolText::ErrorIsLink);
             case ENOSPC:
-                return "ディスクに空きがありません";
+                return console.Text(ToolText::ErrorDiskFull);
             case EROFS:
-                return "読み取り専用のファイルシステムです";
+                return console.Text(ToolText::ErrorReadOnlyFileSystem);
             case EIO:
-                return "入出力エラーです";
+                return console.Text(ToolText::ErrorInputOutput);
             default:
                 break;
         }
@@ -44,7 +44,7 @@ std::string ReadProblem(const Console& console, const std::string& path) {
         return ErrorText(console, EISDIR);
     }
     if (!std::filesystem::is_regular_file(status)) {
-        return console.Text("not a regular file", "通常のファイルではありません");
+        return console.Text(ToolText::NotRegularFile);
     }
     errno = 0;
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -52,7 +52,7 @@ std::string ReadProblem(const Console& console, const std::string& path) {
         return ErrorText(console, errno != 0 ? errno : EACCES);
     }
     std::fclose(file);
-    return console.Text("it could not be read whole", "全体を読み込めませんでした");
+    return console.Text(ToolText::NotReadWhole);
 }
 
 std::string WriteProblem(const Console& console, const std::string& path) {
@@ -73,8 +73,7 @@ std::string WriteProblem(const Console& console, const std::string& path) {
     if (!code && std::filesystem::is_symlink(status)) {
         return ErrorText(console, ELOOP);
     }
-    return console.Text("permission denied or the disk is full",
-                        "アクセスが拒否されたか、ディスクに空きがありません");
+    return console.Text(ToolText::PermissionOrDiskFull);
 }
 
 }  // namespace kanafix::tool
