@@ -8,11 +8,11 @@
 #include "app/progress_dialog.h"
 #include "app/res/resource.h"
 #include "app/res/resources.h"
-#include "app/res/string_table.h"
 #include "app/search_dialog.h"
 #include "app/start_dialog.h"
 #include "env/environment.h"
 #include "platform/platform.h"
+#include "texts/string_table.h"
 
 namespace kanafix::app {
 
@@ -177,7 +177,7 @@ void CMainDialog::OnExecute() {
 }
 
 void CMainDialog::ShowClosingMessage(const run::ClosingMessage& message) {
-    const std::string text = FormatResourceString(message.stringId, message.argument);
+    const std::string text = texts::FormatResourceString(message.stringId, message.argument);
     if (message.stringId == IDS_REVISION_SUCCEEDED) {
         CNormalEndDialog dialog;
         dialog.SetMessage(text);

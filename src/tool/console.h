@@ -8,9 +8,11 @@
 #include <iosfwd>
 #include <string>
 
+#include "texts/language.h"
+
 namespace kanafix::tool {
 
-enum class Language { English, Japanese };
+using texts::Language;
 
 // The language the locale variables select: the first non-empty of LC_ALL,
 // LC_MESSAGES and LANG, as the C library reads them. Japanese when it starts

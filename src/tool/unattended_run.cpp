@@ -6,11 +6,11 @@
 #include <ostream>
 #include <string>
 
-#include "app/res/string_table.h"
 #include "catalog/revision_catalog.h"
 #include "platform/platform.h"
 #include "revise/font_reviser.h"
 #include "run/revision_run.h"
+#include "texts/string_table.h"
 #include "tool/backup_keeper.h"
 #include "tool/backup_paths.h"
 #include "tool/commands.h"
@@ -35,32 +35,9 @@ std::string ForConsole(std::string text) {
     return text;
 }
 
-// The wizard's message `id` in Japanese, or the same statement in English.
+// The wizard's message `id` in the console's language.
 std::string WizardText(const Console& console, int id, const std::string& argument = "") {
-    if (console.Japanese()) {
-        return ForConsole(app::FormatResourceString(id, argument));
-    }
-    switch (id) {
-        case 106:
-            return "The font revision was stopped.";
-        case 108:
-            return "No font to revise was found; the revision cannot start.";
-        case 109:
-            return "Setting up failed. Restart the machine and run the revision again; if that does "
-                   "not help, contact our support.";
-        case 110:
-            return "This operating system is not supported. Check the system requirements.";
-        case 112:
-            return "No revision file was found; the revision is stopped.";
-        case 113:
-            return "Reading the revision file (" + argument + ") failed.";
-        case 114:
-            return "Reading the installed font (" + argument + ") failed.";
-        case 115:
-            return "Making the new font file (" + argument + ") failed.";
-        default:
-            return "";
-    }
+    return ForConsole(texts::FormatStringTableText(id, console.language, argument));
 }
 
 std::string RightsRefusal(const Console& console) {

@@ -14,7 +14,7 @@
 
 #include "app/res/resource.h"
 #include "app/res/resources.h"
-#include "app/res/string_table.h"
+#include "texts/string_table.h"
 #include "app/wizard_app.h"
 #include "app_test_support.h"
 #include "catalog/revision_catalog.h"
@@ -152,7 +152,7 @@ TEST_F(WizardFlowTest, RefusalsEndTheWizardBeforeTheMainWindowShows) {
         const std::vector<int> shown = RunWizard(script);
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.back(), IDD_OK_DIALOG);
-        EXPECT_EQ(script.Shown().back().TextOf(IDC_MESSAGE_EDIT), LoadResourceString(c.message));
+        EXPECT_EQ(script.Shown().back().TextOf(IDC_MESSAGE_EDIT), texts::LoadResourceString(c.message));
         EXPECT_EQ(std::count(shown.begin(), shown.end(), IDD_MAIN_DIALOG), 0);
         EXPECT_EQ(fresh.restartRequests, 0);
     }
@@ -190,7 +190,7 @@ TEST_F(WizardFlowTest, ExecuteWithAnEmptyListShows108AndTheMainWindowStays) {
     script.Press(IDD_MESSAGE_DIALOG, 1);  // 中止 confirmed
     EXPECT_EQ(RunWizard(script),
               (std::vector<int>{IDD_START_DIALOG, IDD_MAIN_DIALOG, IDD_OK_DIALOG, IDD_MESSAGE_DIALOG}));
-    EXPECT_EQ(script.Shown()[2].TextOf(IDC_MESSAGE_EDIT), LoadResourceString(IDS_NO_TARGET_FONT));
+    EXPECT_EQ(script.Shown()[2].TextOf(IDC_MESSAGE_EDIT), texts::LoadResourceString(IDS_NO_TARGET_FONT));
     EXPECT_EQ(script.Shown()[1].focusedControlId, 1);  // 実行
     EXPECT_TRUE(mainStayed);
     EXPECT_EQ(heading, "フォント名");
@@ -212,7 +212,7 @@ TEST_F(WizardFlowTest, StopInTheMainWindowAsksAndTouchesNoFont) {
     script.Press(IDD_MESSAGE_DIALOG, 1);
     RunWizard(script);
     EXPECT_TRUE(stayedAfterNo);
-    EXPECT_EQ(script.Shown().at(2).TextOf(IDC_MESSAGE_EDIT), LoadResourceString(IDS_STOP_REVISION));
+    EXPECT_EQ(script.Shown().at(2).TextOf(IDC_MESSAGE_EDIT), texts::LoadResourceString(IDS_STOP_REVISION));
     EXPECT_EQ(testing::ReadFileBytes(font.path), font.original);
     EXPECT_EQ(platform_.restartRequests, 0);
 }
@@ -230,7 +230,7 @@ TEST_F(WizardFlowTest, SuccessOffersTheRestartWhichOnlyItsRestartButtonGives) {
         EXPECT_EQ(RunWizard(script),
                   (std::vector<int>{IDD_START_DIALOG, IDD_MAIN_DIALOG, IDD_NORMAL_END_DIALOG}));
         EXPECT_EQ(listed, font.path);
-        EXPECT_EQ(script.Shown()[2].TextOf(IDC_MESSAGE_STATIC), LoadResourceString(IDS_REVISION_SUCCEEDED));
+        EXPECT_EQ(script.Shown()[2].TextOf(IDC_MESSAGE_STATIC), texts::LoadResourceString(IDS_REVISION_SUCCEEDED));
         EXPECT_EQ(testing::ReadFileBytes(font.path), font.revised);
         EXPECT_EQ(platform_.restartRequests - restartsBefore, button == 1 ? 1 : 0);
         std::filesystem::remove_all(temp_.Join("drive"));
@@ -295,7 +295,7 @@ TEST_F(WizardFlowTest, ASecondFontThatFailsShows114WithItsPath) {
     ASSERT_EQ((std::set<std::string>{first, second}), (std::set<std::string>{a.path, b.path}));
     EXPECT_EQ(selected, 0);
     EXPECT_EQ(script.Shown()[2].TextOf(IDC_MESSAGE_STATIC),
-              FormatResourceString(IDS_INSTALLED_FONT_UNREADABLE, second));
+              texts::FormatResourceString(IDS_INSTALLED_FONT_UNREADABLE, second));
     EXPECT_EQ(testing::ReadFileBytes(first), first == a.path ? a.revised : b.revised);  // stays revised
     EXPECT_EQ(platform_.restartRequests, 0);
 }
@@ -318,7 +318,7 @@ TEST_F(WizardFlowTest, ARevisedFontWithoutAUsableHeadTableShows115WithItsPath) {
     script.Press(IDD_START_DIALOG, 1).Press(IDD_MAIN_DIALOG, 1).Press(IDD_END_DIALOG, 1);
     EXPECT_EQ(RunWizard(script), (std::vector<int>{IDD_START_DIALOG, IDD_MAIN_DIALOG, IDD_END_DIALOG}));
     EXPECT_EQ(script.Shown()[2].TextOf(IDC_MESSAGE_STATIC),
-              FormatResourceString(IDS_NEW_FONT_NOT_MADE, font.path));
+              texts::FormatResourceString(IDS_NEW_FONT_NOT_MADE, font.path));
     EXPECT_EQ(testing::ReadFileBytes(font.path), font.original);
 }
 
@@ -340,7 +340,7 @@ TEST_F(WizardFlowTest, TheAboutItemEndsTheWindowMenuAndOpensTheAboutBox) {
     ASSERT_GE(menu.size(), 2u);
     EXPECT_TRUE(menu[menu.size() - 2].separator);
     EXPECT_EQ(menu.back().id, IDM_ABOUTBOX);
-    EXPECT_EQ(menu.back().text, LoadResourceString(IDS_ABOUTBOX));
+    EXPECT_EQ(menu.back().text, texts::LoadResourceString(IDS_ABOUTBOX));
     EXPECT_TRUE(mainStayed);
 }
 

@@ -7,7 +7,7 @@
 
 #include "app/about_dialog.h"
 #include "app/message_dialogs.h"
-#include "app/res/string_table.h"
+#include "texts/string_table.h"
 #include "app/progress_dialog.h"
 #include "app/res/resource.h"
 #include "app/res/resources.h"
@@ -125,11 +125,11 @@ int Run(const std::string& folder) {
     shooter.Modal(start, "129-start");
     catalog::RevisionCatalog::Release();
 
-    shooter.Message<CEndDialog>(FormatResourceString(IDS_INSTALLED_FONT_UNREADABLE, kSampleFont),
+    shooter.Message<CEndDialog>(texts::FormatResourceString(IDS_INSTALLED_FONT_UNREADABLE, kSampleFont),
                                 "131-end-114-font-unreadable");
     shooter.Message<CEndDialog>(LoadString(IDS_REVISION_STOPPED), "131-end-106-stopped");
     shooter.Message<CEndDialog>(
-        FormatResourceString(IDS_REVISION_FILE_UNREADABLE, "N-QRZ-Torivane-Regular.bin"),
+        texts::FormatResourceString(IDS_REVISION_FILE_UNREADABLE, "N-QRZ-Torivane-Regular.bin"),
         "131-end-113-revision-unreadable");
     shooter.Message<CMessageDialog>(LoadString(IDS_STOP_REVISION), "132-message-102-stop-revision");
     shooter.Message<CMessageDialog>(LoadString(IDS_STOP_SEARCH), "132-message-116-stop-search");

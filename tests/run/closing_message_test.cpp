@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "run/closing_message.h"
+#include "texts/string_table.h"
 
 namespace kanafix::run {
 namespace {
@@ -12,16 +13,22 @@ TEST(ClosingMessage, ChosenByStatusWithItsName) {
     struct Case {
         int status;
         int id;
-        std::string argument;
+        std::string text;  // as the wizard shows it
     };
     const Case cases[] = {
-        {0, 105, ""},   {1, 114, font}, {2, 115, font}, {8, 115, font},
-        {7, 113, "N-QRZabc.bin"}, {6, 106, ""}, {9, 115, font}, {3, 106, ""},
+        {0, 105, "Torivane の改訂が正常に終了しました。\r\n\r\n改訂したフォントを有効にするために、システムを再起動します。\nよろしいですか？"},
+        {1, 114, "改訂元ファイル(/usr/share/fonts/N-QRZabc.otf)の読み込みに失敗しました。"},
+        {2, 115, "新しいフォントファイル(/usr/share/fonts/N-QRZabc.otf)の作成に失敗しました。"},
+        {8, 115, "新しいフォントファイル(/usr/share/fonts/N-QRZabc.otf)の作成に失敗しました。"},
+        {7, 113, "改訂ファイル(N-QRZabc.bin)の読み込みに失敗しました。"},
+        {6, 106, "フォントの改訂を中止しました。"},
+        {9, 115, "新しいフォントファイル(/usr/share/fonts/N-QRZabc.otf)の作成に失敗しました。"},
+        {3, 106, "フォントの改訂を中止しました。"},
     };
     for (const Case& c : cases) {
         const ClosingMessage message = ChooseClosingMessage(c.status, font, revision);
         EXPECT_EQ(message.stringId, c.id) << "status " << c.status;
-        EXPECT_EQ(message.argument, c.argument) << "status " << c.status;
+        EXPECT_EQ(texts::FormatResourceString(message.stringId, message.argument), c.text) << "status " << c.status;
     }
 }
 

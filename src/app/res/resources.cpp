@@ -1,6 +1,6 @@
 #include "app/res/resources.h"
 
-#include "app/res/string_table.h"
+#include "texts/string_table.h"
 
 namespace kanafix::app {
 
@@ -20,8 +20,8 @@ std::string LoadString(int id) {
 }
 
 void AddStringTable(ui::ResourceModule& module) {
-    for (int id = kFirstStringId; id <= kLastStringId; ++id) {
-        module.AddString(id, LoadResourceString(id));
+    for (int id = texts::kFirstStringId; id <= texts::kLastStringId; ++id) {
+        module.AddString(id, texts::LoadResourceString(id));
     }
 }
 

@@ -14,7 +14,7 @@ const ui::ResourceModule& Resources();
 std::string LoadString(int id);
 
 // The parts the module is made of: the templates, the texts of the string
-// table (res/string_table.cpp, shared with kanafix-tool) and the icon.
+// table (the catalogue of texts, shared with kanafix-tool) and the icon.
 void AddDialogTemplates(ui::ResourceModule& module);
 void AddStringTable(ui::ResourceModule& module);
 void AddIcons(ui::ResourceModule& module);
