@@ -1,7 +1,6 @@
 #include "app/main_dialog.h"
 
 #include <string>
-#include <vector>
 
 #include "app/about_dialog.h"
 #include "app/message_dialogs.h"
@@ -38,9 +37,6 @@ public:
     CSearchDialog* search = nullptr;
     CProgressDialog* progress = nullptr;
 };
-
-// The wizard searches the machine's drives.
-const std::vector<std::string> kMachineDrives;
 
 }  // namespace
 
@@ -85,7 +81,7 @@ bool CMainDialog::OnInitDialog() {
     search.ShowWindow(ui::kSwShow);
     search.UpdateWindow();
     observer.search = &search;
-    m_run.Search(kMachineDrives, observer);
+    m_run.Search({}, observer);  // no roots: the machine's drives
 
     for (size_t i = 0; i < m_run.FoundFontCount(); ++i) {
         m_fontList.InsertItem(static_cast<int>(i), m_run.FoundFontAt(i).path);
