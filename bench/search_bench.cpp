@@ -114,7 +114,7 @@ void BuildTree(Tree& tree) {
     }
 }
 
-int NoProgress(const char*, void*) {
+int NoProgress(const kanafix::catalog::SearchEvent&, void*) {
     return 0;
 }
 

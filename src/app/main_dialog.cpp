@@ -29,10 +29,8 @@ public:
         CStartDialog start;
         return start.DoModal() != ui::kIdCancel;
     }
-    int OnSearchProgress(const char* text) override { return ReportSearchProgress(text, search); }
-    int OnFontProgress(int overallPercent, int currentPercent, const char* line1, const char* line2) override {
-        return ReportProgress(overallPercent, currentPercent, line1, line2, progress);
-    }
+    int OnSearchProgress(const catalog::SearchEvent& event) override { return ReportSearchProgress(event, search); }
+    int OnFontProgress(const revise::ProgressEvent& event) override { return ReportProgress(event, progress); }
 
     CSearchDialog* search = nullptr;
     CProgressDialog* progress = nullptr;

@@ -7,6 +7,7 @@
 #include "app/message_dialogs.h"
 #include "app/res/resource.h"
 #include "app/res/resources.h"
+#include "revise/progress_report.h"
 #include "revise/revision_status.h"
 #include "ui/message_pump.h"
 
@@ -92,13 +93,13 @@ int CProgressDialog::UpdateProgress(int overallPercent, int currentPercent,
     return m_stopRequested ? 1 : 0;
 }
 
-int ReportProgress(int overallPercent, int currentPercent, const char* line1, const char* line2,
-                   void* context) {
-    // The engine's texts are copied before anything else happens.
-    const std::string text1 = line1 ? line1 : "";
-    const std::string text2 = line2 ? line2 : "";
+int ReportProgress(const revise::ProgressEvent& event, void* context) {
+    // The report is worded before anything else happens: the engine's path
+    // is only lent for the call.
+    const revise::ProgressLines lines = revise::ProgressTexts(event);
     auto* dialog = static_cast<CProgressDialog*>(context);
-    return dialog ? dialog->UpdateProgress(overallPercent, currentPercent, text1, text2) : 0;
+    return dialog ? dialog->UpdateProgress(event.overallPercent, event.currentPercent, lines.line1, lines.line2)
+                  : 0;
 }
 
 }  // namespace kanafix::app

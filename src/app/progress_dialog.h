@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "revise/revision_status.h"
 #include "ui/controls.h"
 #include "ui/dialog.h"
 
@@ -38,8 +39,8 @@ protected:
     ui::Edit m_currentPercent;
 };
 
-// The ProgressCallback handed to the engine: `context` is the CProgressDialog.
-int ReportProgress(int overallPercent, int currentPercent, const char* line1, const char* line2,
-                   void* context);
+// The ProgressCallback handed to the engine: `context` is the CProgressDialog,
+// which shows the report in the wizard's words.
+int ReportProgress(const revise::ProgressEvent& event, void* context);
 
 }  // namespace kanafix::app

@@ -6,7 +6,7 @@
 #include "app/message_dialogs.h"
 #include "app/res/resource.h"
 #include "app/res/resources.h"
-#include "catalog/revision_catalog.h"
+#include "catalog/search_event.h"
 #include "ui/message_pump.h"
 
 namespace kanafix::app {
@@ -55,10 +55,11 @@ int CSearchDialog::UpdateStatus(const std::string& text) {
     return m_stopRequested ? 1 : 0;
 }
 
-int ReportSearchProgress(const char* text, void* context) {
-    const std::string copy = text ? text : "";
+int ReportSearchProgress(const catalog::SearchEvent& event, void* context) {
+    // Worded at once: the search's folder is only lent for the call.
+    const std::string text = catalog::SearchText(event);
     auto* dialog = static_cast<CSearchDialog*>(context);
-    return dialog ? dialog->UpdateStatus(copy) : 0;
+    return dialog ? dialog->UpdateStatus(text) : 0;
 }
 
 }  // namespace kanafix::app

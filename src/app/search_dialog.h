@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "catalog/search_event.h"
 #include "ui/dialog.h"
 
 namespace kanafix::app {
@@ -32,7 +33,8 @@ protected:
     int m_stopRequested = 0;
 };
 
-// The SearchCallback handed to the search: `context` is the CSearchDialog.
-int ReportSearchProgress(const char* text, void* context);
+// The SearchCallback handed to the search: `context` is the CSearchDialog,
+// which shows the report in the wizard's words.
+int ReportSearchProgress(const catalog::SearchEvent& event, void* context);
 
 }  // namespace kanafix::app

@@ -3,7 +3,6 @@
 // drive is walked folder by folder. Files are
 // judged by name; only a file whose name passes the prefix test and ends
 // with an entry's target file name is opened, by the eligibility test.
-#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -17,23 +16,11 @@ namespace {
 
 uint32_t g_completedFolders = 0;
 
-// Sends one text, built from a format with a single %s, to the callback.
-// Without a callback nothing is reported and nothing asks to stop.
-int Report(SearchCallback callback, void* context, const char* format, const std::string& argument) {
-    if (callback == nullptr) {
-        return 0;
-    }
-    const int size = std::snprintf(nullptr, 0, format, argument.c_str());
-    if (size < 0) {
-        return 0;
-    }
-    std::string text(static_cast<size_t>(size), '\0');
-    std::snprintf(text.data(), text.size() + 1, format, argument.c_str());
-    return callback(text.c_str(), context);
+// Sends one report to the callback. Without a callback nothing is reported
+// and nothing asks to stop.
+int Report(SearchCallback callback, void* context, texts::SearchStep step, const std::string& folder) {
+    return callback != nullptr ? callback(SearchEvent{step, folder}, context) : 0;
 }
-
-constexpr char kDriveText[] = "%sドライブを検索しました。";
-constexpr char kFolderText[] = "%sを検索しています。";
 
 // What the walk keeps of a listed name until the listing is closed.
 struct WalkItem {
@@ -103,7 +90,7 @@ int RevisionCatalog::ListDrives(const std::vector<platform::Drive>& drives, Sear
         if (type == platform::DriveType::Fixed) {
             fixedDrives[position] = static_cast<int>(type);
         }
-        if (Report(callback, context, kDriveText, driveStrings[position]) != 0) {
+        if (Report(callback, context, texts::SearchStep::DriveListed, driveStrings[position]) != 0) {
             return 0;
         }
     }
@@ -197,7 +184,7 @@ int RevisionCatalog::WalkFolder(platform::OpenFolder& folder, std::string& path,
                 return 0;
             }
             ++g_completedFolders;
-            if (g_completedFolders % 3 == 0 && Report(callback, context, kFolderText, path) != 0) {
+            if (g_completedFolders % 3 == 0 && Report(callback, context, texts::SearchStep::WalkingFolder, path) != 0) {
                 return 0;
             }
         } else {

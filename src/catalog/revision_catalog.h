@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/search_event.h"
 #include "platform/platform.h"
 #include "revise/revision_target.h"
 
@@ -42,9 +43,6 @@ struct FoundFont {
     const RevisionEntry* entry = nullptr;
     platform::FileIdentity folder;
 };
-
-// (text, context) -> nonzero to stop the search.
-using SearchCallback = int (*)(const char* text, void* context);
 
 // True when the first four bytes of `name` are those of the prefix (exact
 // bytes, so the case must match).

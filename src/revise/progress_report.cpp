@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/paths.h"
+#include "texts/fill.h"
 
 namespace kanafix::revise {
 namespace {
@@ -22,13 +23,10 @@ std::string BaseName(const std::string& path) {
     return name;
 }
 
-std::string FillText(const char* format, const std::string& argument) {
-    std::string text = format;
-    const size_t at = text.find("%s");
-    if (at != std::string::npos) {
-        text.replace(at, 2, argument);
-    }
-    return text;
+ProgressLines ProgressTexts(const ProgressEvent& event, texts::Language language) {
+    const std::string path(event.fontPath);
+    return {texts::FillText(texts::RevisingFontText(language), path),
+            texts::FillText(texts::ProgressStepText(event.step, language), BaseName(path))};
 }
 
 int OverallPercent(int fontIndex, int fontCount, int current) {
@@ -43,27 +41,21 @@ int OverallPercentFloating(int fontIndex, int fontCount, int current) {
 
 ProgressReporter::ProgressReporter(const std::string& path, ProgressCallback callback,
                                    void* context, int fontCount, int fontIndex)
-    : callback_(callback),
-      context_(context),
-      fontCount_(fontCount),
-      fontIndex_(fontIndex),
-      line1_(FillText(kLineRevising, path)),
-      baseName_(BaseName(path)) {}
+    : callback_(callback), context_(context), fontCount_(fontCount), fontIndex_(fontIndex), path_(path) {}
 
-bool ProgressReporter::Step(int current, const char* line2Format) const {
-    return Send(OverallPercent(fontIndex_, fontCount_, current), current, line2Format);
+bool ProgressReporter::Step(int current, texts::ProgressStep step) const {
+    return Send(OverallPercent(fontIndex_, fontCount_, current), current, step);
 }
 
-bool ProgressReporter::StepFloating(int current, const char* line2Format) const {
-    return Send(OverallPercentFloating(fontIndex_, fontCount_, current), current, line2Format);
+bool ProgressReporter::StepFloating(int current, texts::ProgressStep step) const {
+    return Send(OverallPercentFloating(fontIndex_, fontCount_, current), current, step);
 }
 
-bool ProgressReporter::Send(int overall, int current, const char* line2Format) const {
+bool ProgressReporter::Send(int overall, int current, texts::ProgressStep step) const {
     if (callback_ == nullptr) {
         return false;
     }
-    const std::string line2 = FillText(line2Format, baseName_);
-    return callback_(overall, current, line1_.c_str(), line2.c_str(), context_) != 0;
+    return callback_(ProgressEvent{overall, current, step, path_}, context_) != 0;
 }
 
 }  // namespace kanafix::revise

@@ -1,31 +1,36 @@
-// The progress reports the engine makes while it revises one font: the
-// texts of both lines and the figures of the whole run.
+// The progress reports the engine makes while it revises one font: the step
+// ids it reports, the figures of the whole run, and the wizard's wording of
+// a report.
 #pragma once
 
 #include <string>
 
 #include "revise/revision_status.h"
+#include "texts/language.h"
+#include "texts/progress_steps.h"
 
 namespace kanafix::revise {
 
-// line1 of every report, filled with the installed font's full path.
-constexpr char kLineRevising[] = "%sの改訂をしています。";
-// line2 of the steps; "%s" is filled with the installed font's base name.
-constexpr char kStepOpening[] = "%sのファイルをオープンしています。";
-constexpr char kStepReading[] = "%sのファイルを読み込んでいます。";
-constexpr char kStepTagsRead[] = "タグデータを読み込みました。";
-constexpr char kStepWritingSerial[] = "%sのファイルにシリアルナンバーを書き込んでいます。";
-constexpr char kStepChecksum[] = "%sのファイルにチェックサムを再計算しています。";
-constexpr char kStepCreating[] = "%sのファイルを作成しています。";
-constexpr char kStepCopying[] = "テンポラリフォルダからファイルをコピーしています。";
+// The steps of one font, as the engine reports them.
+constexpr texts::ProgressStep kStepOpening = texts::ProgressStep::Opening;
+constexpr texts::ProgressStep kStepReading = texts::ProgressStep::Reading;
+constexpr texts::ProgressStep kStepTagsRead = texts::ProgressStep::TagsRead;
+constexpr texts::ProgressStep kStepWritingSerial = texts::ProgressStep::WritingSerial;
+constexpr texts::ProgressStep kStepChecksum = texts::ProgressStep::Checksum;
+constexpr texts::ProgressStep kStepCreating = texts::ProgressStep::Creating;
+constexpr texts::ProgressStep kStepCopying = texts::ProgressStep::Copying;
 
 // The file name of `path` without its folder and its extension (the part
 // from the last dot on): "/fonts/N-QRZabc.otf" gives "N-QRZabc".
 std::string BaseName(const std::string& path);
 
-// `format` with its first "%s" replaced by `argument` (texts without "%s"
-// are returned unchanged).
-std::string FillText(const char* format, const std::string& argument);
+// A report as the wizard's progress window shows it: line 1 names the font
+// by its full path, line 2 the step with the font's base name.
+struct ProgressLines {
+    std::string line1;
+    std::string line2;
+};
+ProgressLines ProgressTexts(const ProgressEvent& event, texts::Language language = texts::Language::Japanese);
 
 // Progress of the whole run when the current font is at `current` percent:
 // fontIndex * 100 / fontCount + current / fontCount, each an integer
@@ -43,21 +48,20 @@ public:
 
     bool HasContext() const { return context_ != nullptr; }
 
-    // Reports a step with the integer overall figure; true when the callback
+    // Reports `step` with the integer overall figure; true when the callback
     // asks to stop.
-    bool Step(int current, const char* line2Format) const;
+    bool Step(int current, texts::ProgressStep step) const;
     // The same with the floating-point overall figure.
-    bool StepFloating(int current, const char* line2Format) const;
+    bool StepFloating(int current, texts::ProgressStep step) const;
 
 private:
-    bool Send(int overall, int current, const char* line2Format) const;
+    bool Send(int overall, int current, texts::ProgressStep step) const;
 
     ProgressCallback callback_;
     void* context_;
     int fontCount_;
     int fontIndex_;
-    std::string line1_;
-    std::string baseName_;
+    std::string path_;
 };
 
 }  // namespace kanafix::revise

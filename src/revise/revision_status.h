@@ -1,6 +1,10 @@
 // The result of revising one font and the progress report the engine makes.
 #pragma once
 
+#include <string_view>
+
+#include "texts/progress_steps.h"
+
 namespace kanafix::revise {
 
 using RevisionStatus = int;
@@ -12,8 +16,17 @@ constexpr RevisionStatus kStatusRevisionUnreadable = 7;
 constexpr RevisionStatus kStatusNoNameTable = 8;
 constexpr RevisionStatus kStatusNoHeadTable = 9;
 
-// (overall %, current font %, line 1, line 2, context) -> nonzero to stop.
-using ProgressCallback = int (*)(int overallPercent, int currentPercent, const char* line1,
-                                 const char* line2, void* context);
+// One progress report of the engine: how far the whole run and the current
+// font are, the step the engine is at, and the installed font's full path.
+// A front end words it (progress_report.h has the wizard's texts).
+struct ProgressEvent {
+    int overallPercent = 0;
+    int currentPercent = 0;
+    texts::ProgressStep step = texts::ProgressStep::Opening;
+    std::string_view fontPath;
+};
+
+// (report, context) -> nonzero to stop.
+using ProgressCallback = int (*)(const ProgressEvent& event, void* context);
 
 }  // namespace kanafix::revise

@@ -9,13 +9,12 @@ namespace kanafix::run {
 namespace {
 
 // The engine's and the search's callbacks, answered by the observer.
-int ReportSearch(const char* text, void* context) {
-    return static_cast<RunObserver*>(context)->OnSearchProgress(text);
+int ReportSearch(const catalog::SearchEvent& event, void* context) {
+    return static_cast<RunObserver*>(context)->OnSearchProgress(event);
 }
 
-int ReportFontProgress(int overallPercent, int currentPercent, const char* line1, const char* line2,
-                       void* context) {
-    return static_cast<RunObserver*>(context)->OnFontProgress(overallPercent, currentPercent, line1, line2);
+int ReportFontProgress(const revise::ProgressEvent& event, void* context) {
+    return static_cast<RunObserver*>(context)->OnFontProgress(event);
 }
 
 Refusal RefusalFor(env::EnvironmentVerdict verdict) {

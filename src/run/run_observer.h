@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "catalog/search_event.h"
 #include "platform/platform.h"
 #include "revise/font_reviser.h"
 #include "revise/revision_status.h"
@@ -29,16 +30,14 @@ public:
     // wizard's start dialog): false ends the run before anything is searched.
     virtual bool ApproveStart() { return true; }
 
-    // One text of the search (as a catalog::SearchCallback receives it);
-    // nonzero stops the search, which keeps what it found.
-    virtual int OnSearchProgress(const char* text) = 0;
+    // One report of the search; nonzero stops the search, which keeps what
+    // it found.
+    virtual int OnSearchProgress(const catalog::SearchEvent& event) = 0;
 
     // Before found font `index` is revised (fonts marked to skip are not).
     virtual void OnFontStart(size_t /*index*/) {}
-    // The progress of the run (as a revise::ProgressCallback receives it);
-    // nonzero asks the engine to stop.
-    virtual int OnFontProgress(int overallPercent, int currentPercent, const char* line1,
-                               const char* line2) = 0;
+    // One progress report of the engine; nonzero asks it to stop.
+    virtual int OnFontProgress(const revise::ProgressEvent& event) = 0;
     // True when the installed bytes of each font are to be kept (KeepCopy)
     // before the font is replaced.
     virtual bool KeepsCopies() const { return false; }

@@ -54,10 +54,9 @@ const char* StatusText(const Console& console, revise::RevisionStatus status) {
 }
 
 // Prints a report when a context is given (--progress); asks to stop after Ctrl-C.
-int OnProgress(int overallPercent, int currentPercent, const char* line1, const char* line2,
-               void* context) {
+int OnProgress(const revise::ProgressEvent& event, void* context) {
     if (context != nullptr) {
-        static_cast<ProgressPrinter*>(context)->Report(overallPercent, currentPercent, line1, line2);
+        static_cast<ProgressPrinter*>(context)->Report(event);
     }
     return platform::Sys().InterruptRequested() ? 1 : 0;
 }

@@ -26,8 +26,8 @@ const OptionSpec* FindLong(std::string_view name, std::span<const OptionSpec> op
     if (prefixMatches == 1) {
         return prefixMatch;
     }
-    problem = std::string(prefixMatches > 1 ? console.Text("ambiguous option", "あいまいなオプションです")
-                                            : console.Text("unknown option", "不明なオプションです")) +
+    problem = std::string(prefixMatches > 1 ? console.Text(ToolText::AmbiguousOption)
+                                            : console.Text(ToolText::UnknownOption)) +
               " '--" + PrintableText(std::string(name)) + "'";
     return nullptr;
 }
@@ -42,8 +42,8 @@ const OptionSpec* FindShort(char name, std::span<const OptionSpec> options) {
 }
 
 std::string MissingValue(const std::string& shown, const OptionSpec& option, const Console& console) {
-    return std::string(console.Text("option ", "オプション ")) + shown +
-           console.Text(" needs a value: ", " には値が必要です: ") + option.valueName;
+    return std::string(console.Text(ToolText::OptionWord)) + shown + console.Text(ToolText::NeedsValue) +
+           option.valueName;
 }
 
 }  // namespace
@@ -81,8 +81,8 @@ bool ParseArguments(const Arguments& args, std::span<const OptionSpec> options,
             const std::string shown = std::string("--") + option->longName;
             if (option->valueName == nullptr) {
                 if (equals != std::string::npos) {
-                    problem = std::string(console.Text("option ", "オプション ")) + shown +
-                              console.Text(" takes no value", " は値を取りません");
+                    problem =
+                        std::string(console.Text(ToolText::OptionWord)) + shown + console.Text(ToolText::TakesNoValue);
                     return false;
                 }
                 parsed.values[option->longName] = "";
@@ -101,7 +101,7 @@ bool ParseArguments(const Arguments& args, std::span<const OptionSpec> options,
         for (size_t at = 1; at < arg.size(); ++at) {
             const OptionSpec* option = FindShort(arg[at], options);
             if (option == nullptr) {
-                problem = std::string(console.Text("unknown option", "不明なオプションです")) + " '-" +
+                problem = std::string(console.Text(ToolText::UnknownOption)) + " '-" +
                           PrintableText(std::string(1, arg[at])) + "'";
                 return false;
             }

@@ -89,19 +89,13 @@ std::string NamingProblem(const Console& console, const std::string& revisionPat
                           const std::string& oldPath) {
     const std::string name = FileNameOf(revisionPath);
     if (!catalog::HasFilePrefix(name.data(), name.size())) {
-        return Format(console.Text("the catalogue takes only revision files whose names start with "
-                                   "\"%s\"",
-                                   "カタログは名前が \"%s\" で始まる改訂ファイルだけを読みます"),
-                      catalog::kFilePrefix);
+        return Format(console.Text(ToolText::CatalogueNamesOnly), catalog::kFilePrefix);
     }
     const size_t dot = name.rfind('.');
     const std::string target = name.substr(0, dot) + ".otf";
     if (target != FileNameOf(oldPath)) {
-        return Format(console.Text("it would revise fonts named '%s', not '%s' (the font's name is "
-                                   "the revision file's with its last extension replaced by .otf)",
-                                   "これは '%s' という名前のフォントを改訂します ('%s' ではありません。"
-                                   "フォントの名前は改訂ファイルの名前の最後の拡張子を .otf にしたものです)"),
-                      PrintableText(target).c_str(), PrintableText(FileNameOf(oldPath)).c_str());
+        return Format(console.Text(ToolText::WrongFontName), PrintableText(target).c_str(),
+                      PrintableText(FileNameOf(oldPath)).c_str());
     }
     return {};
 }
@@ -110,11 +104,9 @@ bool ReadFont(Console& console, const std::string& path, std::vector<uint8_t>& b
     const platform::FileStatus status = platform::Sys().ReadWholeFile(path, bytes);
     if (status != platform::FileStatus::Ok) {
         PrintError(console, "build",
-                   Format(console.Text("cannot read '%s': %s", "'%s' を読み込めません: %s"),
-                          PrintableText(path).c_str(),
-                          status == platform::FileStatus::TooLarge
-                              ? console.Text("it is 2 GiB or larger", "2 GiB 以上あります")
-                              : ReadProblem(console, path).c_str()));
+                   Format(console.Text(ToolText::CannotReadFile), PrintableText(path).c_str(),
+                          status == platform::FileStatus::TooLarge ? console.Text(ToolText::TwoGiBOrLarger)
+                                                                   : ReadProblem(console, path).c_str()));
         return false;
     }
     return true;
@@ -132,26 +124,17 @@ int RunBuild(const ParsedArguments& args, Console& console) {
         parsed.limit = ParseLimit(*limit);
         if (!parsed.limit) {
             return UsageError(command, console,
-                              Format(console.Text("--limit needs a version such as 2.5 or 0x00028000, "
-                                                  "not '%s'",
-                                                  "--limit には 2.5 や 0x00028000 のような版を指定してください "
-                                                  "('%s' ではなく)"),
-                                     PrintableText(*limit).c_str()));
+                              Format(console.Text(ToolText::LimitNeedsVersion), PrintableText(*limit).c_str()));
         }
     }
     if (parsed.fonts.size() != 2 || parsed.output.empty()) {
-        return UsageError(command, console,
-                          console.Text("give the old font, the new font and -o REVISION",
-                                       "古いフォント、新しいフォント、-o REVISION を指定してください"));
+        return UsageError(command, console, console.Text(ToolText::GiveBuildFiles));
     }
     const std::string& oldPath = parsed.fonts[0];
     const std::string& newPath = parsed.fonts[1];
     if (SameFile(parsed.output, oldPath) || SameFile(parsed.output, newPath)) {
         PrintError(console, command.name,
-                   Format(console.Text("the revision file '%s' would replace one of the fonts; choose "
-                                       "another path",
-                                       "改訂ファイル '%s' はフォントの 1 つを置き換えます。別のパスを指定してください"),
-                          PrintableText(parsed.output).c_str()));
+                   Format(console.Text(ToolText::OutputWouldReplaceFont), PrintableText(parsed.output).c_str()));
         return 1;
     }
 
@@ -174,8 +157,8 @@ int RunBuild(const ParsedArguments& args, Console& console) {
     if (platform::Sys().WriteFileAtomically(parsed.output, result.revision) !=
         platform::FileStatus::Ok) {
         PrintError(console, command.name,
-                   Format(console.Text("cannot write '%s': %s", "'%s' を書けません: %s"),
-                          PrintableText(parsed.output).c_str(), WriteProblem(console, parsed.output).c_str()));
+                   Format(console.Text(ToolText::CannotWriteFile), PrintableText(parsed.output).c_str(),
+                          WriteProblem(console, parsed.output).c_str()));
         return 1;
     }
     console.out << Format(console.Text("%s: %zu bytes, font name '%s', version limit 0x%08" PRIX32
@@ -188,8 +171,7 @@ int RunBuild(const ParsedArguments& args, Console& console) {
     console.out.flush();
     const std::string naming = NamingProblem(console, parsed.output, oldPath);
     if (!naming.empty()) {
-        PrintError(console, command.name,
-                   std::string(console.Text("warning: ", "警告: ")) + naming);
+        PrintError(console, command.name, std::string(console.Text(ToolText::Warning)) + naming);
     }
     return 0;
 }

@@ -9,10 +9,12 @@
 #include <string>
 
 #include "texts/language.h"
+#include "texts/tool_messages.h"
 
 namespace kanafix::tool {
 
 using texts::Language;
+using texts::ToolText;
 
 // The language the locale variables select: the first non-empty of LC_ALL,
 // LC_MESSAGES and LANG, as the C library reads them. Japanese when it starts
@@ -44,6 +46,8 @@ struct Console {
     const char* Text(const char* english, const char* japanese) const {
         return language == Language::Japanese ? japanese : english;
     }
+    // Message `id` of the catalogue, in the user's language.
+    const char* Text(ToolText id) const { return texts::ToolMessage(id, language); }
     bool Japanese() const { return language == Language::Japanese; }
     int ErrorColumns() const { return errorColumns ? errorColumns() : 0; }
     void UseUtf8(int stream) const {

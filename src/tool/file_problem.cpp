@@ -44,7 +44,7 @@ std::string ReadProblem(const Console& console, const std::string& path) {
         return ErrorText(console, EISDIR);
     }
     if (!std::filesystem::is_regular_file(status)) {
-        return console.Text("not a regular file", "通常のファイルではありません");
+        return console.Text(ToolText::NotRegularFile);
     }
     errno = 0;
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -52,7 +52,7 @@ std::string ReadProblem(const Console& console, const std::string& path) {
         return ErrorText(console, errno != 0 ? errno : EACCES);
     }
     std::fclose(file);
-    return console.Text("it could not be read whole", "全体を読み込めませんでした");
+    return console.Text(ToolText::NotReadWhole);
 }
 
 std::string WriteProblem(const Console& console, const std::string& path) {
@@ -73,8 +73,7 @@ std::string WriteProblem(const Console& console, const std::string& path) {
     if (!code && std::filesystem::is_symlink(status)) {
         return ErrorText(console, ELOOP);
     }
-    return console.Text("permission denied or the disk is full",
-                        "アクセスが拒否されたか、ディスクに空きがありません");
+    return console.Text(ToolText::PermissionOrDiskFull);
 }
 
 }  // namespace kanafix::tool

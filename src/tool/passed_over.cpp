@@ -18,7 +18,7 @@ std::string Reason(const Console& console, const platform::FileFailure& failure)
     if (!failure.reason.empty()) {
         return failure.reason;
     }
-    return console.Text("it could not be read", "読み込めませんでした");
+    return console.Text(ToolText::CouldNotRead);
 }
 
 }  // namespace
@@ -26,8 +26,7 @@ std::string Reason(const Console& console, const platform::FileFailure& failure)
 std::string RevisionFileRefusal(const Console& console,
                                 const catalog::RevisionCatalog::RefusedRevisionFile& file) {
     if (file.tooLarge) {
-        return Format(console.Text("it is larger than %llu MiB, more than any revision file needs",
-                                   "%llu MiB を超えています。改訂ファイルがこれほど大きいことはありません"),
+        return Format(console.Text(ToolText::LargerThanAnyRevision),
                       static_cast<unsigned long long>(revise::kLargestRevisionFile >> 20));
     }
     return Reason(console, file.failure);
@@ -49,13 +48,9 @@ void ReportPassedOver(const catalog::RevisionCatalog& catalogue, const Console& 
         report.AddUnreadableRevisionFile(file.path, RevisionFileRefusal(console, file));
     }
     for (const catalog::RevisionCatalog::UnsearchedFolder& folder : catalogue.unsearchedFolders) {
-        report.AddUnsearched(folder.path, folder.tooDeep
-                                              ? console.Text("it lies deeper than the search goes",
-                                                             "検索する深さを超えています")
-                                              : folder.failure.Failed()
-                                                    ? Reason(console, folder.failure)
-                                                    : console.Text("it could not be opened or listed",
-                                                                   "開くことも一覧することもできませんでした"));
+        report.AddUnsearched(folder.path, folder.tooDeep            ? console.Text(ToolText::TooDeep)
+                                          : folder.failure.Failed() ? Reason(console, folder.failure)
+                                                                    : console.Text(ToolText::FolderNotListed));
     }
 }
 

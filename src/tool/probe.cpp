@@ -29,8 +29,7 @@ std::string ProbeFailure(Console& console, revise::ProbeResult result, const rev
                          const platform::FileFailure& failure, const std::string& path) {
     switch (result) {
         case revise::ProbeResult::TooLarge:
-            return Format(console.Text("too large to be a revision file (more than %llu MiB)",
-                                       "改訂ファイルとしては大きすぎます (%llu MiB を超えています)"),
+            return Format(console.Text(ToolText::TooLargeForRevisionFile),
                           static_cast<unsigned long long>(revise::kLargestRevisionFile >> 20));
         case revise::ProbeResult::Unreadable:
             return failure.error != 0 ? ErrorText(console, failure.error) : ReadProblem(console, path);
@@ -38,19 +37,16 @@ std::string ProbeFailure(Console& console, revise::ProbeResult result, const rev
             break;
     }
     if (static_cast<uint64_t>(probe.fileLength) < revise::kRevisionHeaderSize) {
-        return console.Text("not a revision file (shorter than the 53-byte header)",
-                            "改訂ファイルではありません (53 バイトのヘッダより短い)");
+        return console.Text(ToolText::NotRevisionFileShort);
     }
-    return console.Text("not a revision file (it does not start with \"KRVX\")",
-                        "改訂ファイルではありません (\"KRVX\" で始まっていません)");
+    return console.Text(ToolText::NotRevisionFileMagic);
 }
 
 }  // namespace
 
 int RunProbe(const ParsedArguments& args, Console& console) {
     if (args.operands.size() != 1) {
-        return UsageError(CommandNamed("probe"), console,
-                          console.Text("give one revision file", "改訂ファイルを 1 つ指定してください"));
+        return UsageError(CommandNamed("probe"), console, console.Text(ToolText::GiveOneRevisionFile));
     }
     const std::string& path = args.operands[0];
 
@@ -76,7 +72,7 @@ int RunProbe(const ParsedArguments& args, Console& console) {
         << "new font size  " << whole.newFontLength << " bytes\n";
     out.flush();
     if (!out) {
-        PrintError(console, "probe", console.Text("cannot write the report", "結果を書き出せません"));
+        PrintError(console, "probe", console.Text(ToolText::CannotWriteReport));
         return 1;
     }
     return 0;

@@ -25,14 +25,13 @@ std::string Percent(int percent) {
     return std::string(text.size() < 4 ? 4 - text.size() : 0, ' ') + text;
 }
 
-// A report's line as the user reads it: in their language, with the control
-// characters of file names escaped.
-ProgressText Shown(const Console& console, const char* text) {
-    ProgressText shown = TranslateProgress(console, text != nullptr ? text : "");
-    shown.before = PrintableText(shown.before);
-    shown.name = PrintableText(shown.name);
-    shown.after = PrintableText(shown.after);
-    return shown;
+// A report's line as the user reads it: the control characters of file
+// names escaped.
+ProgressText Printable(ProgressText text) {
+    text.before = PrintableText(text.before);
+    text.name = PrintableText(text.name);
+    text.after = PrintableText(text.after);
+    return text;
 }
 
 // `prefix` then as much of `text` as the line has room for, shortened in
@@ -79,24 +78,25 @@ void ProgressPrinter::Draw(std::initializer_list<std::string> lines) {
     linesDrawn_ = static_cast<int>(lines.size());
 }
 
-void ProgressPrinter::Report(int overallPercent, int currentPercent, const char* line1,
-                             const char* line2) {
+void ProgressPrinter::Report(const revise::ProgressEvent& event) {
     if (quiet_) {
         return;
     }
+    const ProgressText line1 = Printable(FontLine(console_, event));
+    const ProgressText line2 = Printable(StepLine(console_, event));
     if (console_.errorIsTerminal) {
         const int width = console_.ErrorColumns();
         const int columns = width > 0 ? width : kDefaultColumns;
-        Draw({FitLine(Bar(overallPercent) + Percent(overallPercent) + "  ", Shown(console_, line1), columns),
-              FitLine(Bar(currentPercent) + Percent(currentPercent) + "  ", Shown(console_, line2), columns)});
+        Draw({FitLine(Bar(event.overallPercent) + Percent(event.overallPercent) + "  ", line1, columns),
+              FitLine(Bar(event.currentPercent) + Percent(event.currentPercent) + "  ", line2, columns)});
         return;
     }
-    const std::string first = Shown(console_, line1).Whole();
+    const std::string first = line1.Whole();
     if (lastLine1_ != first) {
         lastLine1_ = first;
         console_.err << lastLine1_ << "\n";
     }
-    console_.err << Percent(overallPercent) << " " << Percent(currentPercent) << "  " << Shown(console_, line2).Whole()
+    console_.err << Percent(event.overallPercent) << " " << Percent(event.currentPercent) << "  " << line2.Whole()
                  << "\n";
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 
+#include "revise/revision_status.h"
 #include "tool/console.h"
 
 namespace kanafix::tool {
@@ -16,7 +17,8 @@ class ProgressPrinter {
 public:
     explicit ProgressPrinter(Console& console, bool quiet = false) : console_(console), quiet_(quiet) {}
 
-    void Report(int overallPercent, int currentPercent, const char* line1, const char* line2);
+    // One report of the engine, in the user's language.
+    void Report(const revise::ProgressEvent& event);
     // The search's line: the folder being walked, folders walked and fonts
     // found so far.
     void Search(const std::string& folder, size_t folders, size_t fonts);

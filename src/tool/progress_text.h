@@ -1,17 +1,16 @@
-// The engine's progress texts in the user's language: the engine reports
-// in Japanese (the wizard's texts); an English reader gets the same report
-// in English. A text the engine does not make passes unchanged.
+// The engine's progress reports in the user's language, each line in three
+// pieces so a narrow line can shorten the name and keep the words.
 #pragma once
 
 #include <string>
 
+#include "revise/revision_status.h"
 #include "tool/console.h"
 
 namespace kanafix::tool {
 
-// A report's text in three pieces: the name put into it (a path or a file
-// name, empty when none) between the words before and after it, so a
-// narrow line can shorten the name and keep the words.
+// A line's text: the name put into it (a path or a file name, empty when
+// none) between the words before and after it.
 struct ProgressText {
     std::string before;
     std::string name;
@@ -20,6 +19,9 @@ struct ProgressText {
     std::string Whole() const { return before + name + after; }
 };
 
-ProgressText TranslateProgress(const Console& console, const std::string& text);
+// Line 1 of a report: the font being revised, by its full path.
+ProgressText FontLine(const Console& console, const revise::ProgressEvent& event);
+// Line 2: the step, with the font's base name where the step names it.
+ProgressText StepLine(const Console& console, const revise::ProgressEvent& event);
 
 }  // namespace kanafix::tool

@@ -33,9 +33,7 @@ constexpr char kCommand[] = "restore";
 constexpr uint32_t kSetIdBits = 06000;
 
 bool Confirm(size_t count, Console& console) {
-    console.err << Format(console.Text("Put back these %zu font(s)? [y/N] ",
-                                       "これらの %zu 個のフォントを元に戻しますか？ [y/N] "),
-                          count);
+    console.err << Format(console.Text(ToolText::ConfirmRestore), count);
     console.err.flush();
     std::string answer;
     return std::getline(console.in, answer) && (answer == "y" || answer == "Y" || answer == "yes");
@@ -50,37 +48,34 @@ std::string ReadKeptCopy(platform::OpenFolder& backups, const BackupEntry& entry
     for (size_t i = 0; i + 1 < entry.copy.size(); ++i) {
         below = folder->OpenSubfolder(entry.copy[i]);
         if (!below) {
-            return console.Text("the kept copy's folder is missing, a link or no folder",
-                                "保存したコピーのフォルダがないか、リンクかフォルダではありません");
+            return console.Text(ToolText::CopyFolderMissing);
         }
         if (!platform::Sys().OnlyThisUserMayChange(below->Attributes())) {
-            return console.Text("a folder of the kept copy may be changed by other users",
-                                "保存したコピーのフォルダを他のユーザが変更できます");
+            return console.Text(ToolText::CopyFolderWritableByOthers);
         }
         folder = below.get();
     }
     platform::FileFailure failure;
     std::unique_ptr<platform::ReadableFile> file;
     if (folder->OpenFile(entry.copy.back(), file, &failure) != platform::FileStatus::Ok) {
-        return console.Text("the kept copy cannot be opened", "保存したコピーを開けません") +
+        return console.Text(ToolText::CopyCannotOpen) +
                (failure.reason.empty() ? std::string() : " (" + failure.reason + ")");
     }
     attributes = file->Attributes();
     if (!platform::Sys().OnlyThisUserMayChange(attributes) || (attributes.mode & kSetIdBits) != 0) {
-        return console.Text("the kept copy may be changed by other users or has a set-id mode",
-                            "保存したコピーを他のユーザが変更できるか、set-id のモードを持っています");
+        return console.Text(ToolText::CopyWritableByOthers);
     }
     // Read through the handle just checked, never by its name again.
     if (file->Size() > INT32_MAX) {
-        return console.Text("the kept copy is too large for a font", "保存したコピーがフォントとして大きすぎます");
+        return console.Text(ToolText::CopyTooLarge);
     }
     try {
         bytes.resize(static_cast<size_t>(file->Size()));
     } catch (const std::bad_alloc&) {
-        return console.Text("not enough memory to read the kept copy", "保存したコピーを読むメモリが足りません");
+        return console.Text(ToolText::CopyNoMemory);
     }
     if (!file->ReadAt(0, bytes)) {
-        return console.Text("the kept copy cannot be read", "保存したコピーを読めません");
+        return console.Text(ToolText::CopyUnreadable);
     }
     return {};
 }
@@ -88,7 +83,7 @@ std::string ReadKeptCopy(platform::OpenFolder& backups, const BackupEntry& entry
 // Puts one kept copy back; empty when it was, else why not.
 std::string PutBack(platform::OpenFolder& backups, const BackupEntry& entry, const Console& console) {
     if ((entry.mode & kSetIdBits) != 0) {
-        return console.Text("the recorded mode has set-id bits", "記録されたモードに set-id があります");
+        return console.Text(ToolText::RecordedModeSetId);
     }
     std::vector<uint8_t> bytes;
     platform::FileAttributes copy;
@@ -99,13 +94,11 @@ std::string PutBack(platform::OpenFolder& backups, const BackupEntry& entry, con
     std::unique_ptr<platform::OpenFolder> folder =
         platform::Sys().OpenFolderNoLinks(platform::FolderOf(entry.installed), &failure);
     if (!folder) {
-        return console.Text("its folder cannot be reached without following a link",
-                            "リンクをたどらずにフォルダに届きません") +
+        return console.Text(ToolText::FontFolderBehindLink) +
                (failure.reason.empty() ? std::string() : " (" + failure.reason + ")");
     }
     if (folder->Identity() != entry.folder) {
-        return console.Text("its folder is not the one the copy was made from",
-                            "フォルダがコピーを作ったときのものではありません");
+        return console.Text(ToolText::FontFolderMoved);
     }
     platform::FileAttributes attributes = copy;
     attributes.owner = entry.owner;
@@ -125,19 +118,15 @@ std::string RecordProblem(RecordRead read, const platform::FileFailure& failure,
         case RecordRead::Ok:
             return {};
         case RecordRead::Missing:
-            return console.Text("it holds no backup record (a backup made by an earlier version, whose "
-                                "copies cannot be checked); put its copies back by hand",
-                                "バックアップの記録がありません（以前の版で作ったバックアップで、コピーを"
-                                "確かめられません）。コピーは手作業で戻してください");
+            return console.Text(ToolText::NoBackupRecord);
         case RecordRead::Untrusted:
-            return console.Text("its backup record may be changed by other users",
-                                "バックアップの記録を他のユーザが変更できます");
+            return console.Text(ToolText::BackupRecordWritableByOthers);
         case RecordRead::Damaged:
-            return console.Text("its backup record is damaged", "バックアップの記録が壊れています");
+            return console.Text(ToolText::BackupRecordDamaged);
         case RecordRead::Unreadable:
             break;
     }
-    return console.Text("its backup record cannot be read", "バックアップの記録を読めません") +
+    return console.Text(ToolText::BackupRecordUnreadable) +
            (failure.reason.empty() ? std::string() : " (" + failure.reason + ")");
 }
 
@@ -146,8 +135,7 @@ std::string RecordProblem(RecordRead read, const platform::FileFailure& failure,
 int RunRestore(const ParsedArguments& args, Console& console) {
     const CommandSpec& command = CommandNamed(kCommand);
     if (args.operands.size() != 1) {
-        return UsageError(command, console,
-                          console.Text("give the backup folder", "バックアップのフォルダを指定してください"));
+        return UsageError(command, console, console.Text(ToolText::GiveBackupFolder));
     }
     const std::string& given = args.operands[0];
     if (!platform::Sys().FolderDevice(given)) {
@@ -159,7 +147,7 @@ int RunRestore(const ParsedArguments& args, Console& console) {
     if (!backups) {
         refused = failure.reason;
     } else if (!platform::Sys().OnlyThisUserMayChange(backups->Attributes())) {
-        refused = console.Text("other users may change it", "他のユーザが変更できます");
+        refused = console.Text(ToolText::WritableByOthers);
     }
     std::vector<BackupEntry> entries;
     if (refused.empty()) {
@@ -167,14 +155,11 @@ int RunRestore(const ParsedArguments& args, Console& console) {
     }
     if (!refused.empty()) {
         PrintError(console, kCommand,
-                   Format(console.Text("'%s': %s; nothing was put back", "'%s': %s。何も戻していません"),
-                          PrintableText(given).c_str(), refused.c_str()));
+                   Format(console.Text(ToolText::NothingPutBack), PrintableText(given).c_str(), refused.c_str()));
         return 2;
     }
     if (entries.empty()) {
-        PrintError(console, kCommand,
-                   Format(console.Text("no kept font in '%s'", "'%s' に保存されたフォントがありません"),
-                          PrintableText(given).c_str()));
+        PrintError(console, kCommand, Format(console.Text(ToolText::NoKeptFont), PrintableText(given).c_str()));
         return kExitNoFontsFound;
     }
     const bool quiet = args.Has("quiet");
@@ -184,12 +169,11 @@ int RunRestore(const ParsedArguments& args, Console& console) {
     console.out.flush();
     if (!args.Has("yes")) {
         if (!console.inputIsTerminal) {
-            console.err << console.Text("Not on a terminal and --yes not given: nothing was changed.\n",
-                                        "端末ではなく --yes もないため、何も変更していません。\n");
+            console.err << console.Text(ToolText::NoTerminalNoYes);
             return kExitNotConfirmed;
         }
         if (!Confirm(entries.size(), console)) {
-            console.err << console.Text("Nothing was changed.\n", "何も変更していません。\n");
+            console.err << console.Text(ToolText::NothingChanged);
             return kExitNotConfirmed;
         }
     }
@@ -200,19 +184,16 @@ int RunRestore(const ParsedArguments& args, Console& console) {
         if (problem.empty()) {
             ++restored;
             if (!quiet) {
-                console.err << console.Text("restored: ", "元に戻しました: ") << PrintableText(entry.installed)
-                            << "\n";
+                console.err << console.Text(ToolText::RestoredFont) << PrintableText(entry.installed) << "\n";
             }
         } else {
-            PrintError(console, kCommand,
-                       Format(console.Text("cannot put back '%s': %s; it was left as it was",
-                                           "'%s' を元に戻せません: %s。変更していません"),
-                              PrintableText(entry.installed).c_str(), problem.c_str()));
+            PrintError(
+                console, kCommand,
+                Format(console.Text(ToolText::CannotPutBack), PrintableText(entry.installed).c_str(), problem.c_str()));
         }
     }
     const size_t failed = entries.size() - restored;
-    console.err << Format(console.Text("Result: %zu restored, %zu failed.\n", "結果: 復元 %zu、失敗 %zu\n"),
-                          restored, failed);
+    console.err << Format(console.Text(ToolText::RestoreResult), restored, failed);
     if (restored > 0 && !quiet) {
         console.err << RestartAdvice(console, true);
     }

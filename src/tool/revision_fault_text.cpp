@@ -8,57 +8,43 @@ const char* RevisionFaultText(const Console& console, revise::RevisionFault faul
         case RevisionFault::None:
             return nullptr;
         case RevisionFault::Unreadable:
-            return console.Text("it is missing, unreadable or empty", "ファイルがないか、読み込めないか、空です");
+            return console.Text(ToolText::FaultUnreadable);
         case RevisionFault::ShorterThanHeader:
-            return console.Text("shorter than the 53-byte header", "53 バイトのヘッダより短いです");
+            return console.Text(ToolText::FaultShorterThanHeader);
         case RevisionFault::WrongMagic:
-            return console.Text("it does not start with \"KRVX\"", "\"KRVX\" で始まっていません");
+            return console.Text(ToolText::FaultWrongMagic);
         case RevisionFault::RecordsPastEnd:
-            return console.Text("its table records run past the end of the file",
-                                "テーブルレコードがファイルの終わりを越えています");
+            return console.Text(ToolText::FaultRecordsPastEnd);
         case RevisionFault::PatchOffsetPastEnd:
-            return console.Text("a patch offset lies at or past the end of the file",
-                                "パッチの位置がファイルの終わり以降を指しています");
+            return console.Text(ToolText::FaultPatchOffsetPastEnd);
         case RevisionFault::PatchPastEnd:
-            return console.Text("a patch block runs past the end of the file",
-                                "パッチがファイルの終わりを越えています");
+            return console.Text(ToolText::FaultPatchPastEnd);
         case RevisionFault::TableOutsideFont:
-            return console.Text("a table reaches past the end of the revised font",
-                                "テーブルが改訂後のフォントの終わりを越えています");
+            return console.Text(ToolText::FaultTableOutsideFont);
         case RevisionFault::TableOffBoundary:
-            return console.Text("a table does not start on a 4-byte boundary",
-                                "テーブルが 4 バイト境界から始まっていません");
+            return console.Text(ToolText::FaultTableOffBoundary);
         case RevisionFault::TablesOverlap:
-            return console.Text("a table lies over the directory or another table",
-                                "テーブルがディレクトリまたは別のテーブルに重なっています");
+            return console.Text(ToolText::FaultTablesOverlap);
         case RevisionFault::TooMuchZeroTail:
-            return console.Text("the revised font goes on for more than 64 KiB after its last table",
-                                "改訂後のフォントが最後のテーブルの後に 64 KiB を超えて続きます");
+            return console.Text(ToolText::FaultTooMuchZeroTail);
         case RevisionFault::NoMemory:
-            return console.Text("there is not enough memory to read it", "読み込むためのメモリが足りません");
+            return console.Text(ToolText::FaultNoMemory);
         case RevisionFault::TableCountDiffers:
-            return console.Text("its table count differs from the font's",
-                                "テーブル数がフォントのテーブル数と違います");
+            return console.Text(ToolText::FaultTableCountDiffers);
         case RevisionFault::FontTooShort:
-            return console.Text("the revised font is too short for its table directory",
-                                "改訂後のフォントがテーブルディレクトリより短いです");
+            return console.Text(ToolText::FaultFontTooShort);
         case RevisionFault::FontTooLarge:
-            return console.Text("the revised font would be larger than the font, the revision file and 64 KiB together",
-                                "改訂後のフォントが、フォントと改訂ファイルと 64 KiB の合計より大きくなります");
+            return console.Text(ToolText::FaultFontTooLarge);
         case RevisionFault::SlotMissing:
-            return console.Text("no table record carries one of the directory positions",
-                                "ディレクトリの位置のどれかに当たるテーブルレコードがありません");
+            return console.Text(ToolText::FaultSlotMissing);
         case RevisionFault::TagNotInstalled:
-            return console.Text("it names a table the font does not have",
-                                "フォントにないテーブルを指定しています");
+            return console.Text(ToolText::FaultTagNotInstalled);
         case RevisionFault::TableNamedTwice:
-            return console.Text("two table records name the same table",
-                                "2 つのテーブルレコードが同じテーブルを指定しています");
+            return console.Text(ToolText::FaultTableNamedTwice);
         case RevisionFault::OperationOutsideTable:
-            return console.Text("a patch copies or writes outside its table",
-                                "パッチがテーブルの外をコピーまたは書き込みしています");
+            return console.Text(ToolText::FaultOperationOutsideTable);
     }
-    return console.Text("the revision file cannot be used", "改訂ファイルを使えません");
+    return console.Text(ToolText::FaultUnusable);
 }
 
 }  // namespace kanafix::tool

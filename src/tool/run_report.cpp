@@ -82,9 +82,7 @@ void RunReport::Skipped(size_t index, const std::string& reason) {
     font.reason = reason;
     // Shown even when quiet: the font still needs the revision.
     console_.err << "kanafix-tool: " << command_ << ": "
-                 << Format(console_.Text("skipped '%s': %s; the other fonts are revised",
-                                         "'%s' を飛ばしました: %s。その他のフォントは改訂します"),
-                           PrintableText(font.path).c_str(), reason.c_str())
+                 << Format(console_.Text(ToolText::SkippedFont), PrintableText(font.path).c_str(), reason.c_str())
                  << "\n";
     console_.err.flush();
 }
@@ -135,13 +133,11 @@ void RunReport::PrintFontDone(const FontLine& font) const {
     const std::string path = PrintableText(font.path);
     if (!dryRun_) {
         if (font.outcome == Outcome::Revised) {
-            err << console_.Text("revised: ", "改訂しました: ") << path << "\n";
+            err << console_.Text(ToolText::RevisedFont) << path << "\n";
         } else if (font.outcome == Outcome::ReplacedAtRestart) {
-            err << console_.Text("replaced at the next restart (the font is in use): ",
-                                 "次の再起動で置き換わります（使用中のフォント）: ")
-                << path << "\n";
+            err << console_.Text(ToolText::ReplacedAtRestart) << path << "\n";
         } else if (font.outcome == Outcome::Failed) {
-            err << console_.Text("failed: ", "失敗しました: ") << path << "\n";
+            err << console_.Text(ToolText::FailedFont) << path << "\n";
         }
         err.flush();
         return;
@@ -153,16 +149,12 @@ void RunReport::PrintFontDone(const FontLine& font) const {
             << (p.revised ? Revision(p.revisedFontRevision) : std::string("?")) << "\n";
     }
     if (font.previewed && !p.patchedTables.empty()) {
-        err << console_.Text("    tables patched: ", "    変更するテーブル: ") << TableList(p.patchedTables)
-            << "\n";
+        err << console_.Text(ToolText::TablesPatched) << TableList(p.patchedTables) << "\n";
     }
     if (font.outcome == Outcome::Revised) {
-        err << console_.Text("    the revised font was written to a temporary file and verifies\n",
-                             "    改訂後のフォントを一時ファイルに書き、検証しました\n");
+        err << console_.Text(ToolText::DryRunVerified);
     } else if (font.outcome == Outcome::Failed) {
-        err << Format(console_.Text("    the revision would fail (status %d)\n",
-                                    "    改訂は失敗します (結果 %d)\n"),
-                      font.status);
+        err << Format(console_.Text(ToolText::DryRunWouldFail), font.status);
     }
     err.flush();
 }
@@ -171,10 +163,8 @@ void RunReport::PrintPassedOver() const {
     // Errors: shown even when quiet.
     for (const NotRead& item : notRead_) {
         console_.err << "kanafix-tool: " << command_ << ": "
-                     << Format(item.folder ? console_.Text("did not search the folder '%s': %s",
-                                                           "フォルダ '%s' を検索できませんでした: %s")
-                                           : console_.Text("cannot read the revision file '%s': %s",
-                                                           "改訂ファイル '%s' を読み込めません: %s"),
+                     << Format(item.folder ? console_.Text(ToolText::FolderNotSearched)
+                                           : console_.Text(ToolText::RevisionFileUnreadable),
                                PrintableText(item.path).c_str(), item.reason.c_str())
                      << "\n";
     }
@@ -183,22 +173,15 @@ void RunReport::PrintPassedOver() const {
         if (font.outcome == Outcome::Unreadable) {
             // An error: shown even when quiet.
             console_.err << "kanafix-tool: " << command_ << ": "
-                         << Format(console_.Text("cannot read the candidate '%s': %s",
-                                                 "候補 '%s' を読み込めません: %s"),
-                                   path.c_str(), font.reason.c_str())
+                         << Format(console_.Text(ToolText::CandidateUnreadable), path.c_str(), font.reason.c_str())
                          << "\n";
         } else if (quiet_) {
             continue;
         } else if (font.outcome == Outcome::ReplacedAtRestart) {
-            console_.err << Format(console_.Text("waiting for the restart: %s (its revised copy replaces it "
-                                                 "at the next restart)\n",
-                                                 "再起動待ちです: %s（改訂したフォントが次の再起動で置き換わります）\n"),
-                                   path.c_str());
+            console_.err << Format(console_.Text(ToolText::WaitingForRestart), path.c_str());
         } else {
-            console_.err << Format(console_.Text("already revised: %s (%s, fontRevision %s)\n",
-                                                 "改訂済みです: %s (%s、fontRevision %s)\n"),
-                                   path.c_str(), PrintableText(font.fontName).c_str(),
-                                   Revision(font.preview.fontRevision).c_str());
+            console_.err << Format(console_.Text(ToolText::AlreadyRevised), path.c_str(),
+                                   PrintableText(font.fontName).c_str(), Revision(font.preview.fontRevision).c_str());
         }
     }
     console_.err.flush();
@@ -238,18 +221,11 @@ void RunReport::PrintResultLine() const {
     const size_t failed = Count(Outcome::Failed);
     const size_t untouched = found_.size() - revised - atRestart - failed;
     if (dryRun_) {
-        console_.err << Format(console_.Text("Dry run: %zu would be revised, %zu left untouched, %zu failed.\n",
-                                             "確認のみ: 改訂できる %zu、変更なし %zu、失敗 %zu\n"),
-                               revised, untouched, failed);
+        console_.err << Format(console_.Text(ToolText::DryRunResult), revised, untouched, failed);
     } else if (atRestart > 0) {
-        console_.err << Format(console_.Text("Result: %zu revised, %zu replaced at the next restart, %zu left "
-                                             "untouched, %zu failed.\n",
-                                             "結果: 改訂 %zu、再起動で置き換え %zu、変更なし %zu、失敗 %zu\n"),
-                               revised, atRestart, untouched, failed);
+        console_.err << Format(console_.Text(ToolText::ResultWithRestart), revised, atRestart, untouched, failed);
     } else {
-        console_.err << Format(console_.Text("Result: %zu revised, %zu left untouched, %zu failed.\n",
-                                             "結果: 改訂 %zu、変更なし %zu、失敗 %zu\n"),
-                               revised, untouched, failed);
+        console_.err << Format(console_.Text(ToolText::Result), revised, untouched, failed);
     }
     console_.err.flush();
 }
@@ -364,15 +340,17 @@ int RunReport::Finish(revise::RevisionStatus status, const std::string& failure)
     for (const FontLine& font : found_) {
         if (font.outcome == Outcome::Failed && !font.failedStep.empty()) {
             const std::string reason = ReasonText(console_, font.reason);
-            err << console_.Text("The step that failed: ", "失敗した処理: ") << StepText(console_, font.failedStep)
-                << (reason.empty() ? "" : console_.Text(" (", "（") + reason + console_.Text(")", "）")) << "\n";
+            err << console_.Text(ToolText::FailedStep) << StepText(console_, font.failedStep)
+                << (reason.empty()
+                        ? ""
+                        : console_.Text(ToolText::OpenParenthesis) + reason + console_.Text(ToolText::CloseParenthesis))
+                << "\n";
         }
     }
     if (status != revise::kStatusOk && !quiet_) {
         for (const FontLine& font : found_) {
             if (font.outcome == Outcome::Found) {
-                err << console_.Text("left as it was: ", "変更していません: ") << PrintableText(font.path)
-                    << "\n";
+                err << console_.Text(ToolText::LeftAsItWas) << PrintableText(font.path) << "\n";
             }
         }
     }
@@ -381,34 +359,18 @@ int RunReport::Finish(revise::RevisionStatus status, const std::string& failure)
     const size_t atRestart = CountAwaitingRestart();
     if (!quiet_) {
         if (dryRun_) {
-            err << (status == revise::kStatusOk
-                        ? console_.Text("Every font was revised into a temporary file and verified; no "
-                                        "installed font was changed.\n",
-                                        "すべてのフォントを一時ファイルに改訂して検証しました。"
-                                        "インストール済みのフォントは変更していません。\n")
-                        : console_.Text("No installed font was changed.\n",
-                                        "インストール済みのフォントは変更していません。\n"));
+            err << (status == revise::kStatusOk ? console_.Text(ToolText::DryRunNothingChanged)
+                                                : console_.Text(ToolText::NoInstalledFontChanged));
         } else {
             if (status == revise::kStatusOk && Count(Outcome::Skipped) == 0) {
-                err << console_.Text("The Torivane fonts were revised successfully.\n",
-                                     "Torivane の改訂が正常に終了しました。\n");
+                err << console_.Text(ToolText::RevisedSuccessfully);
             } else if (status == revise::kStatusOk) {
-                err << console_.Text("The fonts listed as skipped were left as they were; run the "
-                                     "revision again for them.\n",
-                                     "飛ばしたと表示したフォントは変更していません。"
-                                     "もう一度改訂を実行してください。\n");
+                err << console_.Text(ToolText::SkippedLeftAsTheyWere);
             } else if (revised > 0) {
-                err << console_.Text("The fonts listed as revised stay revised; the others were left as "
-                                     "they were.\n",
-                                     "改訂したと表示したフォントは改訂済みのままです。"
-                                     "その他のフォントは変更していません。\n");
+                err << console_.Text(ToolText::RevisedStayRevised);
             }
             if (atRestart > 0) {
-                err << Format(console_.Text("%zu font(s) in use are replaced by their revised copies when the "
-                                            "system restarts: a restart is needed.\n",
-                                            "使用中のフォント %zu 個は、システムの再起動で改訂後のフォントに"
-                                            "置き換わります。再起動が必要です。\n"),
-                              atRestart);
+                err << Format(console_.Text(ToolText::FontsInUseNeedRestart), atRestart);
             } else if (revised > 0) {
                 err << RestartAdvice(console_, false);
             }

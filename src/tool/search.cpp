@@ -30,8 +30,8 @@ constexpr char kCommand[] = "search";
 class SearchObserver : public run::RunObserver {
 public:
     explicit SearchObserver(SearchProgress& search) : search_(search) {}
-    int OnSearchProgress(const char* text) override { return ReportSearchProgress(text, &search_); }
-    int OnFontProgress(int, int, const char*, const char*) override { return 0; }  // no font is revised
+    int OnSearchProgress(const catalog::SearchEvent& event) override { return ReportSearchProgress(event, &search_); }
+    int OnFontProgress(const revise::ProgressEvent&) override { return 0; }  // no font is revised
 
 private:
     SearchProgress& search_;

@@ -20,6 +20,6 @@ struct SearchProgress {
 };
 
 // A catalog::SearchCallback; `context` is a SearchProgress.
-int ReportSearchProgress(const char* text, void* context);
+int ReportSearchProgress(const catalog::SearchEvent& event, void* context);
 
 }  // namespace kanafix::tool

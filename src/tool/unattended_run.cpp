@@ -142,7 +142,7 @@ public:
     // Each font is kept below the backup folder before it is replaced.
     void KeepCopiesWith(BackupKeeper* keeper) { keeper_ = keeper; }
 
-    int OnSearchProgress(const char* text) override { return ReportSearchProgress(text, &search_); }
+    int OnSearchProgress(const catalog::SearchEvent& event) override { return ReportSearchProgress(event, &search_); }
 
     void OnFontStart(size_t index) override {
         backupFailed_ = false;
@@ -150,8 +150,8 @@ public:
             report_.Preview(index);
         }
     }
-    int OnFontProgress(int overallPercent, int currentPercent, const char* line1, const char* line2) override {
-        printer_.Report(overallPercent, currentPercent, line1, line2);
+    int OnFontProgress(const revise::ProgressEvent& event) override {
+        printer_.Report(event);
         return platform::Sys().InterruptRequested() ? 1 : 0;
     }
     // The copy is made from the bytes the engine read, through the folder it

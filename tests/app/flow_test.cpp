@@ -14,7 +14,6 @@
 
 #include "app/res/resource.h"
 #include "app/res/resources.h"
-#include "texts/string_table.h"
 #include "app/wizard_app.h"
 #include "app_test_support.h"
 #include "catalog/revision_catalog.h"
@@ -22,6 +21,7 @@
 #include "support/fake_platform.h"
 #include "support/font_builder.h"
 #include "support/temp_dir.h"
+#include "texts/string_table.h"
 #include "ui/message_pump.h"
 #include "ui/modal_script.h"
 

@@ -1,4 +1,4 @@
-// The progress window and ReportProgress: figures and texts, the stop and its
+// The progress window and ReportProgress: figures and the wizard's texts, the stop and its
 // confirmation, Enter and Esc, the pause after the last report.
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include "app/res/resource.h"
 #include "app/res/resources.h"
 #include "app_test_support.h"
+#include "revise/progress_report.h"
 #include "ui/message_pump.h"
 #include "ui/modal_script.h"
 
@@ -31,8 +32,9 @@ protected:
     // A click on 中　止 that waits in the queue, as a user's click does while
     // the engine works; the next report's pump handles it.
     void ClickStop() { ASSERT_TRUE(progress.Window()->ClickButton(IDC_PROGRESS_STOP, true)); }
-    int Report(int overall, int current, const char* line1 = "一", const char* line2 = "二") {
-        return ReportProgress(overall, current, line1, line2, &progress);
+    int Report(int overall, int current, texts::ProgressStep step = revise::kStepOpening,
+               std::string_view path = "/fonts/a.otf") {
+        return ReportProgress({overall, current, step, path}, &progress);
     }
 
     std::vector<int> sleeps;
@@ -45,7 +47,7 @@ TEST_F(ProgressDialogTest, StartsHiddenWithEmptyFieldsAndIsShownByAReport) {
     CProgressDialog fresh;
     ASSERT_TRUE(fresh.CreateModeless(nullptr));
     EXPECT_FALSE(fresh.IsWindowVisible());
-    EXPECT_EQ(ReportProgress(0, 0, "", "", &fresh), 0);
+    EXPECT_EQ(ReportProgress({0, 0, revise::kStepOpening, ""}, &fresh), 0);
     EXPECT_TRUE(fresh.IsWindowVisible());
 
     EXPECT_EQ(Bar(IDC_OVERALL_BAR), 0);
@@ -62,33 +64,39 @@ TEST_F(ProgressDialogTest, ShowsWhileItsOwnerIsHidden) {
     CProgressDialog owned;
     ASSERT_TRUE(owned.CreateModeless(&progress));
     progress.ShowWindow(ui::kSwHide);
-    EXPECT_EQ(ReportProgress(1, 2, "", "", &owned), 0);
+    EXPECT_EQ(ReportProgress({1, 2, revise::kStepOpening, ""}, &owned), 0);
     EXPECT_TRUE(owned.IsWindowVisible());
 }
 
 TEST_F(ProgressDialogTest, ReportsMoveTheBarsAndWriteFiguresAndTexts) {
     struct Case {
         int overall, current;
+        texts::ProgressStep step;
+        const char* path;
         const char* line1;
         const char* line2;
         const char* overallText;
         const char* currentText;
         int overallBar, currentBar;
     } const cases[] = {
-        {40, 75, "/fonts/N-QRZa.otf を改訂中", "テーブルを作成中", "40%", "75%", 40, 75},
-        {120, 0, "a", "b", "120%", "0%", 100, 0},
-        {0, -3, "", "", "0%", "-3%", 0, 0},
-        {5, 100, nullptr, nullptr, "5%", "100%", 5, 100},
+        {40, 75, revise::kStepCreating, "/fonts/N-QRZa.otf", "/fonts/N-QRZa.otfの改訂をしています。",
+         "N-QRZaのファイルを作成しています。", "40%", "75%", 40, 75},
+        {120, 0, revise::kStepTagsRead, "a", "aの改訂をしています。", "タグデータを読み込みました。", "120%", "0%",
+         100, 0},
+        {0, -3, revise::kStepCopying, "", "の改訂をしています。",
+         "テンポラリフォルダからファイルをコピーしています。", "0%", "-3%", 0, 0},
+        {5, 100, revise::kStepOpening, "/f/b.c.otf", "/f/b.c.otfの改訂をしています。",
+         "b.cのファイルをオープンしています。", "5%", "100%", 5, 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.overallText);
-        EXPECT_EQ(Report(c.overall, c.current, c.line1, c.line2), 0);
+        EXPECT_EQ(Report(c.overall, c.current, c.step, c.path), 0);
         EXPECT_EQ(Text(IDC_OVERALL_PERCENT), c.overallText);
         EXPECT_EQ(Text(IDC_CURRENT_PERCENT), c.currentText);
         EXPECT_EQ(Bar(IDC_OVERALL_BAR), c.overallBar);
         EXPECT_EQ(Bar(IDC_CURRENT_BAR), c.currentBar);
-        EXPECT_EQ(Text(IDC_LINE_TEXT1), c.line1 ? c.line1 : "");
-        EXPECT_EQ(Text(IDC_LINE_TEXT2), c.line2 ? c.line2 : "");
+        EXPECT_EQ(Text(IDC_LINE_TEXT1), c.line1);
+        EXPECT_EQ(Text(IDC_LINE_TEXT2), c.line2);
     }
     EXPECT_TRUE(script.Shown().empty());
 }
@@ -126,11 +134,11 @@ TEST_F(ProgressDialogTest, ADeclinedStopClearsTheRequestAndTheRunGoesOn) {
             answers.Press(IDD_MESSAGE_DIALOG, 2, inspect);  // いいえ
         }
         ClickStop();
-        EXPECT_EQ(Report(30, 50, "今のフォント"), 0);
+        EXPECT_EQ(Report(30, 50, revise::kStepReading, "/今のフォント.otf"), 0);
         EXPECT_EQ(progress.StopRequested(), 0);
         ASSERT_EQ(answers.ShownIds(), std::vector<int>{IDD_MESSAGE_DIALOG});
         EXPECT_EQ(answers.Shown()[0].TextOf(IDC_MESSAGE_EDIT), LoadString(IDS_STOP_REVISION));
-        EXPECT_EQ(lineAtQuestion, "今のフォント");  // the report is shown before the question
+        EXPECT_EQ(lineAtQuestion, "/今のフォント.otfの改訂をしています。");  // the report is shown before the question
         EXPECT_EQ(Report(31, 60), 0);  // asks nothing
         EXPECT_EQ(answers.Shown().size(), 1u);
         EXPECT_TRUE(answers.Unexpected().empty());

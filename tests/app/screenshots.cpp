@@ -7,7 +7,6 @@
 
 #include "app/about_dialog.h"
 #include "app/message_dialogs.h"
-#include "texts/string_table.h"
 #include "app/progress_dialog.h"
 #include "app/res/resource.h"
 #include "app/res/resources.h"
@@ -16,9 +15,11 @@
 #include "app/wizard_app.h"
 #include "catalog/revision_catalog.h"
 #include "platform/platform.h"
+#include "revise/progress_report.h"
 #include "support/fake_platform.h"
 #include "support/font_builder.h"
 #include "support/temp_dir.h"
+#include "texts/string_table.h"
 #include "ui/message_pump.h"
 #include "ui/modal_script.h"
 #include "ui/window_system.h"
@@ -143,9 +144,7 @@ int Run(const std::string& folder) {
     CProgressDialog progress;
     progress.CreateModeless(nullptr);
     progress.ShowWindow(ui::kSwShow);
-    const std::string line1 = kSampleFont + "の改訂をしています。";
-    ReportProgress(62, 75, line1.c_str(),
-                   "N-QRZ-Torivane-Regularのファイルにチェックサムを再計算しています。", &progress);
+    ReportProgress(revise::ProgressEvent{62, 75, revise::kStepChecksum, kSampleFont}, &progress);
     ui::PumpMessages();
     shooter.Save(progress, "130-progress");
     progress.DestroyWindow();
@@ -153,7 +152,7 @@ int Run(const std::string& folder) {
     CSearchDialog search;
     search.CreateModeless(nullptr);
     search.ShowWindow(ui::kSwShow);
-    ReportSearchProgress((std::string(kSampleFolder) + "を検索しています。").c_str(), &search);
+    ReportSearchProgress({texts::SearchStep::WalkingFolder, kSampleFolder}, &search);
     ui::PumpMessages();
     shooter.Save(search, "170-search");
     search.DestroyWindow();

@@ -1,4 +1,4 @@
-// The search window and ReportSearchProgress.
+// The search window and ReportSearchProgress, which words the search's reports.
 #include <gtest/gtest.h>
 
 #include "app/res/resource.h"
@@ -22,7 +22,10 @@ protected:
     }
     std::string Status() { return ControlText(search, IDC_SEARCH_STATUS); }
     void ClickStop() { ASSERT_TRUE(search.Window()->ClickButton(IDC_SEARCH_STOP, true)); }
-    int Report(const char* text) { return ReportSearchProgress(text, &search); }
+    int Report(const std::string& text) { return search.UpdateStatus(text); }
+    int Report(texts::SearchStep step, std::string_view folder) {
+        return ReportSearchProgress({step, folder}, &search);
+    }
 
     ui::ModalScript script;  // no dialog may open unless a test expects it
     CSearchDialog search;
@@ -32,16 +35,14 @@ TEST_F(SearchDialogTest, ShowsTheLatestReport) {
     CSearchDialog fresh;
     ASSERT_TRUE(fresh.CreateModeless(nullptr));
     EXPECT_FALSE(fresh.IsWindowVisible());
-    EXPECT_EQ(ReportSearchProgress("a", &fresh), 0);
+    EXPECT_EQ(ReportSearchProgress({texts::SearchStep::WalkingFolder, "/a/"}, &fresh), 0);
     EXPECT_TRUE(fresh.IsWindowVisible());
 
     EXPECT_EQ(Status(), "");
-    EXPECT_EQ(Report("/ドライブを検索しました。"), 0);
+    EXPECT_EQ(Report(texts::SearchStep::DriveListed, "/"), 0);
     EXPECT_EQ(Status(), "/ドライブを検索しました。");
-    EXPECT_EQ(Report("/usr/share/fonts/を検索しています。"), 0);
+    EXPECT_EQ(Report(texts::SearchStep::WalkingFolder, "/usr/share/fonts/"), 0);
     EXPECT_EQ(Status(), "/usr/share/fonts/を検索しています。");
-    EXPECT_EQ(Report(nullptr), 0);
-    EXPECT_EQ(Status(), "");
     search.ShowWindow(ui::kSwHide);
     Report("x");
     EXPECT_TRUE(search.IsWindowVisible());

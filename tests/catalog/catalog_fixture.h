@@ -35,15 +35,15 @@ inline Bytes EligibleFont(const std::string& fifthText = "Torivane", uint32_t fo
     return SampleFont(options);
 }
 
-// Every text the search sends, in order; answers "stop" for the texts that
-// `stopAt` accepts.
+// Every report the search sends, in order, in the wizard's words; answers
+// "stop" for the texts that `stopAt` accepts.
 struct Recorder {
     std::vector<std::string> texts;
     std::function<bool(const std::string&)> stopAt;
 
-    static int Callback(const char* text, void* context) {
+    static int Callback(const catalog::SearchEvent& event, void* context) {
         auto* self = static_cast<Recorder*>(context);
-        self->texts.emplace_back(text);
+        self->texts.push_back(catalog::SearchText(event));
         return self->stopAt && self->stopAt(self->texts.back()) ? 1 : 0;
     }
 };

@@ -16,6 +16,7 @@
 
 #include "catalog/revision_catalog.h"
 #include "platform/platform.h"
+#include "revise/progress_report.h"
 #include "revise/revision_status.h"
 #include "support/fake_platform.h"
 #include "support/font_builder.h"
@@ -81,15 +82,16 @@ struct ProgressLog {
 
     static inline std::vector<int> withoutContext;
 
-    static int Callback(int overall, int current, const char* line1, const char* line2,
-                        void* context) {
+    // Records each report in the wizard's words.
+    static int Callback(const revise::ProgressEvent& event, void* context) {
         if (context == nullptr) {
-            withoutContext.push_back(current);
+            withoutContext.push_back(event.currentPercent);
             return 0;
         }
         auto* log = static_cast<ProgressLog*>(context);
-        log->reports.push_back({overall, current, line1, line2});
-        return current == log->stopAt ? 1 : 0;
+        const revise::ProgressLines lines = revise::ProgressTexts(event);
+        log->reports.push_back({event.overallPercent, event.currentPercent, lines.line1, lines.line2});
+        return event.currentPercent == log->stopAt ? 1 : 0;
     }
 
     std::vector<int> Currents() const {

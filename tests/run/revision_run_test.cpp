@@ -35,9 +35,9 @@ public:
         events.push_back("approve?");
         return approve;
     }
-    int OnSearchProgress(const char*) override { return 0; }
+    int OnSearchProgress(const catalog::SearchEvent&) override { return 0; }
     void OnFontStart(size_t index) override { events.push_back("start " + std::to_string(index)); }
-    int OnFontProgress(int, int, const char*, const char*) override { return 0; }
+    int OnFontProgress(const revise::ProgressEvent&) override { return 0; }
     void OnFontEnd(size_t index, const run::FontResult& result) override {
         events.push_back("end " + std::to_string(index) + " status " + std::to_string(result.status) +
                          (result.passedOver ? " passed over" : ""));

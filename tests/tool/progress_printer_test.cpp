@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "revise/progress_report.h"
 #include "tool/console.h"
 #include "tool/display_width.h"
 #include "tool/progress_printer.h"
@@ -51,12 +52,11 @@ TEST(ProgressPrinter, EveryRedrawFitsTheWidthOfThatMoment) {
     int columns = 60;
     Console console{in, out, err, false, true, Language::Japanese, [&] { return columns; }};
     ProgressPrinter printer(console);
-    const std::string line1 = "/usr/share/fonts/とても長い名前のフォルダ/N-QRZTorivane-Regular.otfの改訂をしています。";
-    const std::string line2 = "N-QRZTorivane-Regularのファイルにシリアルナンバーを書き込んでいます。";
+    const std::string font = "/usr/share/fonts/とても長い名前のフォルダ/N-QRZTorivane-Regular.otf";
     for (int width : {60, 30, 80, 45}) {
         columns = width;
         err.str("");
-        printer.Report(50, 65, line1.c_str(), line2.c_str());
+        printer.Report({50, 65, revise::kStepWritingSerial, font});
         const std::vector<std::string> lines = DrawnLines(err.str());
         ASSERT_EQ(lines.size(), 2u) << err.str();
         for (const std::string& line : lines) {
@@ -81,16 +81,19 @@ TEST(ProgressPrinter, QuietDrawsNothingAndPlainLinesOffATerminal) {
     std::ostringstream err;
     Console terminal{in, out, err, false, true, Language::English, [] { return 60; }};
     ProgressPrinter quiet(terminal, true);
-    quiet.Report(10, 10, "a", "b");
+    quiet.Report({10, 10, revise::kStepOpening, "/f/a.otf"});
     quiet.Search("/x/", 1, 1);
     EXPECT_EQ(err.str(), "");
 
     Console plain{in, out, err, false, false, Language::English, {}};
     ProgressPrinter printer(plain);
     printer.Search("/x/", 1, 1);
-    printer.Report(10, 20, "line one", "line two");
-    printer.Report(30, 40, "line one", "line three");
-    EXPECT_EQ(err.str(), "line one\n 10%  20%  line two\n 30%  40%  line three\n");
+    printer.Report({10, 20, revise::kStepOpening, "/f/a.otf"});
+    printer.Report({30, 40, revise::kStepTagsRead, "/f/a.otf"});
+    printer.Report({50, 50, revise::kStepReading, "/f/b\x1b.otf"});
+    EXPECT_EQ(err.str(),
+              "Revising /f/a.otf\n 10%  20%  Opening a\n 30%  40%  Table data read\n"
+              "Revising /f/b\\x1B.otf\n 50%  50%  Reading b\\x1B\n");
 }
 
 }  // namespace
