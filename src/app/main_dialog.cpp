@@ -1,21 +1,17 @@
 #include "app/main_dialog.h"
 
-#include <memory>
 #include <string>
 
 #include "app/about_dialog.h"
 #include "app/message_dialogs.h"
-#include "app/closing_message.h"
 #include "app/progress_dialog.h"
 #include "app/res/resource.h"
 #include "app/res/resources.h"
 #include "app/search_dialog.h"
 #include "app/start_dialog.h"
-#include "catalog/revision_catalog.h"
 #include "env/environment.h"
 #include "platform/platform.h"
-#include "revise/font_reviser.h"
-#include "revise/revision_status.h"
+#include "texts/string_table.h"
 
 namespace kanafix::app {
 
@@ -25,14 +21,27 @@ namespace {
 constexpr char kFontListHeading[] = "フォント名";
 constexpr int kFontListColumnWidth = 600;
 
+// The wizard's side of the run: the start dialog, then the search window
+// and the progress window while each is shown.
+class WizardRunObserver : public run::RunObserver {
+public:
+    bool ApproveStart() override {
+        CStartDialog start;
+        return start.DoModal() != ui::kIdCancel;
+    }
+    int OnSearchProgress(const catalog::SearchEvent& event) override { return ReportSearchProgress(event, search); }
+    int OnFontProgress(const revise::ProgressEvent& event) override { return ReportProgress(event, progress); }
+
+    CSearchDialog* search = nullptr;
+    CProgressDialog* progress = nullptr;
+};
+
 }  // namespace
 
 CMainDialog::CMainDialog()
-    : ui::Dialog(Resources(), IDD_MAIN_DIALOG), m_icon(Resources().FindIcon(IDR_MAINFRAME)) {}
+    : ui::Dialog(Resources(), IDD_MAIN_DIALOG), m_icon(Resources().FindIcon(IDR_MAINFRAME)), m_run(run::RunOptions{}) {}
 
-CMainDialog::~CMainDialog() {
-    catalog::RevisionCatalog::Release();
-}
+CMainDialog::~CMainDialog() = default;
 
 void CMainDialog::DoDataExchange(ui::DataExchange& dx) {
     ui::Dialog::DoDataExchange(dx);
@@ -54,16 +63,8 @@ bool CMainDialog::OnInitDialog() {
     SetIcon(m_icon, true);
     SetIcon(m_icon, false);
 
-    // The catalogue is built before any check.
-    catalog::RevisionCatalog::Instance();
-
-    if (!CheckEnvironment()) {
-        EndDialog(0);
-        return false;
-    }
-
-    CStartDialog start;
-    if (start.DoModal() == ui::kIdCancel) {
+    WizardRunObserver observer;
+    if (!ShowRefusal(m_run.Prepare(observer))) {
         EndDialog(0);
         return false;
     }
@@ -71,44 +72,42 @@ bool CMainDialog::OnInitDialog() {
     m_fontList.InsertColumn(0, kFontListHeading, ui::kLvcfmtLeft, kFontListColumnWidth, 1);
     m_fontList.SetExtendedStyle(0, ui::kLvsExFullRowSelect);
 
-    if (catalog::RevisionCatalog::Instance().EntryCount() == 0) {
-        ShowMessage<COKDialog>(IDS_NO_REVISION_FILE);
-        EndDialog(0);
-        return false;
-    }
-
     // The search runs behind the search window; a stopped search lists what
     // it found up to then.
     CSearchDialog search;
     search.CreateModeless(this);
     search.ShowWindow(ui::kSwShow);
     search.UpdateWindow();
-    catalog::RevisionCatalog::Instance().SearchInstalledFonts(ReportSearchProgress, &search);
+    observer.search = &search;
+    m_run.Search({}, observer);  // no roots: the machine's drives
 
-    const catalog::RevisionCatalog& found = catalog::RevisionCatalog::Instance();
-    for (size_t i = 0; i < found.FoundFontCount(); ++i) {
-        m_fontList.InsertItem(static_cast<int>(i), found.FoundFontAt(i).path);
+    for (size_t i = 0; i < m_run.FoundFontCount(); ++i) {
+        m_fontList.InsertItem(static_cast<int>(i), m_run.FoundFontAt(i).path);
     }
     search.DestroyWindow();
     return true;
 }
 
-int CMainDialog::CheckEnvironment() {
-    char versionName[env::kVersionNameSize] = {};
-    const int code = env::IdentifyWindowsVersion(versionName);
-    if (code == env::kVersionQueryFailed) {
-        ShowMessage<COKDialog>(IDS_SETUP_FAILED);
-        return 0;
+bool CMainDialog::ShowRefusal(run::Refusal refusal) {
+    switch (refusal) {
+        case run::Refusal::None:
+            return true;
+        case run::Refusal::VersionQueryFailed:
+            ShowMessage<COKDialog>(IDS_SETUP_FAILED);
+            break;
+        case run::Refusal::UnsupportedSystem:
+            ShowMessage<COKDialog>(IDS_UNSUPPORTED_SYSTEM);
+            break;
+        case run::Refusal::NoRights:
+            ShowMessage<COKDialog>(IDS_NO_ADMINISTRATOR);
+            break;
+        case run::Refusal::NoRevisionFiles:
+            ShowMessage<COKDialog>(IDS_NO_REVISION_FILE);
+            break;
+        case run::Refusal::NotStarted:
+            break;  // the user left the start dialog
     }
-    if (code == env::kVersionTooOld || code == env::kVersionNotRecognised) {
-        ShowMessage<COKDialog>(IDS_UNSUPPORTED_SYSTEM);
-        return 0;
-    }
-    if (env::CheckUserRights()) {
-        return 1;
-    }
-    ShowMessage<COKDialog>(IDS_NO_ADMINISTRATOR);
-    return 0;
+    return false;
 }
 
 void CMainDialog::OnCommand(int id) {
@@ -135,20 +134,16 @@ void CMainDialog::OnSysCommand(int id) {
 }
 
 void CMainDialog::OnExecute() {
-    const catalog::RevisionCatalog& catalog = catalog::RevisionCatalog::Instance();
-    const int fontCount = static_cast<int>(catalog.FoundFontCount());
-    if (fontCount == 0) {
+    if (m_run.FoundFontCount() == 0) {
         ShowMessage<COKDialog>(IDS_NO_TARGET_FONT);
         return;
     }
 
-    // One run at a time on the machine (another wizard under another name,
-    // or kanafix-tool revise): two runs would revise a font twice. Held until
-    // the run ends; a run that cannot take it changes nothing and closes
-    // with the message of a stopped run.
-    std::unique_ptr<platform::RunLock> runLock;
+    // One run at a time on the machine, held until the run ends; a run that
+    // cannot take it changes nothing and closes with the message of a
+    // stopped run. Where no lock can be taken at all the run goes on.
     platform::FileFailure lockFailure;
-    if (platform::Sys().ClaimRunLock(runLock, lockFailure) == platform::LockStatus::HeldElsewhere) {
+    if (m_run.ClaimRunLock(lockFailure) == platform::LockStatus::HeldElsewhere) {
         ShowWindow(ui::kSwHide);
         CEndDialog dialog;
         dialog.SetMessage(LoadString(IDS_REVISION_STOPPED));
@@ -165,43 +160,28 @@ void CMainDialog::OnExecute() {
     progress.ShowWindow(ui::kSwShow);
     progress.UpdateWindow();
 
-    revise::RevisionStatus status = revise::kStatusOk;
-    const catalog::FoundFont* font = nullptr;
-    for (int i = 0; i < fontCount; ++i) {
-        font = &catalog.FoundFontAt(static_cast<size_t>(i));
-        auto reviser = std::make_unique<revise::FontReviser>();
-        if (font->skip == 0) {
-            status = reviser->ReviseFont(catalog.MakeRevisionTarget(*font), ReportProgress, &progress,
-                                         fontCount, i);
-        }
-        reviser.reset();
-        if (status != revise::kStatusOk) {
-            break;  // `font` is the font that failed
-        }
-    }
+    WizardRunObserver observer;
+    observer.progress = &progress;
+    const run::Outcome outcome = m_run.Revise(observer);
     progress.DestroyWindow();
 
-    ShowClosingMessage(status, *font);
+    ShowClosingMessage(outcome.message);
+    m_run.ReleaseRunLock();
     EndDialog(ui::kIdOk);
 }
 
-void CMainDialog::ShowClosingMessage(int status, const catalog::FoundFont& font) {
-    std::string revisionPath;
-    if (status == revise::kStatusRevisionUnreadable) {
-        const catalog::RevisionEntry* entry = catalog::RevisionCatalog::Instance().FindEntryForFont(font);
-        revisionPath = entry ? entry->revisionPath : "";
-    }
-    const ClosingMessage message = ChooseClosingMessage(status, font.path, revisionPath);
+void CMainDialog::ShowClosingMessage(const run::ClosingMessage& message) {
+    const std::string text = texts::FormatResourceString(message.stringId, message.argument);
     if (message.stringId == IDS_REVISION_SUCCEEDED) {
         CNormalEndDialog dialog;
-        dialog.SetMessage(message.text);
+        dialog.SetMessage(text);
         if (dialog.DoModal() == ui::kIdOk) {
             env::RestartWindows();
         }
         return;
     }
     CEndDialog dialog;
-    dialog.SetMessage(message.text);
+    dialog.SetMessage(text);
     dialog.DoModal();
 }
 

@@ -1,30 +1,24 @@
 // The main window of the wizard. Its initialisation, before it is ever shown,
-// builds the catalogue, runs the environment checks, shows the start dialog
-// and searches the drives behind the search window; then it lists the fonts
+// prepares the run (catalogue, environment checks, the start dialog) and
+// searches the drives behind the search window; then it lists the fonts
 // found. 実行 revises them behind the progress window; 中止 ends the wizard
-// after a confirmation.
+// after a confirmation. The run itself is the one kanafix-tool makes.
 #pragma once
 
+#include "run/closing_message.h"
+#include "run/revision_run.h"
 #include "ui/controls.h"
 #include "ui/dialog.h"
 #include "ui/dialog_template.h"
-
-namespace kanafix::catalog {
-struct FoundFont;
-}
 
 namespace kanafix::app {
 
 class CMainDialog : public ui::Dialog {
 public:
     CMainDialog();
-    // Releases the catalogue.
+    // Ends the run, which releases the catalogue.
     ~CMainDialog() override;
     const char* RuntimeClassName() const override { return "CMainDialog"; }
-
-    // Runs the environment checks and shows their refusals; 1 lets the
-    // wizard go on.
-    int CheckEnvironment();
 
 protected:
     void DoDataExchange(ui::DataExchange& dx) override;
@@ -41,7 +35,12 @@ protected:
     const ui::IconImage* m_icon;
 
 private:
-    void ShowClosingMessage(int status, const catalog::FoundFont& font);
+    // Shows the message of a refusal before the search; false when the run
+    // may go on.
+    bool ShowRefusal(run::Refusal refusal);
+    void ShowClosingMessage(const run::ClosingMessage& message);
+
+    run::RevisionRun m_run;
 };
 
 }  // namespace kanafix::app

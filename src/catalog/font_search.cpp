@@ -1,5 +1,6 @@
-// The search for installed copies of the catalogue's fonts: every drive is
-// reported, then every fixed drive is walked folder by folder. Files are
+// The search for installed copies of the catalogue's fonts: every drive (the
+// machine's, or the roots the caller gives) is reported, then every fixed
+// drive is walked folder by folder. Files are
 // judged by name; only a file whose name passes the prefix test and ends
 // with an entry's target file name is opened, by the eligibility test.
 #include <cstring>
@@ -33,11 +34,37 @@ uint32_t CompletedFolderCount() {
     return g_completedFolders;
 }
 
-void RevisionCatalog::SearchInstalledFonts(SearchCallback callback, void* context) {
+std::vector<platform::Drive> FoldersAsFixedDrives(const std::vector<std::string>& folders) {
+    std::vector<platform::Drive> drives;
+    for (std::string root : folders) {
+        if (std::optional<std::string> resolved = platform::Sys().ResolvePath(root)) {
+            root = *resolved;
+        }
+        if (root.empty()) {
+            root = std::string(1, platform::kPathSeparator);
+        }
+        drives.push_back({platform::WithTrailingSeparator(root), platform::DriveType::Fixed});
+    }
+    return drives;
+}
+
+void RevisionCatalog::BeginSearch() {
     walkedFolders_.clear();
     passedOver.clear();
     unsearchedFolders.clear();
+}
+
+void RevisionCatalog::SearchInstalledFonts(SearchCallback callback, void* context) {
+    BeginSearch();
     if (ListDrives(callback, context) != 0) {
+        SearchFixedDrives(callback, context);
+    }
+}
+
+void RevisionCatalog::SearchInstalledFonts(const std::vector<platform::Drive>& roots, SearchCallback callback,
+                                           void* context) {
+    BeginSearch();
+    if (ListDrives(roots, callback, context) != 0) {
         SearchFixedDrives(callback, context);
     }
 }
@@ -47,14 +74,19 @@ int RevisionCatalog::ListDrives(SearchCallback callback, void* context) {
     if (!drives) {
         return 0;
     }
-    // Both describe the drive list just read.
+    return ListDrives(*drives, callback, context);
+}
+
+int RevisionCatalog::ListDrives(const std::vector<platform::Drive>& drives, SearchCallback callback,
+                                void* context) {
+    // Both describe the drive list just given.
     driveStrings.clear();
     fixedDrives.clear();
-    for (const platform::Drive& drive : *drives) {
+    for (const platform::Drive& drive : drives) {
         driveStrings.push_back(drive.root);
     }
     for (size_t position = 0; position < driveStrings.size(); ++position) {
-        const platform::DriveType type = (*drives)[position].type;
+        const platform::DriveType type = drives[position].type;
         if (type == platform::DriveType::Fixed) {
             fixedDrives[position] = static_cast<int>(type);
         }

@@ -48,6 +48,11 @@ struct FoundFont {
 // bytes, so the case must match).
 bool HasFilePrefix(const char* name, size_t length);
 
+// Folders given as the roots of a search, each a fixed drive in the order
+// given. Each is resolved once (links above it included, the user's own
+// choice); the walk below it then follows no link.
+std::vector<platform::Drive> FoldersAsFixedDrives(const std::vector<std::string>& folders);
+
 // Sub-folders whose walk ended without a stop, over every search this
 // process has run. Starts at 0 and is never reset; every third one is
 // reported through the search callback.
@@ -93,11 +98,20 @@ public:
     // the search saw it and the revision file that accepted it.
     revise::RevisionTarget MakeRevisionTarget(const FoundFont& font) const;
 
-    // Reports every drive, then walks every fixed drive; see font_search.cpp.
+    // Reports every drive of the machine, then walks every fixed drive; see
+    // font_search.cpp.
     void SearchInstalledFonts(SearchCallback callback, void* context);
-    // 1 when every drive was reported; 0 when the drive list is unavailable
-    // or the callback asked to stop.
+    // The same search over the given roots (drive roots with their types, in
+    // the order given) instead of the machine's drives.
+    void SearchInstalledFonts(const std::vector<platform::Drive>& roots, SearchCallback callback,
+                              void* context);
+    // Records and reports the machine's drives: 1 when every drive was
+    // reported; 0 when the drive list is unavailable or the callback asked
+    // to stop.
     int ListDrives(SearchCallback callback, void* context);
+    // Records and reports the given drives: 1 when every drive was reported,
+    // 0 when the callback asked to stop.
+    int ListDrives(const std::vector<platform::Drive>& drives, SearchCallback callback, void* context);
     // 1 when every fixed drive was walked, 0 on a stop.
     int SearchFixedDrives(SearchCallback callback, void* context);
     // Walks `folder` (ending with a separator) without leaving its file system.
@@ -152,6 +166,8 @@ public:
     std::vector<UnsearchedFolder> unsearchedFolders;
 
 private:
+    // Forgets what an earlier search walked and passed over.
+    void BeginSearch();
     // The walk below SearchFolder, through the open `folder`: `path` is its
     // path, a buffer ending with a separator that the walk extends and restores;
     // `device` is the file system walked and `level` the folder's depth below it.

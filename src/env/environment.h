@@ -1,7 +1,7 @@
-// The environment checks made before the wizard shows anything: which system
-// version it runs on, whether the user has administrator rights, the restart
-// offered after a successful run, and the claim that lets only one copy of the
-// executable run at a time. Everything reaches the machine through
+// The environment checks made before a run (the wizard's or kanafix-tool's)
+// starts: which system version it runs on, whether the user has
+// administrator rights, the restart offered after a successful run, and the
+// claim that lets only one copy of the executable run at a time. Everything reaches the machine through
 // platform::Sys(), so tests substitute the answers.
 #pragma once
 
@@ -58,6 +58,19 @@ int IdentifyWindowsVersion(char* name);
 // 1 when the user may revise fonts: always on the systems without user rights
 // (codes below 4), otherwise only with administrator rights. 0 otherwise.
 int CheckUserRights();
+
+// What the checks made before a run found. Each refusal has its own message
+// in the wizard and its own exit code in kanafix-tool.
+enum class EnvironmentVerdict {
+    Ok,
+    VersionQueryFailed,  // neither version query answered
+    UnsupportedSystem,   // too old, or not recognised
+    NoRights,            // the user may not revise fonts
+};
+
+// The checks made once before a run: the system version, then, when
+// `needsRights` (a run that changes fonts), the user's rights.
+EnvironmentVerdict CheckEnvironment(bool needsRights);
 
 // Nonzero when the user runs with administrator rights in effect.
 int IsAdministrator();

@@ -11,12 +11,12 @@
 
 #include "catalog/revision_catalog.h"
 #include "platform/platform.h"
+#include "run/revision_run.h"
 #include "tool/commands.h"
 #include "tool/empty_catalogue.h"
 #include "tool/file_problem.h"
 #include "tool/passed_over.h"
 #include "tool/progress_printer.h"
-#include "tool/roots_as_drives.h"
 #include "tool/run_report.h"
 #include "tool/search_progress.h"
 #include "tool/text_format.h"
@@ -26,7 +26,18 @@ namespace {
 
 constexpr char kCommand[] = "search";
 
-int SearchAndPrint(catalog::RevisionCatalog& catalog, const UnattendedOptions& options, bool progress,
+// The search's progress on the printer.
+class SearchObserver : public run::RunObserver {
+public:
+    explicit SearchObserver(SearchProgress& search) : search_(search) {}
+    int OnSearchProgress(const catalog::SearchEvent& event) override { return ReportSearchProgress(event, &search_); }
+    int OnFontProgress(const revise::ProgressEvent&) override { return 0; }  // no font is revised
+
+private:
+    SearchProgress& search_;
+};
+
+int SearchAndPrint(run::RevisionRun& searchRun, const UnattendedOptions& options, bool progress,
                    Console& console) {
     RunReport report(console, options, kCommand);
     for (const std::string& root : options.roots) {
@@ -35,6 +46,7 @@ int SearchAndPrint(catalog::RevisionCatalog& catalog, const UnattendedOptions& o
                               "'" + PrintableText(root) + "': " + ReadProblem(console, root));
         }
     }
+    catalog::RevisionCatalog& catalog = searchRun.LoadCatalogue();
     if (catalog.EntryCount() == 0) {
         ReportEmptyCatalogue(catalog, kCommand, console);
         return report.Refused(1);
@@ -44,14 +56,8 @@ int SearchAndPrint(catalog::RevisionCatalog& catalog, const UnattendedOptions& o
     ProgressPrinter printer(console, options.quiet);
     SearchProgress search{console, printer, catalog};
     search.plainLines = progress;
-    catalog.recordPassedOver = true;
-    if (options.roots.empty()) {
-        catalog.SearchInstalledFonts(ReportSearchProgress, &search);
-    } else {
-        RootsAsDrives roots(platform::Sys(), options.roots);
-        platform::ScopedPlatform scoped(roots);
-        catalog.SearchInstalledFonts(ReportSearchProgress, &search);
-    }
+    SearchObserver observer(search);
+    searchRun.Search(options.roots, observer);
     printer.Clear();
 
     for (size_t i = 0; i < catalog.FoundFontCount(); ++i) {
@@ -77,11 +83,14 @@ int RunSearch(const ParsedArguments& args, Console& console) {
         return UsageError(CommandNamed(kCommand), console,
                           console.Text("--host needs a folder", "--host にはフォルダを指定してください"));
     }
-    catalog::RevisionCatalog& catalog = host ? catalog::RevisionCatalog::InstanceForHost(*host)
-                                             : catalog::RevisionCatalog::Instance();
-    const int result = SearchAndPrint(catalog, options, args.Has("progress"), console);
-    catalog::RevisionCatalog::Release();
-    return result;
+    // A run that only searches: its catalogue is built before the roots are
+    // looked at, and released when the search has been reported.
+    run::RunOptions runOptions;
+    runOptions.hostFolder = host.value_or("");
+    runOptions.recordPassedOver = true;
+    run::RevisionRun searchRun(runOptions);
+    searchRun.LoadCatalogue();
+    return SearchAndPrint(searchRun, options, args.Has("progress"), console);
 }
 
 }  // namespace kanafix::tool

@@ -6,21 +6,18 @@
 #include <ostream>
 #include <string>
 
-#include "app/closing_message.h"
 #include "catalog/revision_catalog.h"
-#include "env/environment.h"
 #include "platform/platform.h"
 #include "revise/font_reviser.h"
+#include "run/revision_run.h"
 #include "texts/string_table.h"
 #include "tool/backup_keeper.h"
 #include "tool/backup_paths.h"
 #include "tool/commands.h"
-#include "tool/dry_run.h"
 #include "tool/empty_catalogue.h"
 #include "tool/file_problem.h"
 #include "tool/passed_over.h"
 #include "tool/progress_printer.h"
-#include "tool/roots_as_drives.h"
 #include "tool/run_report.h"
 #include "tool/search_progress.h"
 #include "tool/text_format.h"
@@ -56,32 +53,6 @@ std::string RightsRefusal(const Console& console) {
                         "root 権限で実行してください (sudo kanafix-tool revise ...)。"
                         "何も変更しない --dry-run は、どのユーザでも実行できます。");
 #endif
-}
-
-int ReportProgress(const revise::ProgressEvent& event, void* context) {
-    static_cast<SearchProgress*>(context)->printer.Report(event);
-    return platform::Sys().InterruptRequested() ? 1 : 0;
-}
-
-// The refusals of the environment checks, as the wizard makes them:
-// nullopt when the run may go on. A dry run changes nothing and needs no
-// rights.
-std::optional<int> CheckEnvironment(Console& console, bool dryRun) {
-    char name[env::kVersionNameSize] = {};
-    const int code = env::IdentifyWindowsVersion(name);
-    if (code == env::kVersionQueryFailed) {
-        console.err << WizardText(console, 109) << "\n";
-        return kExitVersionQueryFailed;
-    }
-    if (code == env::kVersionTooOld || code == env::kVersionNotRecognised) {
-        console.err << WizardText(console, 110) << "\n";
-        return kExitUnsupportedSystem;
-    }
-    if (!dryRun && env::CheckUserRights() == 0) {
-        console.err << RightsRefusal(console) << "\n";
-        return kExitNoRights;
-    }
-    return std::nullopt;
 }
 
 bool Confirm(size_t count, Console& console) {
@@ -138,6 +109,83 @@ std::string ChangeReason(const Console& console, revise::ChangedSinceSearch chan
     return reason;
 }
 
+// The refusals of the run's preparation, as the wizard makes them: the
+// message and the exit code.
+int ReportRefusal(run::Refusal refusal, const catalog::RevisionCatalog& catalogue, Console& console) {
+    switch (refusal) {
+        case run::Refusal::VersionQueryFailed:
+            console.err << WizardText(console, 109) << "\n";
+            return kExitVersionQueryFailed;
+        case run::Refusal::UnsupportedSystem:
+            console.err << WizardText(console, 110) << "\n";
+            return kExitUnsupportedSystem;
+        case run::Refusal::NoRights:
+            console.err << RightsRefusal(console) << "\n";
+            return kExitNoRights;
+        case run::Refusal::NoRevisionFiles:
+        case run::Refusal::NotStarted:  // the tool approves every start
+        case run::Refusal::None:
+        default:
+            ReportNoRevisionFile(catalogue, console);
+            return kExitNoRevisionFiles;
+    }
+}
+
+// The tool's side of the run: the search's and the engine's progress on the
+// printer, the backups, and each font's result in the report.
+class ToolRunObserver : public run::RunObserver {
+public:
+    ToolRunObserver(const UnattendedOptions& options, Console& console, ProgressPrinter& printer,
+                    SearchProgress& search, RunReport& report)
+        : options_(options), console_(console), printer_(printer), search_(search), report_(report) {}
+
+    // Each font is kept below the backup folder before it is replaced.
+    void KeepCopiesWith(BackupKeeper* keeper) { keeper_ = keeper; }
+
+    int OnSearchProgress(const catalog::SearchEvent& event) override { return ReportSearchProgress(event, &search_); }
+
+    void OnFontStart(size_t index) override {
+        backupFailed_ = false;
+        if (options_.dryRun || options_.json) {
+            report_.Preview(index);
+        }
+    }
+    int OnFontProgress(const revise::ProgressEvent& event) override {
+        printer_.Report(event);
+        return platform::Sys().InterruptRequested() ? 1 : 0;
+    }
+    // The copy is made from the bytes the engine read, through the folder it
+    // holds: always a copy of the very file it replaces.
+    bool KeepsCopies() const override { return keeper_ != nullptr; }
+    bool KeepCopy(const revise::InstalledCopy& installed, platform::FileFailure& failure) override {
+        backupFailed_ = !keeper_->Keep(installed, failure);
+        return !backupFailed_;
+    }
+    void OnFontEnd(size_t index, const run::FontResult& result) override {
+        if (backupFailed_) {
+            printer_.Clear();
+            ReportBackupFailure(options_.backupFolder, search_.catalogue.FoundFontAt(index).path, result.failure,
+                                console_);
+            report_.BackupFailed(index);
+        }
+        printer_.Clear();
+        if (result.passedOver) {
+            report_.Skipped(index, ChangeReason(console_, result.changed, result.failure));
+            return;
+        }
+        report_.Done(index, result.status, result.failure.step, result.failure.reason, result.replacedAtRestart);
+    }
+
+private:
+    const UnattendedOptions& options_;
+    Console& console_;
+    ProgressPrinter& printer_;
+    SearchProgress& search_;
+    RunReport& report_;
+    BackupKeeper* keeper_ = nullptr;
+    bool backupFailed_ = false;
+};
+
 }  // namespace
 
 int RunUnattended(const UnattendedOptions& options, Console& console) {
@@ -150,37 +198,30 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
                               "'" + PrintableText(root) + "': " + ReadProblem(console, root));
         }
     }
-    // Folders named on the command line stand in for the machine's drives.
-    std::unique_ptr<RootsAsDrives> roots;
-    std::optional<platform::ScopedPlatform> rootsInForce;
-    if (!options.roots.empty()) {
-        roots = std::make_unique<RootsAsDrives>(platform::Sys(), options.roots);
-        rootsInForce.emplace(*roots);
-    }
+
+    run::RunOptions runOptions;
+    runOptions.hostFolder = options.hostFolder;
+    runOptions.dryRun = options.dryRun;
+    runOptions.recordPassedOver = true;
+    runOptions.passOverChangedFonts = true;
+    run::RevisionRun revisionRun(runOptions);
 
     // Catalogue first, then the checks, as the wizard does.
-    catalog::RevisionCatalog& catalogue = options.hostFolder.empty()
-                                              ? catalog::RevisionCatalog::Instance()
-                                              : catalog::RevisionCatalog::InstanceForHost(options.hostFolder);
-    struct ReleaseCatalogue {
-        ~ReleaseCatalogue() { catalog::RevisionCatalog::Release(); }
-    } releaseCatalogue;
-
     RunReport report(console, options);
-    if (std::optional<int> refusal = CheckEnvironment(console, options.dryRun)) {
-        return report.Refused(*refusal);
-    }
-    if (catalogue.EntryCount() == 0) {
-        ReportNoRevisionFile(catalogue, console);
-        return report.Refused(kExitNoRevisionFiles);
+    ProgressPrinter printer(console, options.quiet);
+    catalog::RevisionCatalog& catalogue = revisionRun.LoadCatalogue();
+    SearchProgress search{console, printer, catalogue};
+    ToolRunObserver observer(options, console, printer, search, report);
+    const run::Refusal refusal = revisionRun.Prepare(observer);
+    if (refusal != run::Refusal::None) {
+        return report.Refused(ReportRefusal(refusal, catalogue, console));
     }
 
-    // One run at a time on the machine (the wizard included): two runs would
-    // revise a font twice. A dry run changes nothing and takes no lock.
-    std::unique_ptr<platform::RunLock> runLock;
+    // One run at a time on the machine (the wizard included). A dry run
+    // changes nothing and takes no lock.
     if (!options.dryRun) {
         platform::FileFailure lockFailure;
-        const platform::LockStatus locked = platform::Sys().ClaimRunLock(runLock, lockFailure);
+        const platform::LockStatus locked = revisionRun.ClaimRunLock(lockFailure);
         if (locked == platform::LockStatus::HeldElsewhere) {
             console.err << console.Text("Another revision run (the wizard or kanafix-tool revise) is in "
                                         "progress; nothing was changed.\n",
@@ -195,10 +236,7 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
         }
     }
 
-    ProgressPrinter printer(console, options.quiet);
-    SearchProgress run{console, printer, catalogue};
-    catalogue.recordPassedOver = true;
-    catalogue.SearchInstalledFonts(ReportSearchProgress, &run);
+    revisionRun.Search(options.roots, observer);
     printer.Clear();
     if (platform::Sys().InterruptRequested()) {
         console.err << WizardText(console, 106) << "\n";
@@ -238,71 +276,14 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
     std::optional<BackupKeeper> keeper;
     if (!options.backupFolder.empty() && !options.dryRun) {
         keeper.emplace(options.backupFolder);
+        observer.KeepCopiesWith(&*keeper);
     }
-    revise::RevisionStatus status = revise::kStatusOk;
-    size_t failedIndex = count;
-    const int fontCount = static_cast<int>(count);
-    for (size_t i = 0; i < count && status == revise::kStatusOk; ++i) {
-        const catalog::FoundFont& font = catalogue.FoundFontAt(i);
-        if (font.skip != 0) {
-            continue;
-        }
-        if (options.dryRun || options.json) {
-            report.Preview(i);
-        }
-        const revise::RevisionTarget target = catalogue.MakeRevisionTarget(font);
-        // What failed in the file steps, as the engine reports it.
-        platform::FileFailure failure;
-        revise::ChangedSinceSearch changed = revise::ChangedSinceSearch::No;
-        bool replacedAtRestart = false;
-        if (options.dryRun) {
-            status = DryRunFont(target, ReportProgress, &run, fontCount, static_cast<int>(i), &failure,
-                                &changed);
-        } else {
-            revise::FontReviser reviser;
-            // The copy is made from the bytes the engine read, through the
-            // folder it holds: always a copy of the very file it replaces.
-            bool backupFailed = false;
-            if (keeper) {
-                reviser.keepCopy = [&](const revise::InstalledCopy& installed, platform::FileFailure& keptFailure) {
-                    backupFailed = !keeper->Keep(installed, keptFailure);
-                    return !backupFailed;
-                };
-            }
-            status = reviser.ReviseFont(target, ReportProgress, &run, fontCount, static_cast<int>(i));
-            failure = reviser.failure;
-            changed = reviser.changed;
-            replacedAtRestart = reviser.replacedAtRestart;
-            if (backupFailed) {
-                printer.Clear();
-                ReportBackupFailure(options.backupFolder, font.path, failure, console);
-                report.BackupFailed(i);
-            }
-        }
-        printer.Clear();
-        // A font that is no longer the one the search found (another user's
-        // font may change under the run) does not stop the other fonts.
-        if (status != revise::kStatusOk && status != revise::kStatusStopped &&
-            changed != revise::ChangedSinceSearch::No) {
-            report.Skipped(i, ChangeReason(console, changed, failure));
-            status = revise::kStatusOk;
-            continue;
-        }
-        report.Done(i, status, failure.step, failure.reason, replacedAtRestart);
-        if (status != revise::kStatusOk) {
-            failedIndex = i;
-        }
-    }
-
+    const run::Outcome outcome = revisionRun.Revise(observer);
     std::string message;
-    if (status != revise::kStatusOk && !report.FailureExplained(failedIndex)) {
-        const catalog::FoundFont& font = catalogue.FoundFontAt(failedIndex);
-        const std::string revisionPath = font.entry != nullptr ? font.entry->revisionPath : "";
-        const int id = app::ChooseClosingMessage(status, font.path, revisionPath).stringId;
-        message = WizardText(console, id,
-                             PrintableText(id == 113 ? platform::FileNameOf(revisionPath) : std::string(font.path)));
+    if (outcome.status != revise::kStatusOk && !report.FailureExplained(outcome.fontIndex)) {
+        message = WizardText(console, outcome.message.stringId, PrintableText(outcome.message.argument));
     }
-    return report.Finish(status, message);
+    return report.Finish(outcome.status, message);
 }
 
 }  // namespace kanafix::tool

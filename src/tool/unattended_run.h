@@ -1,6 +1,8 @@
-// The wizard's whole job without a window: catalogue, environment checks,
-// search, one revision per found font, a closing statement. Used by
-// `kanafix-tool revise`; the console is passed in so tests can drive it.
+// The wizard's run without a window: the shared revision run (catalogue,
+// environment checks, search, one revision per found font, a closing
+// statement) shown on the console, with the list of found fonts, a
+// confirmation and backups. Used by `kanafix-tool revise`; the console is
+// passed in so tests can drive it.
 #pragma once
 
 #include <string>

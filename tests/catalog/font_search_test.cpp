@@ -115,6 +115,42 @@ TEST_F(FontSearchTest, NoFixedDriveReportsTheDrivesAndWalksNothing) {
     EXPECT_EQ(catalog.FoundFontCount(), 0u);
 }
 
+TEST_F(FontSearchTest, GivenRootsAreSearchedInsteadOfTheMachinesDrivesInTheOrderGiven) {
+    const std::string c = Folder("c"), e = Folder("e");
+    Font("c/N-QRZabc.otf");
+    Font("e/N-QRZabc.otf");
+    Font("machine/N-QRZabc.otf");
+    fake.drives = std::vector<platform::Drive>{{Folder("machine"), DriveType::Fixed}};
+
+    // Roots are given without their final separator, or (where links are
+    // made freely) through a link; each is resolved once and walked as a
+    // fixed drive.
+#ifdef _WIN32
+    const std::string link = e;
+#else
+    const std::string link = temp.Join("to-e");
+    fs::create_directory_symlink(e, link);
+#endif
+    const std::vector<platform::Drive> roots = catalog::FoldersAsFixedDrives({link, c.substr(0, c.size() - 1)});
+    ASSERT_EQ(roots.size(), 2u);
+    EXPECT_EQ(roots[0].type, DriveType::Fixed);
+    EXPECT_EQ(roots[1].type, DriveType::Fixed);
+#ifndef _WIN32
+    EXPECT_EQ(roots[0].root, e);
+    EXPECT_EQ(roots[1].root, c);
+#endif
+    const std::string first = roots[0].root, second = roots[1].root;
+
+    RevisionCatalog& catalog = Catalog();
+    Recorder recorder;
+    catalog.SearchInstalledFonts(roots, Recorder::Callback, &recorder);
+    ASSERT_GE(recorder.texts.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(recorder.texts.begin(), recorder.texts.begin() + 2),
+              (std::vector<std::string>{DriveText(first), DriveText(second)}));
+    EXPECT_EQ(FoundPaths(catalog), (std::vector<std::string>{first + "N-QRZabc.otf", second + "N-QRZabc.otf"}));
+    EXPECT_EQ(catalog.driveStrings, (std::vector<std::string>{first, second}));
+}
+
 TEST_F(FontSearchTest, AnUnavailableDriveListEndsTheSearchSilently) {
     Font("c/N-QRZabc.otf");
     fake.drivesUnavailable = true;

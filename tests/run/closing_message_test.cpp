@@ -1,9 +1,10 @@
 // The closing message of a run, shared by the wizard and kanafix-tool.
 #include <gtest/gtest.h>
 
-#include "app/closing_message.h"
+#include "run/closing_message.h"
+#include "texts/string_table.h"
 
-namespace kanafix::app {
+namespace kanafix::run {
 namespace {
 
 TEST(ClosingMessage, ChosenByStatusWithItsName) {
@@ -12,7 +13,7 @@ TEST(ClosingMessage, ChosenByStatusWithItsName) {
     struct Case {
         int status;
         int id;
-        std::string text;
+        std::string text;  // as the wizard shows it
     };
     const Case cases[] = {
         {0, 105, "Torivane の改訂が正常に終了しました。\r\n\r\n改訂したフォントを有効にするために、システムを再起動します。\nよろしいですか？"},
@@ -27,22 +28,20 @@ TEST(ClosingMessage, ChosenByStatusWithItsName) {
     for (const Case& c : cases) {
         const ClosingMessage message = ChooseClosingMessage(c.status, font, revision);
         EXPECT_EQ(message.stringId, c.id) << "status " << c.status;
-        EXPECT_EQ(message.text, c.text) << "status " << c.status;
+        EXPECT_EQ(texts::FormatResourceString(message.stringId, message.argument), c.text) << "status " << c.status;
     }
 }
 
 TEST(ClosingMessage, RevisionFileNameIsCutAtTheLastSeparatorOnly) {
 #ifdef _WIN32
     // Both slashes separate folders on Windows.
-    EXPECT_EQ(ChooseClosingMessage(7, "", "C:\\host/N-QRZa\\b.bin").text,
-              "改訂ファイル(b.bin)の読み込みに失敗しました。");
+    EXPECT_EQ(ChooseClosingMessage(7, "", "C:\\host/N-QRZa\\b.bin").argument, "b.bin");
 #else
     // On Linux a backslash is an ordinary character of a file name.
-    EXPECT_EQ(ChooseClosingMessage(7, "", "/host/N-QRZa\\b.bin").text,
-              "改訂ファイル(N-QRZa\\b.bin)の読み込みに失敗しました。");
+    EXPECT_EQ(ChooseClosingMessage(7, "", "/host/N-QRZa\\b.bin").argument, "N-QRZa\\b.bin");
 #endif
-    EXPECT_EQ(ChooseClosingMessage(7, "", "N-QRZa.bin").text, "改訂ファイル(N-QRZa.bin)の読み込みに失敗しました。");
+    EXPECT_EQ(ChooseClosingMessage(7, "", "N-QRZa.bin").argument, "N-QRZa.bin");
 }
 
 }  // namespace
-}  // namespace kanafix::app
+}  // namespace kanafix::run

@@ -1,0 +1,154 @@
+#include "run/revision_run.h"
+
+#include <utility>
+
+#include "env/environment.h"
+#include "revise/font_reviser.h"
+
+namespace kanafix::run {
+namespace {
+
+// The engine's and the search's callbacks, answered by the observer.
+int ReportSearch(const catalog::SearchEvent& event, void* context) {
+    return static_cast<RunObserver*>(context)->OnSearchProgress(event);
+}
+
+int ReportFontProgress(const revise::ProgressEvent& event, void* context) {
+    return static_cast<RunObserver*>(context)->OnFontProgress(event);
+}
+
+Refusal RefusalFor(env::EnvironmentVerdict verdict) {
+    switch (verdict) {
+        case env::EnvironmentVerdict::VersionQueryFailed:
+            return Refusal::VersionQueryFailed;
+        case env::EnvironmentVerdict::UnsupportedSystem:
+            return Refusal::UnsupportedSystem;
+        case env::EnvironmentVerdict::NoRights:
+            return Refusal::NoRights;
+        case env::EnvironmentVerdict::Ok:
+        default:
+            return Refusal::None;
+    }
+}
+
+}  // namespace
+
+RevisionRun::RevisionRun(RunOptions options) : options_(std::move(options)) {}
+
+RevisionRun::~RevisionRun() {
+    runLock_.reset();
+    if (catalogue_ != nullptr) {
+        catalog::RevisionCatalog::Release();
+    }
+}
+
+catalog::RevisionCatalog& RevisionRun::LoadCatalogue() {
+    if (catalogue_ == nullptr) {
+        catalogue_ = options_.hostFolder.empty() ? &catalog::RevisionCatalog::Instance()
+                                                 : &catalog::RevisionCatalog::InstanceForHost(options_.hostFolder);
+    }
+    return *catalogue_;
+}
+
+Refusal RevisionRun::Prepare(RunObserver& observer) {
+    // The catalogue is built before any check.
+    const catalog::RevisionCatalog& catalogue = LoadCatalogue();
+    const Refusal refusal = RefusalFor(env::CheckEnvironment(!options_.dryRun));
+    if (refusal != Refusal::None) {
+        return refusal;
+    }
+    if (!observer.ApproveStart()) {
+        return Refusal::NotStarted;
+    }
+    return catalogue.EntryCount() == 0 ? Refusal::NoRevisionFiles : Refusal::None;
+}
+
+platform::LockStatus RevisionRun::ClaimRunLock(platform::FileFailure& failure) {
+    if (runLock_) {
+        return platform::LockStatus::Claimed;
+    }
+    return platform::Sys().ClaimRunLock(runLock_, failure);
+}
+
+void RevisionRun::ReleaseRunLock() {
+    runLock_.reset();
+}
+
+void RevisionRun::Search(const std::vector<std::string>& roots, RunObserver& observer) {
+    catalog::RevisionCatalog& catalogue = LoadCatalogue();
+    catalogue.recordPassedOver = options_.recordPassedOver;
+    if (roots.empty()) {
+        catalogue.SearchInstalledFonts(ReportSearch, &observer);
+    } else {
+        catalogue.SearchInstalledFonts(catalog::FoldersAsFixedDrives(roots), ReportSearch, &observer);
+    }
+}
+
+size_t RevisionRun::FoundFontCount() const {
+    return catalogue_ != nullptr ? catalogue_->FoundFontCount() : 0;
+}
+
+const catalog::FoundFont& RevisionRun::FoundFontAt(size_t index) const {
+    return catalogue_->FoundFontAt(index);
+}
+
+Outcome RevisionRun::Revise(RunObserver& observer) {
+    Outcome outcome;
+    const size_t count = FoundFontCount();
+    outcome.fontIndex = count;
+    for (size_t i = 0; i < count; ++i) {
+        outcome.fontIndex = i;
+        if (FoundFontAt(i).skip != 0) {
+            continue;
+        }
+        observer.OnFontStart(i);
+        FontResult result = ReviseOne(i, observer);
+        result.passedOver = options_.passOverChangedFonts && result.status != revise::kStatusOk &&
+                            result.status != revise::kStatusStopped &&
+                            result.changed != revise::ChangedSinceSearch::No;
+        observer.OnFontEnd(i, result);
+        if (!result.passedOver && result.status != revise::kStatusOk) {
+            outcome.status = result.status;
+            break;
+        }
+    }
+    outcome.message = ClosingMessageFor(outcome.status, outcome.fontIndex);
+    return outcome;
+}
+
+FontResult RevisionRun::ReviseOne(size_t index, RunObserver& observer) {
+    const revise::RevisionTarget target = catalogue_->MakeRevisionTarget(FoundFontAt(index));
+    const int fontCount = static_cast<int>(FoundFontCount());
+    const int fontIndex = static_cast<int>(index);
+    FontResult result;
+    revise::FontReviser reviser;
+    if (options_.dryRun) {
+        result.status = reviser.DryRunFont(target, ReportFontProgress, &observer, fontCount, fontIndex);
+    } else {
+        if (observer.KeepsCopies()) {
+            reviser.keepCopy = [&observer](const revise::InstalledCopy& installed, platform::FileFailure& failure) {
+                return observer.KeepCopy(installed, failure);
+            };
+        }
+        result.status = reviser.ReviseFont(target, ReportFontProgress, &observer, fontCount, fontIndex);
+        result.replacedAtRestart = reviser.replacedAtRestart;
+    }
+    result.failure = reviser.failure;
+    result.changed = reviser.changed;
+    return result;
+}
+
+ClosingMessage RevisionRun::ClosingMessageFor(revise::RevisionStatus status, size_t fontIndex) const {
+    if (fontIndex >= FoundFontCount()) {
+        return ChooseClosingMessage(status, "", "");
+    }
+    const catalog::FoundFont& font = FoundFontAt(fontIndex);
+    std::string revisionPath;
+    if (status == revise::kStatusRevisionUnreadable) {
+        const catalog::RevisionEntry* entry = catalogue_->FindEntryForFont(font);
+        revisionPath = entry != nullptr ? entry->revisionPath : "";
+    }
+    return ChooseClosingMessage(status, font.path, revisionPath);
+}
+
+}  // namespace kanafix::run

@@ -1,0 +1,93 @@
+// One revision run, free of any window system, shared by the wizard and
+// `kanafix-tool revise`: prepare (catalogue, environment checks), search the
+// roots, revise each found font, and the outcome with its closing message.
+// The run owns the catalogue for its lifetime and the machine's run lock
+// while it holds it; a RunObserver shows what happens and answers the few
+// questions the run asks.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalog/revision_catalog.h"
+#include "platform/platform.h"
+#include "revise/revision_status.h"
+#include "run/closing_message.h"
+#include "run/run_observer.h"
+
+namespace kanafix::run {
+
+struct RunOptions {
+    std::string hostFolder;  // empty: the `host` folder beside the executable
+    // Each font is built and verified in a temporary file only: nothing is
+    // changed, so neither rights nor the run lock are needed.
+    bool dryRun = false;
+    // The search keeps the candidates and folders it passed over, with why.
+    bool recordPassedOver = false;
+    // A font that is no longer the one the search found (another user's font
+    // may change under the run) is left out and the run goes on; otherwise
+    // it ends the run like any failure.
+    bool passOverChangedFonts = false;
+};
+
+// Why a run ended before its search.
+enum class Refusal {
+    None,
+    VersionQueryFailed,  // message 109
+    UnsupportedSystem,   // message 110
+    NoRights,            // message 111
+    NotStarted,          // the observer did not approve the start
+    NoRevisionFiles,     // message 112
+};
+
+struct Outcome {
+    revise::RevisionStatus status = revise::kStatusOk;
+    // The found font that ended the run: the one that failed, or the last
+    // one revised; the count of found fonts when none was.
+    size_t fontIndex = 0;
+    ClosingMessage message;
+};
+
+class RevisionRun {
+public:
+    explicit RevisionRun(RunOptions options);
+    // Releases the catalogue it loaded, and the run lock if it is still held.
+    ~RevisionRun();
+    RevisionRun(const RevisionRun&) = delete;
+    RevisionRun& operator=(const RevisionRun&) = delete;
+
+    // Builds the catalogue from the host folder (once; later calls return it).
+    catalog::RevisionCatalog& LoadCatalogue();
+    // The catalogue first, then the environment checks (rights only for a
+    // run that changes fonts), the observer's approval, and at least one
+    // revision file.
+    Refusal Prepare(RunObserver& observer);
+
+    // Claims the machine's run lock: one run at a time (another wizard under
+    // another name, or kanafix-tool revise), as two runs would revise a font
+    // twice. Held until ReleaseRunLock or the end of the run.
+    platform::LockStatus ClaimRunLock(platform::FileFailure& failure);
+    void ReleaseRunLock();
+
+    // Searches the given folders, each as a fixed drive in the order given,
+    // or the machine's drives when none are given.
+    void Search(const std::vector<std::string>& roots, RunObserver& observer);
+    size_t FoundFontCount() const;
+    const catalog::FoundFont& FoundFontAt(size_t index) const;
+
+    // Revises every found font not marked to skip, in the order found, each
+    // with a fresh engine; the first failure ends the run.
+    Outcome Revise(RunObserver& observer);
+
+private:
+    FontResult ReviseOne(size_t index, RunObserver& observer);
+    ClosingMessage ClosingMessageFor(revise::RevisionStatus status, size_t fontIndex) const;
+
+    RunOptions options_;
+    catalog::RevisionCatalog* catalogue_ = nullptr;
+    std::unique_ptr<platform::RunLock> runLock_;
+};
+
+}  // namespace kanafix::run
