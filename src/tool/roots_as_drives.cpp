@@ -4,10 +4,10 @@
 
 namespace kanafix::tool {
 
-RootsAsDrives::RootsAsDrives(platform::Platform& inner, const std::vector<std::string>& roots)
+RootsAsDrives::RootsAsDrives(platform::MachineServices& inner, const std::vector<std::string>& roots)
     : inner_(inner) {
     for (std::string root : roots) {
-        if (std::optional<std::string> resolved = inner_.ResolvePath(root)) {
+        if (std::optional<std::string> resolved = platform::Files().ResolvePath(root)) {
             root = *resolved;
         }
         if (root.empty()) {
