@@ -148,7 +148,7 @@ void CMainDialog::OnExecute() {
     // with the message of a stopped run.
     std::unique_ptr<platform::RunLock> runLock;
     platform::FileFailure lockFailure;
-    if (platform::Sys().ClaimRunLock(runLock, lockFailure) == platform::LockStatus::HeldElsewhere) {
+    if (platform::Process().ClaimRunLock(runLock, lockFailure) == platform::LockStatus::HeldElsewhere) {
         ShowWindow(ui::kSwHide);
         CEndDialog dialog;
         dialog.SetMessage(LoadString(IDS_REVISION_STOPPED));

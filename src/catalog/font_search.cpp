@@ -56,7 +56,7 @@ void RevisionCatalog::SearchInstalledFonts(SearchCallback callback, void* contex
 }
 
 int RevisionCatalog::ListDrives(SearchCallback callback, void* context) {
-    std::optional<std::vector<platform::Drive>> drives = platform::Sys().ListDrives();
+    std::optional<std::vector<platform::Drive>> drives = platform::Machine().ListDrives();
     if (!drives) {
         return 0;
     }
@@ -93,7 +93,7 @@ int RevisionCatalog::SearchFolder(const std::string& folder, SearchCallback call
     // goes folder by folder through descriptors, never by path again.
     std::string path = platform::WithTrailingSeparator(folder);
     platform::FileFailure failure;
-    std::unique_ptr<platform::OpenFolder> open = platform::Sys().OpenFolderNoLinks(folder, &failure);
+    std::unique_ptr<platform::OpenFolder> open = platform::Files().OpenFolderNoLinks(folder, &failure);
     if (!open) {
         RecordUnsearched(path, false, failure);
         return 1;  // cannot be looked at: counts as walked

@@ -18,7 +18,7 @@ namespace {
 
 // The file time every revised font gets: 1 December 2010, 00:00:00 local time.
 platform::FileTime RevisedFontTime() {
-    return platform::Sys().LocalTimeToFileTime(2010, 12, 1, 0, 0, 0);
+    return platform::Machine().LocalTimeToFileTime(2010, 12, 1, 0, 0, 0);
 }
 
 // What a failure to open the font's folder means: a folder that is missing,
@@ -109,7 +109,7 @@ RevisionStatus FontReviser::DryRunFont(const RevisionTarget& target, ProgressCal
     if (status == kStatusOk) {
         writtenSum += NewImageWholeWordSum();
         WordSumCheck check(writtenSum);
-        if (platform::Sys().WriteUnnamedTemporaryFile(platform::Sys().TempFolder(), newImage, check,
+        if (platform::Files().WriteUnnamedTemporaryFile(platform::Machine().TempFolder(), newImage, check,
                                                       failure) != platform::FileStatus::Ok) {
             status = kStatusNotInstalled;
         }
@@ -153,7 +153,7 @@ void FontReviser::ReleaseInstalledFont() {
 
 int FontReviser::VerifyWrittenFont(const std::string& path, uint32_t expected) {
     std::vector<uint8_t> bytes;
-    if (platform::Sys().ReadWholeFile(path, bytes, INT32_MAX) != platform::FileStatus::Ok ||
+    if (platform::Files().ReadWholeFile(path, bytes, INT32_MAX) != platform::FileStatus::Ok ||
         bytes.empty()) {
         return 0;
     }

@@ -24,7 +24,7 @@ RevisionStatus FontReviser::LoadInstalledFont(const std::string& path, ProgressC
     Reset();
     // Unreadable, not a regular file, too large for the signed 32-bit size,
     // or a short read: the installed font cannot be used.
-    if (platform::Sys().ReadWholeFile(path, installedImage, INT32_MAX) != platform::FileStatus::Ok) {
+    if (platform::Files().ReadWholeFile(path, installedImage, INT32_MAX) != platform::FileStatus::Ok) {
         std::vector<uint8_t>().swap(installedImage);
         return kStatusFontUnusable;
     }

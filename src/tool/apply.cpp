@@ -59,7 +59,7 @@ int OnProgress(int overallPercent, int currentPercent, const char* line1, const 
     if (context != nullptr) {
         static_cast<ProgressPrinter*>(context)->Report(overallPercent, currentPercent, line1, line2);
     }
-    return platform::Sys().InterruptRequested() ? 1 : 0;
+    return platform::Process().InterruptRequested() ? 1 : 0;
 }
 
 revise::RevisionStatus Apply(const ApplyOptions& options, ProgressPrinter* printer,
@@ -77,7 +77,7 @@ revise::RevisionStatus Apply(const ApplyOptions& options, ProgressPrinter* print
         fault = reviser.revisionFault;
         return status;  // a stop at 90 leaves a complete image, but nothing is written
     }
-    if (platform::Sys().WriteFileAtomically(options.out, reviser.newImage) != platform::FileStatus::Ok) {
+    if (platform::Files().WriteFileAtomically(options.out, reviser.newImage) != platform::FileStatus::Ok) {
         return revise::kStatusNotInstalled;
     }
     return revise::kStatusOk;
@@ -104,7 +104,7 @@ int RunApply(const ParsedArguments& args, Console& console) {
                                   console.Text("OUT is one of the input files", "OUT が入力ファイルの 1 つです"));
         }
     }
-    platform::Sys().CatchInterrupt();
+    platform::Process().CatchInterrupt();
 
     ProgressPrinter printer(console);
     revise::RevisionFault fault = revise::RevisionFault::None;

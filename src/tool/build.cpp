@@ -107,7 +107,7 @@ std::string NamingProblem(const Console& console, const std::string& revisionPat
 }
 
 bool ReadFont(Console& console, const std::string& path, std::vector<uint8_t>& bytes) {
-    const platform::FileStatus status = platform::Sys().ReadWholeFile(path, bytes);
+    const platform::FileStatus status = platform::Files().ReadWholeFile(path, bytes);
     if (status != platform::FileStatus::Ok) {
         PrintError(console, "build",
                    Format(console.Text("cannot read '%s': %s", "'%s' を読み込めません: %s"),
@@ -171,7 +171,7 @@ int RunBuild(const ParsedArguments& args, Console& console) {
         PrintError(console, command.name, error);
         return 1;
     }
-    if (platform::Sys().WriteFileAtomically(parsed.output, result.revision) !=
+    if (platform::Files().WriteFileAtomically(parsed.output, result.revision) !=
         platform::FileStatus::Ok) {
         PrintError(console, command.name,
                    Format(console.Text("cannot write '%s': %s", "'%s' を書けません: %s"),

@@ -18,7 +18,7 @@ void ReportEmptyCatalogue(const catalog::RevisionCatalog& catalogue, const char*
                                 "folder with --host",
                                 "このプログラムのフォルダが分かりません。改訂ファイルのフォルダを "
                                 "--host で指定してください"));
-    } else if (!platform::Sys().FolderDevice(folder)) {
+    } else if (!platform::Files().FolderDevice(folder)) {
         PrintError(console, command, "'" + PrintableText(folder) + "': " + ReadProblem(console, folder));
     } else {
         // Files that are named as revision files but were refused, with why.

@@ -53,7 +53,7 @@ std::string ReadKeptCopy(platform::OpenFolder& backups, const BackupEntry& entry
             return console.Text("the kept copy's folder is missing, a link or no folder",
                                 "保存したコピーのフォルダがないか、リンクかフォルダではありません");
         }
-        if (!platform::Sys().OnlyThisUserMayChange(below->Attributes())) {
+        if (!platform::Files().OnlyThisUserMayChange(below->Attributes())) {
             return console.Text("a folder of the kept copy may be changed by other users",
                                 "保存したコピーのフォルダを他のユーザが変更できます");
         }
@@ -66,7 +66,7 @@ std::string ReadKeptCopy(platform::OpenFolder& backups, const BackupEntry& entry
                (failure.reason.empty() ? std::string() : " (" + failure.reason + ")");
     }
     attributes = file->Attributes();
-    if (!platform::Sys().OnlyThisUserMayChange(attributes) || (attributes.mode & kSetIdBits) != 0) {
+    if (!platform::Files().OnlyThisUserMayChange(attributes) || (attributes.mode & kSetIdBits) != 0) {
         return console.Text("the kept copy may be changed by other users or has a set-id mode",
                             "保存したコピーを他のユーザが変更できるか、set-id のモードを持っています");
     }
@@ -97,7 +97,7 @@ std::string PutBack(platform::OpenFolder& backups, const BackupEntry& entry, con
     }
     platform::FileFailure failure;
     std::unique_ptr<platform::OpenFolder> folder =
-        platform::Sys().OpenFolderNoLinks(platform::FolderOf(entry.installed), &failure);
+        platform::Files().OpenFolderNoLinks(platform::FolderOf(entry.installed), &failure);
     if (!folder) {
         return console.Text("its folder cannot be reached without following a link",
                             "リンクをたどらずにフォルダに届きません") +
@@ -150,7 +150,7 @@ int RunRestore(const ParsedArguments& args, Console& console) {
                           console.Text("give the backup folder", "バックアップのフォルダを指定してください"));
     }
     const std::string& given = args.operands[0];
-    if (!platform::Sys().FolderDevice(given)) {
+    if (!platform::Files().FolderDevice(given)) {
         return UsageError(command, console, "'" + PrintableText(given) + "': " + ReadProblem(console, given));
     }
     platform::FileFailure failure;
@@ -158,7 +158,7 @@ int RunRestore(const ParsedArguments& args, Console& console) {
     std::string refused;
     if (!backups) {
         refused = failure.reason;
-    } else if (!platform::Sys().OnlyThisUserMayChange(backups->Attributes())) {
+    } else if (!platform::Files().OnlyThisUserMayChange(backups->Attributes())) {
         refused = console.Text("other users may change it", "他のユーザが変更できます");
     }
     std::vector<BackupEntry> entries;

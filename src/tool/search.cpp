@@ -30,7 +30,7 @@ int SearchAndPrint(catalog::RevisionCatalog& catalog, const UnattendedOptions& o
                    Console& console) {
     RunReport report(console, options, kCommand);
     for (const std::string& root : options.roots) {
-        if (!platform::Sys().FolderDevice(root)) {
+        if (!platform::Files().FolderDevice(root)) {
             return UsageError(CommandNamed(kCommand), console,
                               "'" + PrintableText(root) + "': " + ReadProblem(console, root));
         }
@@ -40,7 +40,7 @@ int SearchAndPrint(catalog::RevisionCatalog& catalog, const UnattendedOptions& o
         return report.Refused(1);
     }
 
-    platform::Sys().CatchInterrupt();
+    platform::Process().CatchInterrupt();
     ProgressPrinter printer(console, options.quiet);
     SearchProgress search{console, printer, catalog};
     search.plainLines = progress;
@@ -48,8 +48,8 @@ int SearchAndPrint(catalog::RevisionCatalog& catalog, const UnattendedOptions& o
     if (options.roots.empty()) {
         catalog.SearchInstalledFonts(ReportSearchProgress, &search);
     } else {
-        RootsAsDrives roots(platform::Sys(), options.roots);
-        platform::ScopedPlatform scoped(roots);
+        RootsAsDrives roots(platform::Machine(), options.roots);
+        platform::ScopedMachine scoped(roots);
         catalog.SearchInstalledFonts(ReportSearchProgress, &search);
     }
     printer.Clear();

@@ -31,7 +31,7 @@ int ReportSearchProgress(const char* text, void* context) {
             search->console.err << search->console.Text("searching: ", "検索中: ") << folder << "\n";
         }
     }
-    return platform::Sys().InterruptRequested() ? 1 : 0;
+    return platform::Process().InterruptRequested() ? 1 : 0;
 }
 
 }  // namespace kanafix::tool

@@ -84,7 +84,7 @@ std::string RightsRefusal(const Console& console) {
 int ReportProgress(int overallPercent, int currentPercent, const char* line1, const char* line2,
                    void* context) {
     static_cast<SearchProgress*>(context)->printer.Report(overallPercent, currentPercent, line1, line2);
-    return platform::Sys().InterruptRequested() ? 1 : 0;
+    return platform::Process().InterruptRequested() ? 1 : 0;
 }
 
 // The refusals of the environment checks, as the wizard makes them:
@@ -166,19 +166,19 @@ std::string ChangeReason(const Console& console, revise::ChangedSinceSearch chan
 
 int RunUnattended(const UnattendedOptions& options, Console& console) {
     // Ctrl-C becomes a stop request, answered like the wizard's stop button.
-    platform::Sys().CatchInterrupt();
+    platform::Process().CatchInterrupt();
 
     for (const std::string& root : options.roots) {
-        if (!platform::Sys().FolderDevice(root)) {
+        if (!platform::Files().FolderDevice(root)) {
             return UsageError(CommandNamed(kCommand), console,
                               "'" + PrintableText(root) + "': " + ReadProblem(console, root));
         }
     }
     // Folders named on the command line stand in for the machine's drives.
     std::unique_ptr<RootsAsDrives> roots;
-    std::optional<platform::ScopedPlatform> rootsInForce;
+    std::optional<platform::ScopedMachine> rootsInForce;
     if (!options.roots.empty()) {
-        roots = std::make_unique<RootsAsDrives>(platform::Sys(), options.roots);
+        roots = std::make_unique<RootsAsDrives>(platform::Machine(), options.roots);
         rootsInForce.emplace(*roots);
     }
 
@@ -204,7 +204,7 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
     std::unique_ptr<platform::RunLock> runLock;
     if (!options.dryRun) {
         platform::FileFailure lockFailure;
-        const platform::LockStatus locked = platform::Sys().ClaimRunLock(runLock, lockFailure);
+        const platform::LockStatus locked = platform::Process().ClaimRunLock(runLock, lockFailure);
         if (locked == platform::LockStatus::HeldElsewhere) {
             console.err << console.Text("Another revision run (the wizard or kanafix-tool revise) is in "
                                         "progress; nothing was changed.\n",
@@ -224,7 +224,7 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
     catalogue.recordPassedOver = true;
     catalogue.SearchInstalledFonts(ReportSearchProgress, &run);
     printer.Clear();
-    if (platform::Sys().InterruptRequested()) {
+    if (platform::Process().InterruptRequested()) {
         console.err << WizardText(console, 106) << "\n";
         return report.Refused(revise::kStatusStopped);
     }
