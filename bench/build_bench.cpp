@@ -52,7 +52,7 @@ std::string SourceFolder() {
         return std::string(source) + "/";
     }
     // <source>/<build>/bench/build_bench
-    std::string path = kanafix::platform::Sys().ExecutablePath();
+    std::string path = kanafix::platform::Machine().ExecutablePath();
     for (int level = 0; level < 3 && !path.empty(); ++level) {
         path.erase(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
     }
@@ -60,7 +60,7 @@ std::string SourceFolder() {
 }
 
 bool PrepareFiles(BenchFiles& files) {
-    kanafix::platform::Platform& sys = kanafix::platform::Sys();
+    kanafix::platform::FileServices& sys = kanafix::platform::Files();
     const std::string script = SourceFolder() + "samples/make_sample.py";
     Bytes scriptBytes;
     if (sys.ReadWholeFile(script, scriptBytes) != kanafix::platform::FileStatus::Ok) {
@@ -70,7 +70,7 @@ bool PrepareFiles(BenchFiles& files) {
     const size_t key = std::hash<std::string>{}(std::string(scriptBytes.begin(), scriptBytes.end()));
     char folder[64];
     std::snprintf(folder, sizeof folder, "kanafix-build-bench-%016zx", key);
-    const std::string cache = sys.TempFolder() + folder;
+    const std::string cache = kanafix::platform::Machine().TempFolder() + folder;
     files.oldPath = cache + "/large-old.otf";
     files.newPath = cache + "/large-new.otf";
     if (!sys.FileExists(files.oldPath) || !sys.FileExists(files.newPath)) {
@@ -96,7 +96,7 @@ bool PrepareFiles(BenchFiles& files) {
 // What `kanafix-tool build` does: read both fonts, build and check the
 // revision, write it.
 void BM_BuildRevision(benchmark::State& state) {
-    kanafix::platform::Platform& sys = kanafix::platform::Sys();
+    kanafix::platform::FileServices& sys = kanafix::platform::Files();
     for (auto _ : state) {
         Bytes oldFont;
         Bytes newFont;
@@ -130,7 +130,7 @@ void BM_Xdelta3(benchmark::State& state) {
         }
     }
     Bytes delta;
-    kanafix::platform::Sys().ReadWholeFile(g_files->xdeltaPath, delta);
+    kanafix::platform::Files().ReadWholeFile(g_files->xdeltaPath, delta);
     g_files->xdeltaSize = delta.size();
 }
 

@@ -129,7 +129,7 @@ kanafix::testing::FontSpec LargeFontSpec(uint32_t fontRevision, const std::strin
 
 struct BenchFiles {
     kanafix::testing::TempDir dir;
-    kanafix::testing::FakePlatform platform;
+    kanafix::testing::FakeMachine platform;
     Bytes installed;
     std::string fontPath;
     std::string copyPath;
@@ -166,7 +166,7 @@ void PrepareFiles(BenchFiles& files) {
 double g_peakRatio = 0;
 
 void BM_ReviseFont(benchmark::State& state) {
-    kanafix::platform::ScopedPlatform scoped(g_files->platform);
+    kanafix::platform::ScopedMachine scoped(g_files->platform);
     for (auto _ : state) {
         state.PauseTiming();
         g_files->dir.Write("fonts/N-QRZbench.otf", g_files->installed);

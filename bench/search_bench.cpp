@@ -129,10 +129,10 @@ double ProcessCpuMs() {
 }
 
 void BM_SearchInstalledFonts(benchmark::State& state) {
-    kt::FakePlatform fake;
+    kt::FakeMachine fake;
     fake.drives = std::vector<kanafix::platform::Drive>{
         {g_tree->root, kanafix::platform::DriveType::Fixed}};
-    kanafix::platform::ScopedPlatform scoped(fake);
+    kanafix::platform::ScopedMachine scoped(fake);
     RevisionCatalog& catalog = RevisionCatalog::InstanceForHost(g_tree->host);
     double cpu = 0;
     for (auto _ : state) {

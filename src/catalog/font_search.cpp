@@ -37,7 +37,7 @@ uint32_t CompletedFolderCount() {
 std::vector<platform::Drive> FoldersAsFixedDrives(const std::vector<std::string>& folders) {
     std::vector<platform::Drive> drives;
     for (std::string root : folders) {
-        if (std::optional<std::string> resolved = platform::Sys().ResolvePath(root)) {
+        if (std::optional<std::string> resolved = platform::Files().ResolvePath(root)) {
             root = *resolved;
         }
         if (root.empty()) {
@@ -70,7 +70,7 @@ void RevisionCatalog::SearchInstalledFonts(const std::vector<platform::Drive>& r
 }
 
 int RevisionCatalog::ListDrives(SearchCallback callback, void* context) {
-    std::optional<std::vector<platform::Drive>> drives = platform::Sys().ListDrives();
+    std::optional<std::vector<platform::Drive>> drives = platform::Machine().ListDrives();
     if (!drives) {
         return 0;
     }
@@ -112,7 +112,7 @@ int RevisionCatalog::SearchFolder(const std::string& folder, SearchCallback call
     // goes folder by folder through descriptors, never by path again.
     std::string path = platform::WithTrailingSeparator(folder);
     platform::FileFailure failure;
-    std::unique_ptr<platform::OpenFolder> open = platform::Sys().OpenFolderNoLinks(folder, &failure);
+    std::unique_ptr<platform::OpenFolder> open = platform::Files().OpenFolderNoLinks(folder, &failure);
     if (!open) {
         RecordUnsearched(path, false, failure);
         return 1;  // cannot be looked at: counts as walked

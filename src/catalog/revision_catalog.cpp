@@ -15,7 +15,7 @@ std::unique_ptr<RevisionCatalog> g_catalog;
 // The folder `host` beside the running executable, ending with a
 // separator; empty when the executable's path is unknown.
 std::string HostFolderBesideExecutable() {
-    const std::string folder = platform::FolderOf(platform::Sys().ExecutablePath());
+    const std::string folder = platform::FolderOf(platform::Machine().ExecutablePath());
     if (folder.empty()) {
         return {};
     }
@@ -70,7 +70,7 @@ int RevisionCatalog::LoadRevisionFiles() {
     if (hostFolder_.empty()) {
         return 1;
     }
-    std::unique_ptr<platform::FolderListing> listing = platform::Sys().ListFolder(hostFolder_);
+    std::unique_ptr<platform::FolderListing> listing = platform::Files().ListFolder(hostFolder_);
     if (!listing) {
         return 1;
     }

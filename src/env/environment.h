@@ -2,7 +2,7 @@
 // starts: which system version it runs on, whether the user has
 // administrator rights, the restart offered after a successful run, and the
 // claim that lets only one copy of the executable run at a time. Everything reaches the machine through
-// platform::Sys(), so tests substitute the answers.
+// platform::Machine(), so tests substitute the answers.
 #pragma once
 
 #include <cstddef>

@@ -15,15 +15,13 @@ std::string SingleInstanceName(const std::string& executablePath) {
 }
 
 bool ClaimSingleInstance() {
-    platform::Platform& sys = platform::Sys();
-    return sys.ClaimSingleInstance(SingleInstanceName(sys.ExecutablePath()));
+    return platform::Process().ClaimSingleInstance(SingleInstanceName(platform::Machine().ExecutablePath()));
 }
 
 bool BringRunningCopyToFront() {
-    platform::Platform& sys = platform::Sys();
-    const std::string name = SingleInstanceName(sys.ExecutablePath());
+    const std::string name = SingleInstanceName(platform::Machine().ExecutablePath());
     // The same test as the claim's: a copy under another extension counts.
-    return sys.BringRunningCopyToFront(
+    return platform::Process().BringRunningCopyToFront(
         [&name](const std::string& executable) { return SingleInstanceName(executable) == name; });
 }
 

@@ -14,11 +14,11 @@ int CheckUserRights() {
 }
 
 int IsAdministrator() {
-    return platform::Sys().IsAdministrator() ? 1 : 0;
+    return platform::Machine().IsAdministrator() ? 1 : 0;
 }
 
 int RestartWindows() {
-    platform::Sys().RequestRestart();
+    platform::Machine().RequestRestart();
     return 1;
 }
 

@@ -98,7 +98,7 @@ int IdentifyWindowsVersion(char* name) {
     if (name != nullptr) {
         std::memset(name, 0, kVersionNameSize);
     }
-    platform::Platform& sys = platform::Sys();
+    platform::MachineServices& sys = platform::Machine();
     platform::VersionInfo info;
     if (!sys.QueryVersion(kExtendedVersionQuerySize, info)) {
         info = platform::VersionInfo{};

@@ -1,20 +1,43 @@
 #include "platform/platform.h"
 
+#include "platform/system_platform.h"
+
 namespace kanafix::platform {
 namespace {
 
-Platform* g_override = nullptr;
 FileStepHook g_stepHook = nullptr;
 
-Platform& SystemPlatform() {
-    static std::unique_ptr<Platform> system = MakeSystemPlatform();
-    return *system;
+// The system's own services, made on first use and kept for the process.
+template <class Service, class SystemService>
+Service& InForce() {
+    static SystemService system;
+    Service* replacement = detail::Replacement<Service>();
+    return replacement != nullptr ? *replacement : system;
 }
 
 }  // namespace
 
-Platform& Sys() {
-    return g_override != nullptr ? *g_override : SystemPlatform();
+namespace detail {
+template <class Service>
+Service*& Replacement() {
+    static Service* replacement = nullptr;
+    return replacement;
+}
+template FileServices*& Replacement<FileServices>();
+template MachineServices*& Replacement<MachineServices>();
+template ProcessServices*& Replacement<ProcessServices>();
+}  // namespace detail
+
+FileServices& Files() {
+    return InForce<FileServices, SystemFiles>();
+}
+
+MachineServices& Machine() {
+    return InForce<MachineServices, SystemMachine>();
+}
+
+ProcessServices& Process() {
+    return InForce<ProcessServices, SystemProcess>();
 }
 
 void SetFileStepHook(FileStepHook hook) {
@@ -23,14 +46,6 @@ void SetFileStepHook(FileStepHook hook) {
 
 bool RunFileStepHook(const char* step) {
     return g_stepHook == nullptr || g_stepHook(step);
-}
-
-ScopedPlatform::ScopedPlatform(Platform& replacement) : previous_(g_override) {
-    g_override = &replacement;
-}
-
-ScopedPlatform::~ScopedPlatform() {
-    g_override = previous_;
 }
 
 }  // namespace kanafix::platform

@@ -1,15 +1,20 @@
-// The platform class of the system this is built for, by one name, for code
-// that derives from it (tests that replace machine services).
+// The service classes of the system this is built for, by one name each,
+// for the accessors and for tests that derive from them (the fake machine)
+// or run them directly.
 #pragma once
 
 #ifdef _WIN32
 #include "platform/win32/win32_platform.h"
 namespace kanafix::platform {
-using SystemPlatform = Win32Platform;
+using SystemFiles = Win32Files;
+using SystemMachine = Win32Machine;
+using SystemProcess = Win32Process;
 }
 #else
 #include "platform/posix/posix_platform.h"
 namespace kanafix::platform {
-using SystemPlatform = PosixPlatform;
+using SystemFiles = PosixFiles;
+using SystemMachine = PosixMachine;
+using SystemProcess = PosixProcess;
 }
 #endif

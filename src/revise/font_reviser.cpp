@@ -60,7 +60,7 @@ RevisionStatus FontReviser::AdjustChecksum(const otf::SfntHeader& /*header: the 
 
 int FontReviser::VerifyWrittenFont(const std::string& path, uint32_t expected) {
     std::vector<uint8_t> bytes;
-    if (platform::Sys().ReadWholeFile(path, bytes, INT32_MAX) != platform::FileStatus::Ok ||
+    if (platform::Files().ReadWholeFile(path, bytes, INT32_MAX) != platform::FileStatus::Ok ||
         bytes.empty()) {
         return 0;
     }

@@ -19,7 +19,7 @@ platform::FileStatus FolderFontSource::Read(ByteBuffer& image, ReadFontFacts& fa
 platform::FileStatus PathFontSource::Read(ByteBuffer& image, ReadFontFacts& facts) {
     (void)facts;  // a path gives no held file
     std::vector<uint8_t> bytes;
-    const platform::FileStatus read = platform::Sys().ReadWholeFile(path_, bytes, kLargestInstalledFont);
+    const platform::FileStatus read = platform::Files().ReadWholeFile(path_, bytes, kLargestInstalledFont);
     if (read != platform::FileStatus::Ok) {
         image.Release();
         return read;

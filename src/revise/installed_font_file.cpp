@@ -13,7 +13,7 @@ std::unique_ptr<platform::OpenFolder> OpenFontFolder(const std::string& path,
                                                      platform::FileFailure& failure) {
     const FontLocation location = SplitFontPath(path);
     std::unique_ptr<platform::OpenFolder> folder =
-        platform::Sys().OpenFolderNoLinks(location.folder, &failure);
+        platform::Files().OpenFolderNoLinks(location.folder, &failure);
     if (folder && expected.Known() && folder->Identity() != expected) {
         failure.step = "open the font's folder";
         failure.reason = "the folder is no longer the one the search found";

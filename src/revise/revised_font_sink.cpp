@@ -9,7 +9,7 @@ namespace {
 
 // The file time every revised font gets: 1 December 2010, 00:00:00 local time.
 platform::FileTime RevisedFontTime() {
-    return platform::Sys().LocalTimeToFileTime(2010, 12, 1, 0, 0, 0);
+    return platform::Machine().LocalTimeToFileTime(2010, 12, 1, 0, 0, 0);
 }
 
 }  // namespace
@@ -23,14 +23,14 @@ platform::FileStatus InstallSink::Put(std::span<const uint8_t> image, uint32_t w
 platform::FileStatus TemporaryFileSink::Put(std::span<const uint8_t> image, uint32_t wholeWordSum,
                                             platform::FileFailure& failure) {
     WordSumCheck check(wholeWordSum);
-    return platform::Sys().WriteUnnamedTemporaryFile(platform::Sys().TempFolder(), image, check, failure);
+    return platform::Files().WriteUnnamedTemporaryFile(platform::Machine().TempFolder(), image, check, failure);
 }
 
 platform::FileStatus OutputFileSink::Put(std::span<const uint8_t> image, uint32_t wholeWordSum,
                                          platform::FileFailure& failure) {
     (void)wholeWordSum;  // the atomic write reads nothing back
     (void)failure;
-    return platform::Sys().WriteFileAtomically(path_, image);
+    return platform::Files().WriteFileAtomically(path_, image);
 }
 
 platform::FileStatus MemorySink::Put(std::span<const uint8_t> image, uint32_t wholeWordSum,

@@ -27,7 +27,7 @@ constexpr size_t kCountSize = 4;
 
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    return platform::Sys().ReadWholeFile(path, bytes, kLargestRevisionFile) == platform::FileStatus::Ok &&
+    return platform::Files().ReadWholeFile(path, bytes, kLargestRevisionFile) == platform::FileStatus::Ok &&
            !bytes.empty();
 }
 
@@ -160,7 +160,7 @@ ProbeResult RevisionFile::ProbeHeader(const std::string& path, char* name, uint3
     uint8_t header[kRevisionHeaderSize] = {};
     uint64_t size = 0;
     const platform::FileStatus read =
-        platform::Sys().ReadFileStart(path, header, kLargestRevisionFile, size, failure);
+        platform::Files().ReadFileStart(path, header, kLargestRevisionFile, size, failure);
     if (read == platform::FileStatus::TooLarge) {
         return ProbeResult::TooLarge;
     }

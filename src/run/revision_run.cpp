@@ -67,7 +67,7 @@ platform::LockStatus RevisionRun::ClaimRunLock(platform::FileFailure& failure) {
     if (runLock_) {
         return platform::LockStatus::Claimed;
     }
-    return platform::Sys().ClaimRunLock(runLock_, failure);
+    return platform::Process().ClaimRunLock(runLock_, failure);
 }
 
 void RevisionRun::ReleaseRunLock() {

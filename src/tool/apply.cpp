@@ -60,7 +60,7 @@ int OnProgress(const revise::ProgressEvent& event, void* context) {
     if (context != nullptr) {
         static_cast<ProgressPrinter*>(context)->Report(event);
     }
-    return platform::Sys().InterruptRequested() ? 1 : 0;
+    return platform::Process().InterruptRequested() ? 1 : 0;
 }
 
 revise::RevisionStatus Apply(const ApplyOptions& options, ProgressPrinter* printer,
@@ -105,7 +105,7 @@ int RunApply(const ParsedArguments& args, Console& console) {
                                   console.Text("OUT is one of the input files", "OUT が入力ファイルの 1 つです"));
         }
     }
-    platform::Sys().CatchInterrupt();
+    platform::Process().CatchInterrupt();
 
     ProgressPrinter printer(console);
     revise::RevisionFault fault = revise::RevisionFault::None;

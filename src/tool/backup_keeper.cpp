@@ -28,12 +28,12 @@ bool Refuse(platform::FileFailure& failure, const char* step, const std::string&
 
 std::unique_ptr<platform::OpenFolder> OpenResolvedFolder(const std::string& given,
                                                          platform::FileFailure& failure) {
-    const std::optional<std::string> resolved = platform::Sys().ResolvePath(given);
+    const std::optional<std::string> resolved = platform::Files().ResolvePath(given);
     if (!resolved) {
         failure = {"open the backup folder", std::strerror(ENOENT)};
         return nullptr;
     }
-    return platform::Sys().OpenFolderNoLinks(*resolved, &failure);
+    return platform::Files().OpenFolderNoLinks(*resolved, &failure);
 }
 
 bool BackupKeeper::OpenBackupFolder(platform::FileFailure& failure) {
@@ -41,7 +41,7 @@ bool BackupKeeper::OpenBackupFolder(platform::FileFailure& failure) {
     // the nearest one that does.
     std::vector<std::string> missing;
     std::string existing = WithoutTrailingSeparators(given_);
-    while (!platform::Sys().ResolvePath(existing)) {
+    while (!platform::Files().ResolvePath(existing)) {
         const std::string name = platform::FileNameOf(existing);
         const std::string parent = WithoutTrailingSeparators(platform::FolderOf(existing));
         if (name.empty() || name == "." || name == ".." || parent == existing) {
@@ -57,7 +57,7 @@ bool BackupKeeper::OpenBackupFolder(platform::FileFailure& failure) {
     if (!folder) {
         return false;
     }
-    if (!platform::Sys().OnlyThisUserMayChange(folder->Attributes())) {
+    if (!platform::Files().OnlyThisUserMayChange(folder->Attributes())) {
         return Refuse(failure, "open the backup folder", kOthersMayChange);
     }
     switch (ReadBackupRecord(*folder, entries_, failure)) {
@@ -95,7 +95,7 @@ bool BackupKeeper::Keep(const revise::InstalledCopy& font, platform::FileFailure
         if (!below) {
             return false;
         }
-        if (!platform::Sys().OnlyThisUserMayChange(below->Attributes())) {
+        if (!platform::Files().OnlyThisUserMayChange(below->Attributes())) {
             return Refuse(failure, "open the backup folder",
                           "'" + entry.copy[i] + "' in the backup folder: " + kOthersMayChange);
         }
@@ -121,7 +121,7 @@ bool BackupKeeper::Keep(const revise::InstalledCopy& font, platform::FileFailure
     const std::string text = FormatBackupRecord(entries);
     platform::FileAttributes recordAttributes;
     recordAttributes.mode = 0600;
-    recordAttributes.access = recordAttributes.modification = platform::Sys().CurrentTime();
+    recordAttributes.access = recordAttributes.modification = platform::Machine().CurrentTime();
     if (folder_->WriteFile(kBackupRecordName, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
                            recordAttributes, failure) != platform::FileStatus::Ok) {
         return false;

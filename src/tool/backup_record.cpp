@@ -175,7 +175,7 @@ RecordRead ReadBackupRecord(platform::OpenFolder& folder, std::vector<BackupEntr
     if (folder.OpenFile(kBackupRecordName, file, &failure) != platform::FileStatus::Ok) {
         return RecordRead::Unreadable;
     }
-    if (!platform::Sys().OnlyThisUserMayChange(file->Attributes())) {
+    if (!platform::Files().OnlyThisUserMayChange(file->Attributes())) {
         return RecordRead::Untrusted;
     }
     if (file->Size() > kBackupRecordMaxSize) {

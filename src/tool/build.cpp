@@ -101,7 +101,7 @@ std::string NamingProblem(const Console& console, const std::string& revisionPat
 }
 
 bool ReadFont(Console& console, const std::string& path, std::vector<uint8_t>& bytes) {
-    const platform::FileStatus status = platform::Sys().ReadWholeFile(path, bytes);
+    const platform::FileStatus status = platform::Files().ReadWholeFile(path, bytes);
     if (status != platform::FileStatus::Ok) {
         PrintError(console, "build",
                    Format(console.Text(ToolText::CannotReadFile), PrintableText(path).c_str(),
@@ -154,7 +154,7 @@ int RunBuild(const ParsedArguments& args, Console& console) {
         PrintError(console, command.name, error);
         return 1;
     }
-    if (platform::Sys().WriteFileAtomically(parsed.output, result.revision) !=
+    if (platform::Files().WriteFileAtomically(parsed.output, result.revision) !=
         platform::FileStatus::Ok) {
         PrintError(console, command.name,
                    Format(console.Text(ToolText::CannotWriteFile), PrintableText(parsed.output).c_str(),

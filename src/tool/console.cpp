@@ -83,7 +83,7 @@ Console& StandardConsole() {
         // Messages and progress show at once; on a terminal the list on
         // standard output keeps its place among them.
         err.setf(std::ios::unitbuf);
-        if (platform::Sys().IsTerminal(1)) {
+        if (platform::Process().IsTerminal(1)) {
             out.setf(std::ios::unitbuf);
         }
         std::cin.tie(&out);
@@ -92,10 +92,10 @@ Console& StandardConsole() {
         return Console{std::cin,
                        out,
                        err,
-                       platform::Sys().IsTerminal(0),
-                       platform::Sys().IsTerminal(2),
+                       platform::Process().IsTerminal(0),
+                       platform::Process().IsTerminal(2),
                        language,
-                       [] { return platform::Sys().TerminalColumns(2); },
+                       [] { return platform::Process().TerminalColumns(2); },
                        [](int stream) { platform::UseUtf8(stream); },
                        platform::ConsoleIsOwnedByProgram(),
                        [] { platform::WaitForKey(); }};

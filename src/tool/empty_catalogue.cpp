@@ -14,7 +14,7 @@ void ReportEmptyCatalogue(const catalog::RevisionCatalog& catalogue, const char*
     const std::string& folder = catalogue.HostFolder();
     if (folder.empty()) {
         PrintError(console, command, console.Text(ToolText::ProgramFolderUnknown));
-    } else if (!platform::Sys().FolderDevice(folder)) {
+    } else if (!platform::Files().FolderDevice(folder)) {
         PrintError(console, command, "'" + PrintableText(folder) + "': " + ReadProblem(console, folder));
     } else {
         // Files that are named as revision files but were refused, with why.

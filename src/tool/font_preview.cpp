@@ -47,7 +47,7 @@ FontPreview PreviewRevision(const std::string& fontPath, platform::FileIdentity 
         return preview;
     }
     preview.fontRead = ReadFontRevision(font, preview.fontRevision);
-    if (platform::Sys().ReadWholeFile(revisionPath, revision, revise::kLargestRevisionFile) !=
+    if (platform::Files().ReadWholeFile(revisionPath, revision, revise::kLargestRevisionFile) !=
         platform::FileStatus::Ok) {
         preview.status = revise::kStatusRevisionUnreadable;
         return preview;

@@ -213,7 +213,7 @@ int RunInspect(const ParsedArguments& args, Console& console) {
     const std::string shownPath = PrintableText(AsBytes(path));
 
     std::vector<uint8_t> image;
-    const platform::FileStatus status = platform::Sys().ReadWholeFile(path, image, otf::kLargestFile);
+    const platform::FileStatus status = platform::Files().ReadWholeFile(path, image, otf::kLargestFile);
     if (status != platform::FileStatus::Ok) {
         PrintError(console, command.name,
                    "'" + shownPath + "': " +

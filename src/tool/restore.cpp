@@ -51,7 +51,7 @@ std::string ReadKeptCopy(platform::OpenFolder& backups, const BackupEntry& entry
         if (!below) {
             return console.Text(ToolText::CopyFolderMissing);
         }
-        if (!platform::Sys().OnlyThisUserMayChange(below->Attributes())) {
+        if (!platform::Files().OnlyThisUserMayChange(below->Attributes())) {
             return console.Text(ToolText::CopyFolderWritableByOthers);
         }
         folder = below.get();
@@ -63,7 +63,7 @@ std::string ReadKeptCopy(platform::OpenFolder& backups, const BackupEntry& entry
                (failure.reason.empty() ? std::string() : " (" + failure.reason + ")");
     }
     attributes = file->Attributes();
-    if (!platform::Sys().OnlyThisUserMayChange(attributes) || (attributes.mode & kSetIdBits) != 0) {
+    if (!platform::Files().OnlyThisUserMayChange(attributes) || (attributes.mode & kSetIdBits) != 0) {
         return console.Text(ToolText::CopyWritableByOthers);
     }
     // Read through the handle just checked, never by its name again.
@@ -93,7 +93,7 @@ std::string PutBack(platform::OpenFolder& backups, const BackupEntry& entry, con
     }
     platform::FileFailure failure;
     std::unique_ptr<platform::OpenFolder> folder =
-        platform::Sys().OpenFolderNoLinks(platform::FolderOf(entry.installed), &failure);
+        platform::Files().OpenFolderNoLinks(platform::FolderOf(entry.installed), &failure);
     if (!folder) {
         return console.Text(ToolText::FontFolderBehindLink) +
                (failure.reason.empty() ? std::string() : " (" + failure.reason + ")");
@@ -139,7 +139,7 @@ int RunRestore(const ParsedArguments& args, Console& console) {
         return UsageError(command, console, console.Text(ToolText::GiveBackupFolder));
     }
     const std::string& given = args.operands[0];
-    if (!platform::Sys().FolderDevice(given)) {
+    if (!platform::Files().FolderDevice(given)) {
         return UsageError(command, console, "'" + PrintableText(given) + "': " + ReadProblem(console, given));
     }
     platform::FileFailure failure;
@@ -147,7 +147,7 @@ int RunRestore(const ParsedArguments& args, Console& console) {
     std::string refused;
     if (!backups) {
         refused = failure.reason;
-    } else if (!platform::Sys().OnlyThisUserMayChange(backups->Attributes())) {
+    } else if (!platform::Files().OnlyThisUserMayChange(backups->Attributes())) {
         refused = console.Text(ToolText::WritableByOthers);
     }
     std::vector<BackupEntry> entries;

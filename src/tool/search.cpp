@@ -41,7 +41,7 @@ int SearchAndPrint(run::RevisionRun& searchRun, const UnattendedOptions& options
                    Console& console) {
     RunReport report(console, options, kCommand);
     for (const std::string& root : options.roots) {
-        if (!platform::Sys().FolderDevice(root)) {
+        if (!platform::Files().FolderDevice(root)) {
             return UsageError(CommandNamed(kCommand), console,
                               "'" + PrintableText(root) + "': " + ReadProblem(console, root));
         }
@@ -52,7 +52,7 @@ int SearchAndPrint(run::RevisionRun& searchRun, const UnattendedOptions& options
         return report.Refused(1);
     }
 
-    platform::Sys().CatchInterrupt();
+    platform::Process().CatchInterrupt();
     ProgressPrinter printer(console, options.quiet);
     SearchProgress search{console, printer, catalog};
     search.plainLines = progress;

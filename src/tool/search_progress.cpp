@@ -21,7 +21,7 @@ int ReportSearchProgress(const catalog::SearchEvent& event, void* context) {
     } else if (search->plainLines) {
         search->console.err << search->console.Text(ToolText::SearchingFolder) << folder << "\n";
     }
-    return platform::Sys().InterruptRequested() ? 1 : 0;
+    return platform::Process().InterruptRequested() ? 1 : 0;
 }
 
 }  // namespace kanafix::tool

@@ -152,7 +152,7 @@ public:
     }
     int OnFontProgress(const revise::ProgressEvent& event) override {
         printer_.Report(event);
-        return platform::Sys().InterruptRequested() ? 1 : 0;
+        return platform::Process().InterruptRequested() ? 1 : 0;
     }
     // The copy is made from the bytes the engine read, through the folder it
     // holds: always a copy of the very file it replaces.
@@ -190,10 +190,10 @@ private:
 
 int RunUnattended(const UnattendedOptions& options, Console& console) {
     // Ctrl-C becomes a stop request, answered like the wizard's stop button.
-    platform::Sys().CatchInterrupt();
+    platform::Process().CatchInterrupt();
 
     for (const std::string& root : options.roots) {
-        if (!platform::Sys().FolderDevice(root)) {
+        if (!platform::Files().FolderDevice(root)) {
             return UsageError(CommandNamed(kCommand), console,
                               "'" + PrintableText(root) + "': " + ReadProblem(console, root));
         }
@@ -238,7 +238,7 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
 
     revisionRun.Search(options.roots, observer);
     printer.Clear();
-    if (platform::Sys().InterruptRequested()) {
+    if (platform::Process().InterruptRequested()) {
         console.err << WizardText(console, 106) << "\n";
         return report.Refused(revise::kStatusStopped);
     }

@@ -33,7 +33,7 @@ using ui::ModalScript;
 
 // The fake platform of these tests also keeps the single-instance claims to
 // itself, so that every test can start "another" copy.
-class WizardPlatform : public testing::FakePlatform {
+class WizardPlatform : public testing::FakeMachine, public testing::FakeProcess {
 public:
     std::set<std::string> claims;
     bool ClaimSingleInstance(const std::string& name) override { return claims.insert(name).second; }
@@ -56,7 +56,7 @@ protected:
             {temp_.MakeFolder("drive"), platform::DriveType::Fixed}};
         platform_.tempFolder = temp_.MakeFolder("tmp");
         temp_.MakeFolder("app/host");
-        scoped_ = std::make_unique<platform::ScopedPlatform>(platform_);
+        scoped_ = std::make_unique<testing::ScopedFake<WizardPlatform>>(platform_);
     }
     void TearDown() override {
         AppTest::TearDown();
@@ -114,7 +114,7 @@ protected:
 
     testing::TempDir temp_;
     WizardPlatform platform_;
-    std::unique_ptr<platform::ScopedPlatform> scoped_;
+    std::unique_ptr<testing::ScopedFake<WizardPlatform>> scoped_;
     ui::ScopedSleepHook noPauses_{[](int) {}};
 };
 
@@ -143,7 +143,7 @@ TEST_F(WizardFlowTest, RefusalsEndTheWizardBeforeTheMainWindowShows) {
         fresh.administrator = true;
         fresh.drives = platform_.drives;
         c.arrange(fresh);
-        platform::ScopedPlatform scoped(fresh);
+        testing::ScopedFake scoped(fresh);
         ModalScript script;
         if (c.startDialog) {
             script.Press(IDD_START_DIALOG, 1);

@@ -81,12 +81,12 @@ private:
 // temporary folder.
 void ShootMainWindow(Shooter& shooter) {
     testing::TempDir temp;
-    testing::FakePlatform machine;
+    testing::FakeMachine machine;
     machine.executablePath = temp.Join("app/Kanafix");
     machine.administrator = true;
     machine.drives = std::vector<platform::Drive>{{temp.MakeFolder("drive"), platform::DriveType::Fixed}};
     machine.tempFolder = temp.MakeFolder("tmp");
-    const platform::ScopedPlatform scoped(machine);
+    const platform::ScopedMachine scoped(machine);
     uint8_t seed = 1;
     for (const char* face : {"Torivane-Regular", "Torivane-Bold"}) {
         testing::SampleFontOptions options;

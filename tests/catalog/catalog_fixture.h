@@ -68,7 +68,7 @@ inline std::vector<std::string> FoundPaths(const catalog::RevisionCatalog& catal
 // The names of `folder` in the order the system lists them.
 inline std::vector<std::string> ListingOrder(const std::string& folder) {
     std::vector<std::string> names;
-    auto listing = platform::Sys().ListFolder(folder);
+    auto listing = platform::Files().ListFolder(folder);
     platform::FolderEntry entry;
     while (listing && listing->Next(entry)) {
         if (entry.name != "." && entry.name != "..") {
@@ -78,11 +78,11 @@ inline std::vector<std::string> ListingOrder(const std::string& folder) {
     return names;
 }
 
-// A FakePlatform that also records every candidate the search opens, can
+// A fake machine with real files that also records every candidate the search opens, can
 // refuse to list chosen folders and can place chosen folders on another
 // device. Folders are real and reached by descriptor; the bending happens in
 // a wrapper around each open folder.
-class WatchingPlatform : public FakePlatform {
+class WatchingPlatform : public FakeMachine, public platform::SystemFiles {
 public:
     std::vector<std::string> reads;                 // paths of the files opened, in order
     std::set<std::string> unlistable;               // folders (with a final separator) that cannot be listed
@@ -95,12 +95,12 @@ public:
         if (drivesUnavailable) {
             return std::nullopt;
         }
-        return FakePlatform::ListDrives();
+        return FakeMachine::ListDrives();
     }
 
     std::unique_ptr<platform::OpenFolder> OpenFolderNoLinks(const std::string& folder,
                                                             platform::FileFailure* failure = nullptr) override {
-        auto open = FakePlatform::OpenFolderNoLinks(folder, failure);
+        auto open = platform::SystemFiles::OpenFolderNoLinks(folder, failure);
         if (!open) {
             return open;
         }

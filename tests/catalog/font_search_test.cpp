@@ -33,7 +33,7 @@ class FontSearchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         temp.Write("host/N-QRZabc.bin", RevisionHeader("Torivane", 0x00010000));
-        scoped = std::make_unique<platform::ScopedPlatform>(fake);
+        scoped = std::make_unique<ScopedFake<WatchingPlatform>>(fake);
     }
     void TearDown() override {
         scoped.reset();
@@ -71,7 +71,7 @@ protected:
 
     TempDir temp;
     WatchingPlatform fake;
-    std::unique_ptr<platform::ScopedPlatform> scoped;
+    std::unique_ptr<ScopedFake<WatchingPlatform>> scoped;
     int alignRuns = 0;
 };
 
@@ -361,7 +361,7 @@ TEST_F(FontSearchTest, LinksAreNeitherFollowedNorTested) {
 // test prefix maps T: to a small folder of the build).
 TEST_F(FontSearchTest, ADriveRootIsWalked) {
     const std::string root = "T:\\";
-    if (!platform::Sys().FolderDevice(root)) {
+    if (!platform::Files().FolderDevice(root)) {
         GTEST_SKIP() << "no test drive T: here (scripts/wine-run.sh maps it)";
     }
     const std::string mine = "search-" + std::to_string(CurrentProcessId());

@@ -39,7 +39,7 @@ TEST_F(RevisionCatalogTest, InstanceReadsTheHostFolderBesideTheExecutable) {
     temp.Write("app/host/N-QRZabc.bin", RevisionHeader("Torivane", 0x00020000));
     WatchingPlatform fake;
     fake.executablePath = temp.Join("app/kanafix");
-    platform::ScopedPlatform scoped(fake);
+    ScopedFake scoped(fake);
 
     RevisionCatalog& catalog = RevisionCatalog::Instance();
     EXPECT_EQ(&catalog, &RevisionCatalog::Instance());  // built once

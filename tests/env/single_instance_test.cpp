@@ -38,9 +38,9 @@ TEST(SingleInstanceName, FileNameWithoutLastExtensionPlusExe) {
 }
 
 TEST(ClaimSingleInstance, ClaimsTheNameOfTheRunningExecutable) {
-    testing::FakePlatform fake;
+    testing::FakeMachine fake;
     fake.executablePath = "/opt/kanafix-test-" + std::to_string(testing::CurrentProcessId()) + "/Claimer.bin";
-    platform::ScopedPlatform scoped(fake);
+    platform::ScopedMachine scoped(fake);
     EXPECT_TRUE(ClaimSingleInstance());
     EXPECT_FALSE(ClaimSingleInstance());  // held, here by this very process
     // A copy of the same program under another extension claims the same name.
@@ -72,9 +72,9 @@ class SingleInstanceProcesses : public ::testing::Test {
 protected:
     void SetUp() override {
         // The probe is built beside this test program.
-        const std::string self = platform::Sys().ExecutablePath();
+        const std::string self = platform::Machine().ExecutablePath();
         probe_ = platform::JoinPath(platform::FolderOf(self), "kanafix_env_instance_probe" + platform::ExtensionOf(self));
-        ASSERT_TRUE(platform::Sys().FileExists(probe_)) << probe_;
+        ASSERT_TRUE(platform::Files().FileExists(probe_)) << probe_;
         // Names of this run only, so parallel test runs never meet.
         std::random_device random;
         stem_ = "KfxProbe" + std::to_string(testing::CurrentProcessId()) + "x" + std::to_string(random() % 100000);

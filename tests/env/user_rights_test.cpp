@@ -33,12 +33,12 @@ TEST(CheckUserRights, DecidesByVersionCodeAndRights) {
     for (const RightsCase& test : kCases) {
         for (const bool administrator : {false, true}) {
             SCOPED_TRACE(std::string(test.system) + (administrator ? " as administrator" : " as user"));
-            testing::FakePlatform fake;
+            testing::FakeMachine fake;
             fake.version = test.version;
             fake.extendedQueryAnswers = test.queryAnswers;
             fake.basicQueryAnswers = test.queryAnswers;
             fake.administrator = administrator;
-            platform::ScopedPlatform scoped(fake);
+            platform::ScopedMachine scoped(fake);
 
             ASSERT_EQ(IdentifyWindowsVersion(nullptr), test.expectedCode);
             const int expected = !test.needsAdministrator || administrator ? 1 : 0;
@@ -49,19 +49,19 @@ TEST(CheckUserRights, DecidesByVersionCodeAndRights) {
 }
 
 // A platform that records whether the rights test was asked at all.
-class CountingRightsPlatform : public testing::FakePlatform {
+class CountingRightsPlatform : public testing::FakeMachine {
 public:
     int rightsQueries = 0;
     bool IsAdministrator() override {
         ++rightsQueries;
-        return FakePlatform::IsAdministrator();
+        return FakeMachine::IsAdministrator();
     }
 };
 
 TEST(CheckUserRights, SystemsWithoutUserRightsAreNotTested) {
     CountingRightsPlatform fake;
     fake.version = {1, 4, 90, ""};
-    platform::ScopedPlatform scoped(fake);
+    platform::ScopedMachine scoped(fake);
     EXPECT_EQ(CheckUserRights(), 1);
     EXPECT_EQ(fake.rightsQueries, 0);
 
@@ -71,8 +71,8 @@ TEST(CheckUserRights, SystemsWithoutUserRightsAreNotTested) {
 }
 
 TEST(RestartWindows, AsksTheRestartServiceAndReturnsOne) {
-    testing::FakePlatform fake;
-    platform::ScopedPlatform scoped(fake);
+    testing::FakeMachine fake;
+    platform::ScopedMachine scoped(fake);
     EXPECT_EQ(RestartWindows(), 1);
     EXPECT_EQ(fake.restartRequests, 1);
     EXPECT_EQ(RestartWindows(), 1);

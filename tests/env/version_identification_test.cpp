@@ -99,11 +99,11 @@ TEST(IdentifyWindowsVersion, EitherQuerySizeGivesTheSameRow) {
     for (const VersionRow& row : kRows) {
         SCOPED_TRACE(Describe(row));
         for (const bool extendedAnswers : {true, false}) {
-            testing::FakePlatform fake;
+            testing::FakeMachine fake;
             fake.extendedQueryAnswers = extendedAnswers;
             fake.basicQueryAnswers = true;
             fake.version = {row.platformId, row.major, row.minor, row.servicePack};
-            platform::ScopedPlatform scoped(fake);
+            platform::ScopedMachine scoped(fake);
 
             std::vector<char> buffer = MarkedBuffer();
             EXPECT_EQ(IdentifyWindowsVersion(buffer.data()), row.code);
@@ -116,10 +116,10 @@ TEST(IdentifyWindowsVersion, EitherQuerySizeGivesTheSameRow) {
 }
 
 TEST(IdentifyWindowsVersion, BothQueriesFailingGives1000AndAnEmptyName) {
-    testing::FakePlatform fake;
+    testing::FakeMachine fake;
     fake.extendedQueryAnswers = false;
     fake.basicQueryAnswers = false;
-    platform::ScopedPlatform scoped(fake);
+    platform::ScopedMachine scoped(fake);
 
     std::vector<char> buffer = MarkedBuffer();
     EXPECT_EQ(IdentifyWindowsVersion(buffer.data()), kVersionQueryFailed);

@@ -123,7 +123,7 @@ TEST(DrivesFromMountInfo, UnknownFileSystemsAndBrokenLines) {
 }
 
 TEST(ListDrives, ThisMachineHasARootAndOnlyFolders) {
-    PosixPlatform sys;
+    PosixMachine sys;
     const auto drives = sys.ListDrives();
     ASSERT_TRUE(drives.has_value());
     bool root = false;
@@ -131,7 +131,7 @@ TEST(ListDrives, ThisMachineHasARootAndOnlyFolders) {
         EXPECT_EQ(drive.root.back(), '/');
         EXPECT_NE(drive.root.rfind("/proc/", 0), 0u) << drive.root;
         EXPECT_NE(drive.root.rfind("/sys/", 0), 0u) << drive.root;
-        EXPECT_TRUE(sys.FolderDevice(drive.root).has_value()) << drive.root;
+        EXPECT_TRUE(SystemFiles().FolderDevice(drive.root).has_value()) << drive.root;
         root = root || drive.root == "/";
     }
     EXPECT_TRUE(root);
@@ -140,7 +140,7 @@ TEST(ListDrives, ThisMachineHasARootAndOnlyFolders) {
 #else
 
 TEST(ListDrives, EveryDriveIsALetterRootAndTheSystemDriveIsFixed) {
-    SystemPlatform sys;
+    SystemMachine sys;
     const auto drives = sys.ListDrives();
     ASSERT_TRUE(drives.has_value());
     bool systemDrive = false;
@@ -149,7 +149,7 @@ TEST(ListDrives, EveryDriveIsALetterRootAndTheSystemDriveIsFixed) {
         EXPECT_TRUE(drive.root[0] >= 'A' && drive.root[0] <= 'Z') << drive.root;
         EXPECT_EQ(drive.root.substr(1), ":\\");
         if (drive.type == DriveType::Fixed) {
-            EXPECT_TRUE(sys.FolderDevice(drive.root).has_value()) << drive.root;
+            EXPECT_TRUE(SystemFiles().FolderDevice(drive.root).has_value()) << drive.root;
         }
         systemDrive = systemDrive || (drive.root == "C:\\" && drive.type == DriveType::Fixed);
         // The test prefix shows wine no drive of the host's whole file system.

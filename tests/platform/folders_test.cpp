@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::PathFromText;
 
-std::map<std::string, FolderEntry> ListAll(Platform& sys, const std::string& folder) {
+std::map<std::string, FolderEntry> ListAll(FileServices& sys, const std::string& folder) {
     std::map<std::string, FolderEntry> entries;
     auto listing = sys.ListFolder(folder);
     EXPECT_NE(listing, nullptr) << folder;
@@ -34,7 +34,7 @@ std::map<std::string, FolderEntry> ListAll(Platform& sys, const std::string& fol
 }
 
 TEST(ListFolder, ReportsEveryEntryWithItsTypeAndNeverFollowsLinks) {
-    SystemPlatform sys;
+    SystemFiles sys;
     testing::TempDir dir;
     dir.Write("N-QRZabc.otf", "font");
     const std::string sub = dir.MakeFolder("sub");
@@ -76,7 +76,7 @@ TEST(ListFolder, ReportsEveryEntryWithItsTypeAndNeverFollowsLinks) {
 }
 
 TEST(ListFolder, NothingToListGivesNoListing) {
-    SystemPlatform sys;
+    SystemFiles sys;
     testing::TempDir dir;
     EXPECT_EQ(sys.ListFolder(dir.Join("missing")), nullptr);
     EXPECT_EQ(sys.ListFolder(dir.Write("file", "x")), nullptr);
@@ -87,7 +87,7 @@ TEST(ListFolder, NothingToListGivesNoListing) {
 }
 
 TEST(FolderDevice, ReadsFoldersButNotLinksOrFiles) {
-    SystemPlatform sys;
+    SystemFiles sys;
     testing::TempDir dir;
     const std::optional<uint64_t> device = sys.FolderDevice(dir.folder());
     ASSERT_TRUE(device.has_value());

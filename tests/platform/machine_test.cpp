@@ -58,7 +58,7 @@ std::string ProcessTag() {
 
 #ifndef _WIN32
 TEST(LocalTimeToFileTime, ConvertsLocalTimeByTheZoneRules) {
-    PosixPlatform sys;
+    PosixMachine sys;
     {
         ScopedEnv tz("TZ", "JST-9");
         // 2010-12-01 00:00 in Japan is 2010-11-30 15:00 UTC.
@@ -76,7 +76,7 @@ TEST(LocalTimeToFileTime, ConvertsLocalTimeByTheZoneRules) {
 }
 
 TEST(TempFolder, FromTmpdirElseTmpAlwaysWithTrailingSlash) {
-    PosixPlatform sys;
+    PosixMachine sys;
     {
         ScopedEnv tmp("TMPDIR", "/var/tmp");
         EXPECT_EQ(sys.TempFolder(), "/var/tmp/");
@@ -96,7 +96,7 @@ TEST(TempFolder, FromTmpdirElseTmpAlwaysWithTrailingSlash) {
 }
 
 TEST(QueryVersion, BothSizesReportACurrentMultiUserSystem) {
-    PosixPlatform sys;
+    PosixMachine sys;
     for (const int size : {156, 148}) {
         VersionInfo info{9, 9, 9, "junk"};
         ASSERT_TRUE(sys.QueryVersion(size, info));
@@ -110,7 +110,7 @@ TEST(QueryVersion, BothSizesReportACurrentMultiUserSystem) {
 }
 
 TEST(MachineServices, AnswerFromThisProcess) {
-    PosixPlatform sys;
+    PosixMachine sys;
     EXPECT_EQ(sys.IsAdministrator(), ::geteuid() == 0);
     const std::string exe = sys.ExecutablePath();
     EXPECT_EQ(std::filesystem::path(exe).filename(), "kanafix_platform_tests");
@@ -122,7 +122,7 @@ TEST(MachineServices, AnswerFromThisProcess) {
 }
 
 TEST(CatchInterrupt, AnInterruptSetsTheFlagInsteadOfEndingTheProcess) {
-    PosixPlatform sys;
+    PosixProcess sys;
     sys.CatchInterrupt();
     EXPECT_FALSE(sys.InterruptRequested());
     ASSERT_EQ(std::raise(SIGINT), 0);
@@ -135,7 +135,7 @@ TEST(CatchInterrupt, AnInterruptSetsTheFlagInsteadOfEndingTheProcess) {
 // this machine has, midnight local time lies within a day of midnight UTC,
 // on a quarter hour, and the days stay 24 hours apart in winter.
 TEST(LocalTimeToFileTime, ConvertsLocalTimeByTheSystemsZone) {
-    SystemPlatform sys;
+    SystemMachine sys;
     const FileTime december = sys.LocalTimeToFileTime(2010, 12, 1, 0, 0, 0);
     const FileTime offset = december - 1291161600;
     EXPECT_LE(offset, 14 * 3600);
@@ -146,11 +146,11 @@ TEST(LocalTimeToFileTime, ConvertsLocalTimeByTheSystemsZone) {
 }
 
 TEST(TempFolder, TheSystemsTemporaryFolderAlwaysWithTrailingSeparator) {
-    SystemPlatform sys;
+    SystemMachine sys;
     const std::string folder = sys.TempFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.back(), '\\');
-    EXPECT_TRUE(sys.FolderDevice(folder).has_value()) << folder;
+    EXPECT_TRUE(SystemFiles().FolderDevice(folder).has_value()) << folder;
     {
         ScopedEnv tmp("TMP", "C:\\kanafix-temp");
         EXPECT_EQ(sys.TempFolder(), "C:\\kanafix-temp\\");
@@ -159,7 +159,7 @@ TEST(TempFolder, TheSystemsTemporaryFolderAlwaysWithTrailingSeparator) {
 }
 
 TEST(QueryVersion, BothSizesReportAMultiUserSystem) {
-    SystemPlatform sys;
+    SystemMachine sys;
     for (const int size : {156, 148}) {
         VersionInfo info{9, 9, 9, "junk"};
         ASSERT_TRUE(sys.QueryVersion(size, info));
@@ -176,7 +176,7 @@ TEST(QueryVersion, BothSizesReportAMultiUserSystem) {
 }
 
 TEST(MachineServices, AnswerFromThisProcess) {
-    SystemPlatform sys;
+    SystemMachine sys;
     if (testing::RunningUnderWine()) {
         EXPECT_TRUE(sys.IsAdministrator());  // wine's user is an administrator
     }
@@ -192,7 +192,7 @@ TEST(MachineServices, AnswerFromThisProcess) {
 #endif
 
 TEST(NextRandom, IsTheRuntimesUnseededSequence) {
-    SystemPlatform sys;
+    SystemMachine sys;
     std::srand(1);  // the state of a program that never seeds
     const int first = std::rand();
     const int second = std::rand();
@@ -202,7 +202,7 @@ TEST(NextRandom, IsTheRuntimesUnseededSequence) {
 }
 
 TEST(ClaimSingleInstance, OneClaimPerNameDifferentNamesApart) {
-    SystemPlatform sys;
+    SystemProcess sys;
     const std::string name = "platform-test-" + ProcessTag();
     EXPECT_TRUE(sys.ClaimSingleInstance(name));
     EXPECT_FALSE(sys.ClaimSingleInstance(name));
@@ -214,16 +214,16 @@ TEST(ClaimSingleInstance, OneClaimPerNameDifferentNamesApart) {
     EXPECT_TRUE(sys.ClaimSingleInstance(longName + name + "b"));
 }
 
-TEST(FakePlatform, ReplacesOnlyTheMachineServices) {
-    testing::FakePlatform fake;
+TEST(FakeMachine, ReplacesOnlyTheMachineServices) {
+    testing::FakeMachine fake;
     fake.drives = std::vector<Drive>{{"/c/", DriveType::Fixed}};
     fake.executablePath = "/opt/Kanafix";
     fake.randomValues = {7, 254};
     fake.tempFolder = "/fake/tmp/";
     fake.now = 42;
-    ScopedPlatform scoped(fake);
+    ScopedMachine scoped(fake);
 
-    Platform& sys = Sys();
+    MachineServices& sys = Machine();
     EXPECT_EQ(&sys, &fake);
     ASSERT_TRUE(sys.ListDrives().has_value());
     EXPECT_EQ(sys.ListDrives()->at(0).root, "/c/");
@@ -236,7 +236,34 @@ TEST(FakePlatform, ReplacesOnlyTheMachineServices) {
     sys.RequestRestart();
     EXPECT_EQ(fake.restartRequests, 1);
     // Files stay real.
-    EXPECT_TRUE(sys.FileExists(testing::TempDir().folder()));
+    EXPECT_TRUE(Files().FileExists(testing::TempDir().folder()));
+}
+
+// Each replacement holds for its scope only and gives back the one before.
+TEST(ScopedReplacement, NestsAndRestoresThePreviousServices) {
+    MachineServices& system = Machine();
+    testing::FakeMachine outer;
+    testing::FakeMachine inner;
+    {
+        ScopedMachine first(outer);
+        {
+            ScopedMachine second(inner);
+            EXPECT_EQ(&Machine(), &inner);
+        }
+        EXPECT_EQ(&Machine(), &outer);
+    }
+    EXPECT_EQ(&Machine(), &system);
+
+    testing::FakeProcess process;
+    {
+        ScopedProcess scoped(process);
+        EXPECT_EQ(&Process(), &process);
+        std::unique_ptr<RunLock> lock;
+        FileFailure failure;
+        EXPECT_EQ(Process().ClaimRunLock(lock, failure), LockStatus::Claimed);
+        EXPECT_NE(lock, nullptr);
+    }
+    EXPECT_NE(&Process(), &process);
 }
 
 }  // namespace

@@ -196,7 +196,7 @@ protected:
     }
 
     static constexpr FileTime kTime = 1291129200;
-    SystemPlatform sys_;
+    SystemFiles sys_;
     TempDir dir_;
     std::string target;
     std::unique_ptr<OpenFolder> folder;
@@ -382,7 +382,7 @@ TEST_F(Install, TakesTheOwnerModeAndTimesItIsGiven) {
 // through a link; a file written whole with its times, replacing any of its
 // name; a failure at any step leaves the old file and nothing beside it.
 TEST(OwnFiles, AreWrittenWholeInHeldFolders) {
-    SystemPlatform sys;
+    SystemFiles sys;
     TempDir dir;
     std::unique_ptr<OpenFolder> top = sys.OpenFolderNoLinks(dir.MakeFolder("backups"));
     ASSERT_NE(top, nullptr);
@@ -442,7 +442,7 @@ TEST(OwnFiles, AreWrittenWholeInHeldFolders) {
 }
 
 TEST(UnnamedTemporaryFile, IsWrittenCheckedAndGone) {
-    SystemPlatform sys;
+    SystemFiles sys;
     TempDir dir;
     const std::string folder = dir.MakeFolder("tmp");
     RecordingCheck check;

@@ -76,7 +76,7 @@ using Win32Files = testing::TempDirTest;
 // the classic limit).
 std::vector<std::string> LongNamesIn(const std::string& folder) {
     std::vector<std::string> names;
-    std::unique_ptr<FolderListing> listing = SystemPlatform().ListFolder(folder);
+    std::unique_ptr<FolderListing> listing = SystemFiles().ListFolder(folder);
     FolderEntry entry;
     while (listing && listing->Next(entry)) {
         if (entry.name != "." && entry.name != "..") {
@@ -297,7 +297,7 @@ TEST(Win32PendingMoves, AreReadInPairs) {
 // folder itself first, with its identity. The test prefix maps T: to a
 // small folder of the build.
 TEST(Win32DriveRoot, IsOpenedListedAndWalkedLikeAFolder) {
-    SystemPlatform sys;
+    SystemFiles sys;
     const std::string root = "T:\\";
     if (!sys.FolderDevice(root)) {
         GTEST_SKIP() << "no test drive T: here (scripts/wine-run.sh maps it)";

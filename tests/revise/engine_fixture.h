@@ -112,7 +112,7 @@ public:
         fake.tempFolder = tempFolder;
         fake.now = 1291161600;
         fake.randomValues = {17};
-        scoped = std::make_unique<platform::ScopedPlatform>(fake);
+        scoped = std::make_unique<platform::ScopedMachine>(fake);
         pair = StandardPair();
     }
 
@@ -140,8 +140,8 @@ public:
     }
 
     TempDir dir;
-    FakePlatform fake;
-    std::unique_ptr<platform::ScopedPlatform> scoped;
+    FakeMachine fake;
+    std::unique_ptr<platform::ScopedMachine> scoped;
     std::string tempFolder;
     FontPair pair;
     std::string fontPath;

@@ -48,7 +48,7 @@ public:
 
     void ExpectTimesSet() {
         platform::FileTime access = 0, modification = 0;
-        ASSERT_TRUE(platform::Sys().GetFileTimes(fontPath, access, modification));
+        ASSERT_TRUE(platform::Files().GetFileTimes(fontPath, access, modification));
         EXPECT_EQ(modification, ExpectedFileTime());
         EXPECT_EQ(access, ExpectedFileTime());
     }
@@ -56,13 +56,13 @@ public:
     // Which file the installed font is now, and its modification time.
     std::pair<platform::FileIdentity, platform::FileTime> FontState() const {
         std::pair<platform::FileIdentity, platform::FileTime> state;
-        std::unique_ptr<platform::OpenFolder> folder = platform::Sys().OpenFolderNoLinks(dir.Join("fonts"));
+        std::unique_ptr<platform::OpenFolder> folder = platform::Files().OpenFolderNoLinks(dir.Join("fonts"));
         std::unique_ptr<platform::ReadableFile> file;
         if (folder && folder->OpenFile("N-QRZabc.otf", file) == platform::FileStatus::Ok) {
             state.first = file->Identity();
         }
         platform::FileTime access = 0;
-        platform::Sys().GetFileTimes(fontPath, access, state.second);
+        platform::Files().GetFileTimes(fontPath, access, state.second);
         return state;
     }
 };

@@ -1,28 +1,34 @@
-// A platform for tests: files and folders are real (the system's implementation),
-// the services that read or change the machine itself answer from the public
-// fields below. Install it for a scope with
+// A machine for tests: the services that read or change the machine itself
+// answer from the public fields below, while files and folders stay real.
+// Install it for a scope with
 //
-//     kanafix::testing::FakePlatform fake;
+//     kanafix::testing::FakeMachine fake;
 //     fake.administrator = true;
-//     kanafix::platform::ScopedPlatform scoped(fake);
+//     kanafix::platform::ScopedMachine scoped(fake);
 //
 // Fields left at their defaults either use the real service (drives,
 // executablePath, random, tempFolder) or give a fixed, harmless answer
 // (version, rights, clock); the restart request is never passed on.
+//
+// FakeProcess keeps a test off the machine's own run lock; tests that run
+// the whole wizard or tool run in-process derive from both and install the
+// result with ScopedFake.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/system_platform.h"
 
 namespace kanafix::testing {
 
-class FakePlatform : public platform::SystemPlatform {
+class FakeMachine : public platform::SystemMachine {
 public:
     // Drive list; nullopt uses the real mount table.
     std::optional<std::vector<platform::Drive>> drives;
@@ -56,17 +62,12 @@ public:
     // Temporary folder (with trailing '/'); empty uses the real one.
     std::string tempFolder;
 
-    // The run lock: one of the test's own (a lock file path on POSIX, a
-    // mutex name on Windows); empty grants every claim without a lock (tests
-    // must never take the machine's own run lock).
-    std::string runLockPath;
-
     std::string ExecutablePath() override {
-        return executablePath.empty() ? platform::SystemPlatform::ExecutablePath() : executablePath;
+        return executablePath.empty() ? platform::SystemMachine::ExecutablePath() : executablePath;
     }
 
     std::optional<std::vector<platform::Drive>> ListDrives() override {
-        return drives ? drives : platform::SystemPlatform::ListDrives();
+        return drives ? drives : platform::SystemMachine::ListDrives();
     }
 
     bool QueryVersion(int structSize, platform::VersionInfo& out) override {
@@ -95,8 +96,21 @@ public:
             return randomValues[index];
         }
         ++randomDrawn;
-        return platform::SystemPlatform::NextRandom();
+        return platform::SystemMachine::NextRandom();
     }
+
+    std::string TempFolder() override {
+        return tempFolder.empty() ? platform::SystemMachine::TempFolder() : tempFolder;
+    }
+};
+
+// Process services for tests: the real ones, except the run lock.
+class FakeProcess : public platform::SystemProcess {
+public:
+    // The run lock: one of the test's own (a lock file path on POSIX, a
+    // mutex name on Windows); empty grants every claim without a lock (tests
+    // must never take the machine's own run lock).
+    std::string runLockPath;
 
     platform::LockStatus ClaimRunLock(std::unique_ptr<platform::RunLock>& lock,
                                       platform::FileFailure& failure) override {
@@ -106,10 +120,29 @@ public:
         }
         return platform::ClaimNamedRunLock(runLockPath, lock, failure);
     }
+};
 
-    std::string TempFolder() override {
-        return tempFolder.empty() ? platform::SystemPlatform::TempFolder() : tempFolder;
+// Installs a fake for its lifetime as each of the services it implements:
+// the machine, and the process or file services where it derives from them.
+template <class Fake>
+class ScopedFake {
+public:
+    explicit ScopedFake(Fake& fake) {
+        if constexpr (std::is_base_of_v<platform::MachineServices, Fake>) {
+            machine_.emplace(fake);
+        }
+        if constexpr (std::is_base_of_v<platform::ProcessServices, Fake>) {
+            process_.emplace(fake);
+        }
+        if constexpr (std::is_base_of_v<platform::FileServices, Fake>) {
+            files_.emplace(fake);
+        }
     }
+
+private:
+    std::optional<platform::ScopedMachine> machine_;
+    std::optional<platform::ScopedProcess> process_;
+    std::optional<platform::ScopedFiles> files_;
 };
 
 }  // namespace kanafix::testing

@@ -17,7 +17,7 @@ inline std::vector<uint8_t> TextBytes(const std::string& text) {
 
 class TempDirTest : public ::testing::Test {
 protected:
-    platform::SystemPlatform sys_;
+    platform::SystemFiles sys_;
     TempDir dir_;
 };
 

@@ -176,7 +176,7 @@ TEST_F(ApplyTest, RefusesOutThatIsAnInputAndBadArguments) {
 
 // Ctrl-C is a stop request: the engine stops at its next report, status 6,
 // and OUT is not written.
-class InterruptedPlatform : public testing::FakePlatform {
+class InterruptedPlatform : public testing::FakeMachine, public testing::FakeProcess {
 public:
     void CatchInterrupt() override {}
     bool InterruptRequested() override { return true; }
@@ -184,7 +184,7 @@ public:
 
 TEST_F(ApplyTest, InterruptStopsWith6AndWritesNothing) {
     InterruptedPlatform interrupted;
-    platform::ScopedPlatform scoped(interrupted);
+    testing::ScopedFake scoped(interrupted);
     testing::CapturedConsole captured;
     EXPECT_EQ(RunTool({"apply", fontPath, revisionPath, "-o", outPath}, captured.console), 6);
     EXPECT_FALSE(std::filesystem::exists(outPath));

@@ -21,7 +21,7 @@ using tool::RunUnattended;
 using tool::UnattendedOptions;
 
 // A fake machine whose Ctrl-C arrives at the n-th time the run asks for it.
-class InterruptingPlatform : public FakePlatform {
+class InterruptingPlatform : public FakeMachine, public FakeProcess {
 public:
     int interruptAt = -1;  // -1: never
     int asked = 0;
@@ -89,7 +89,7 @@ public:
         options.hostFolder = hostFolder;
         options.roots = {fontsFolder};
         Console console{in, out, err, inputIsTerminal, false, tool::Language::Japanese, {}};
-        platform::ScopedPlatform scoped(platform);
+        testing::ScopedFake scoped(platform);
         return RunUnattended(options, console);
     }
 
@@ -305,17 +305,17 @@ TEST(UnattendedRun, ConfirmationDecidesWhetherAnythingChanges) {
 TEST(UnattendedRun, RefusalsShowTheWizardsMessageAndChangeNothing) {
     struct Case {
         const char* what;
-        void (*setUp)(FakePlatform&);
+        void (*setUp)(FakeMachine&);
         int expected;
         const char* message;
     };
     const Case cases[] = {
         {"version query fails",
-         [](FakePlatform& p) { p.extendedQueryAnswers = p.basicQueryAnswers = false; },
+         [](FakeMachine& p) { p.extendedQueryAnswers = p.basicQueryAnswers = false; },
          tool::kExitVersionQueryFailed, "セットアップの初期化でエラーが発生しました。"},
-        {"unsupported system", [](FakePlatform& p) { p.version = {2, 5, 2, ""}; },
+        {"unsupported system", [](FakeMachine& p) { p.version = {2, 5, 2, ""}; },
          tool::kExitUnsupportedSystem, "このOSはサポートしていません。"},
-        {"no administrator rights", [](FakePlatform& p) { p.administrator = false; },
+        {"no administrator rights", [](FakeMachine& p) { p.administrator = false; },
          tool::kExitNoRights, "現在、ログオンしているユーザの権限では、改訂できません。"},
     };
     for (const Case& c : cases) {

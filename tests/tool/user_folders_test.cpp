@@ -276,7 +276,7 @@ TEST_F(UserFoldersTest, LeftoversOfAKilledInstallAreRemovedByTheNextOne) {
         const std::string path = temp.Write("fonts/root/" + file.name, "partial");
         ::chmod(path.c_str(), file.mode);
         if (file.fixedTime) {
-            const timespec fixed{static_cast<time_t>(platform::Sys().LocalTimeToFileTime(2010, 12, 1, 0, 0, 0)), 0};
+            const timespec fixed{static_cast<time_t>(platform::Machine().LocalTimeToFileTime(2010, 12, 1, 0, 0, 0)), 0};
             const timespec times[2] = {fixed, fixed};
             ::utimensat(AT_FDCWD, path.c_str(), times, 0);
         }

@@ -179,7 +179,7 @@ bool IsRemovableBlockDevice(const std::string& deviceNumber) {
 
 }  // namespace
 
-std::optional<std::vector<Drive>> PosixPlatform::ListDrives() {
+std::optional<std::vector<Drive>> PosixMachine::ListDrives() {
     std::string mountInfo;
     if (!posix_io::ReadStream("/proc/self/mountinfo", mountInfo)) {
         return std::nullopt;

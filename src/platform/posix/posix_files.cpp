@@ -76,7 +76,7 @@ FileStatus WriteViaSibling(const std::string& path, const std::function<bool(int
 
 }  // namespace
 
-FileStatus PosixPlatform::ReadWholeFile(const std::string& path, std::vector<uint8_t>& out,
+FileStatus PosixFiles::ReadWholeFile(const std::string& path, std::vector<uint8_t>& out,
                                         uint64_t maxSize) {
     out.clear();
     // Checked before the open as well, so a device node is never even opened.
@@ -111,7 +111,7 @@ FileStatus PosixPlatform::ReadWholeFile(const std::string& path, std::vector<uin
     return FileStatus::Ok;
 }
 
-FileStatus PosixPlatform::ReadFileStart(const std::string& path, std::span<uint8_t> out, uint64_t maxSize,
+FileStatus PosixFiles::ReadFileStart(const std::string& path, std::span<uint8_t> out, uint64_t maxSize,
                                         uint64_t& size, FileFailure& failure) {
     constexpr char kStep[] = "read the file";
     failure = {};
@@ -157,7 +157,7 @@ FileStatus PosixPlatform::ReadFileStart(const std::string& path, std::span<uint8
     return FileStatus::Ok;
 }
 
-FileStatus PosixPlatform::CreateNewFile(const std::string& path, std::span<const uint8_t> bytes) {
+FileStatus PosixFiles::CreateNewFile(const std::string& path, std::span<const uint8_t> bytes) {
     // O_EXCL also refuses a symbolic link of that name, dangling or not.
     UniqueFd fd(::open(path.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC, 0600));
     if (!fd.Valid()) {
@@ -172,7 +172,7 @@ FileStatus PosixPlatform::CreateNewFile(const std::string& path, std::span<const
     return FileStatus::Ok;
 }
 
-FileStatus PosixPlatform::WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
+FileStatus PosixFiles::WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
@@ -186,7 +186,7 @@ FileStatus PosixPlatform::WriteFileAtomically(const std::string& path, std::span
     return WriteViaSibling(path, [&](int fd) { return WriteAll(fd, bytes); }, std::nullopt);
 }
 
-bool PosixPlatform::GetFileTimes(const std::string& path, FileTime& access, FileTime& modification) {
+bool PosixFiles::GetFileTimes(const std::string& path, FileTime& access, FileTime& modification) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
         return false;
@@ -196,11 +196,11 @@ bool PosixPlatform::GetFileTimes(const std::string& path, FileTime& access, File
     return true;
 }
 
-bool PosixPlatform::DeleteFile(const std::string& path) {
+bool PosixFiles::DeleteFile(const std::string& path) {
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
-bool PosixPlatform::FileExists(const std::string& path) {
+bool PosixFiles::FileExists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
 }

@@ -98,7 +98,7 @@ std::unique_ptr<FolderListing> posix_io::ListOpenFolder(int folderFd) {
     return std::make_unique<PosixFolderListing>(dir);
 }
 
-std::unique_ptr<FolderListing> PosixPlatform::ListFolder(const std::string& folder) {
+std::unique_ptr<FolderListing> PosixFiles::ListFolder(const std::string& folder) {
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) {
         return nullptr;
@@ -106,7 +106,7 @@ std::unique_ptr<FolderListing> PosixPlatform::ListFolder(const std::string& fold
     return std::make_unique<PosixFolderListing>(dir);
 }
 
-std::optional<uint64_t> PosixPlatform::FolderDevice(const std::string& folder) {
+std::optional<uint64_t> PosixFiles::FolderDevice(const std::string& folder) {
     // Trailing slashes would make lstat follow a link; "/" stays as it is.
     std::string path = folder;
     while (path.size() > 1 && path.back() == '/') {

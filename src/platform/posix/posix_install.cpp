@@ -444,7 +444,7 @@ FileStatus PosixOpenFolder::PutInPlace(const std::string& name, std::span<const 
     return FileStatus::Ok;
 }
 
-FileStatus PosixPlatform::WriteUnnamedTemporaryFile(const std::string& folder,
+FileStatus PosixFiles::WriteUnnamedTemporaryFile(const std::string& folder,
                                                     std::span<const uint8_t> bytes,
                                                     ReadBackCheck& check, FileFailure& failure) {
     failure = {};

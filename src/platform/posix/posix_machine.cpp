@@ -26,7 +26,7 @@ constexpr int kBasicQuerySize = 148;
 
 }  // namespace
 
-std::string PosixPlatform::ExecutablePath() {
+std::string PosixMachine::ExecutablePath() {
     std::string path(256, '\0');
     for (;;) {
         const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
@@ -41,7 +41,7 @@ std::string PosixPlatform::ExecutablePath() {
     }
 }
 
-bool PosixPlatform::QueryVersion(int structSize, VersionInfo& out) {
+bool PosixMachine::QueryVersion(int structSize, VersionInfo& out) {
     if (structSize != kExtendedQuerySize && structSize != kBasicQuerySize) {
         return false;
     }
@@ -53,11 +53,11 @@ bool PosixPlatform::QueryVersion(int structSize, VersionInfo& out) {
     return true;
 }
 
-bool PosixPlatform::IsAdministrator() {
+bool PosixMachine::IsAdministrator() {
     return ::geteuid() == 0;
 }
 
-void PosixPlatform::RequestRestart() {
+void PosixMachine::RequestRestart() {
     // Run directly, no shell, from fixed places rather than through $PATH.
     // The result is not waited for: the program ends right after asking.
     char program[] = "systemctl";
@@ -71,15 +71,15 @@ void PosixPlatform::RequestRestart() {
     }
 }
 
-int64_t PosixPlatform::CurrentTime() {
+int64_t PosixMachine::CurrentTime() {
     return static_cast<int64_t>(std::time(nullptr));
 }
 
-int PosixPlatform::NextRandom() {
+int PosixMachine::NextRandom() {
     return std::rand();  // never seeded, as the temporary names expect
 }
 
-std::string PosixPlatform::TempFolder() {
+std::string PosixMachine::TempFolder() {
     const char* configured = std::getenv("TMPDIR");
     std::string folder = configured != nullptr && configured[0] != '\0' ? configured : "/tmp";
     if (folder.back() != '/') {
@@ -88,7 +88,7 @@ std::string PosixPlatform::TempFolder() {
     return folder;
 }
 
-FileTime PosixPlatform::LocalTimeToFileTime(int year, int month, int day, int hour, int minute,
+FileTime PosixMachine::LocalTimeToFileTime(int year, int month, int day, int hour, int minute,
                                             int second) {
     std::tm local{};
     local.tm_year = year - 1900;
@@ -99,10 +99,6 @@ FileTime PosixPlatform::LocalTimeToFileTime(int year, int month, int day, int ho
     local.tm_sec = second;
     local.tm_isdst = -1;  // let the time zone rules decide
     return static_cast<FileTime>(std::mktime(&local));
-}
-
-std::unique_ptr<Platform> MakeSystemPlatform() {
-    return std::make_unique<PosixPlatform>();
 }
 
 }  // namespace kanafix::platform

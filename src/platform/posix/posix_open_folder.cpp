@@ -156,7 +156,7 @@ UniqueFd PosixOpenFolder::OpenForReading(const std::string& name, FileFailure* f
     return fd;
 }
 
-std::unique_ptr<OpenFolder> PosixPlatform::OpenFolderNoLinks(const std::string& folder,
+std::unique_ptr<OpenFolder> PosixFiles::OpenFolderNoLinks(const std::string& folder,
                                                              FileFailure* failure) {
     constexpr char kStep[] = "open the font's folder";
     if (folder.empty() || folder.front() != '/') {
@@ -202,7 +202,7 @@ std::unique_ptr<OpenFolder> PosixPlatform::OpenFolderNoLinks(const std::string& 
     return std::make_unique<PosixOpenFolder>(std::move(opened), st);
 }
 
-std::optional<std::string> PosixPlatform::ResolvePath(const std::string& path) {
+std::optional<std::string> PosixFiles::ResolvePath(const std::string& path) {
     char resolved[PATH_MAX];
     if (::realpath(path.c_str(), resolved) == nullptr) {
         return std::nullopt;

@@ -5,7 +5,7 @@
 
 namespace kanafix::platform {
 
-bool PosixPlatform::OnlyThisUserMayChange(const FileAttributes& attributes) {
+bool PosixFiles::OnlyThisUserMayChange(const FileAttributes& attributes) {
     return attributes.owner == static_cast<uint32_t>(::geteuid()) && (attributes.mode & 022) == 0;
 }
 

@@ -1,4 +1,4 @@
-// The platform on Linux and other POSIX systems.
+// The file, machine and process services on Linux and other POSIX systems.
 #pragma once
 
 #include <functional>
@@ -9,7 +9,7 @@
 
 namespace kanafix::platform {
 
-class PosixPlatform : public Platform {
+class PosixFiles : public FileServices {
 public:
     FileStatus ReadFileStart(const std::string& path, std::span<uint8_t> out, uint64_t maxSize,
                              uint64_t& size, FileFailure& failure) override;
@@ -20,7 +20,6 @@ public:
     bool GetFileTimes(const std::string& path, FileTime& access, FileTime& modification) override;
     bool DeleteFile(const std::string& path) override;
     bool FileExists(const std::string& path) override;
-
     std::unique_ptr<FolderListing> ListFolder(const std::string& folder) override;
     std::optional<uint64_t> FolderDevice(const std::string& folder) override;
     std::unique_ptr<OpenFolder> OpenFolderNoLinks(const std::string& folder,
@@ -28,7 +27,11 @@ public:
     std::optional<std::string> ResolvePath(const std::string& path) override;
     FileStatus WriteUnnamedTemporaryFile(const std::string& folder, std::span<const uint8_t> bytes,
                                          ReadBackCheck& check, FileFailure& failure) override;
+    bool OnlyThisUserMayChange(const FileAttributes& attributes) override;
+};
 
+class PosixMachine : public MachineServices {
+public:
     std::string ExecutablePath() override;
     std::optional<std::vector<Drive>> ListDrives() override;
     bool QueryVersion(int structSize, VersionInfo& out) override;
@@ -39,7 +42,10 @@ public:
     std::string TempFolder() override;
     FileTime LocalTimeToFileTime(int year, int month, int day, int hour, int minute,
                                  int second) override;
+};
 
+class PosixProcess : public ProcessServices {
+public:
     bool ClaimSingleInstance(const std::string& name) override;
     bool BringRunningCopyToFront(const std::function<bool(const std::string&)>&) override { return false; }
     // The lock file /run/kanafix.lock (root's own folder: no other user can
@@ -50,8 +56,6 @@ public:
     bool InterruptRequested() override;
     void SleepMs(int milliseconds) override;
     int TerminalColumns(int stream) override;
-
-    bool OnlyThisUserMayChange(const FileAttributes& attributes) override;
 };
 
 // Reads the drives out of the text of /proc/self/mountinfo, in its order:

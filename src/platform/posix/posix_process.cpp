@@ -52,7 +52,7 @@ std::string InstanceSocketName(const std::string& name) {
 // releases it when the last descriptor closes, which at the latest is when
 // the process ends, however it ends. The descriptor is therefore kept open
 // on purpose (close-on-exec, so programs we start do not inherit the claim).
-bool PosixPlatform::ClaimSingleInstance(const std::string& name) {
+bool PosixProcess::ClaimSingleInstance(const std::string& name) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         return true;  // no claim possible: go on without one
@@ -71,11 +71,11 @@ bool PosixPlatform::ClaimSingleInstance(const std::string& name) {
     return !taken;
 }
 
-bool PosixPlatform::IsTerminal(int stream) {
+bool PosixProcess::IsTerminal(int stream) {
     return ::isatty(stream) == 1;
 }
 
-void PosixPlatform::CatchInterrupt() {
+void PosixProcess::CatchInterrupt() {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
@@ -83,11 +83,11 @@ void PosixPlatform::CatchInterrupt() {
     ::sigaction(SIGINT, &action, nullptr);
 }
 
-bool PosixPlatform::InterruptRequested() {
+bool PosixProcess::InterruptRequested() {
     return g_interruptRequested != 0;
 }
 
-void PosixPlatform::SleepMs(int milliseconds) {
+void PosixProcess::SleepMs(int milliseconds) {
     if (milliseconds <= 0) {
         return;
     }

@@ -63,7 +63,7 @@ LockStatus ClaimLockFile(const std::string& path, std::unique_ptr<RunLock>& lock
     return LockStatus::Claimed;
 }
 
-LockStatus PosixPlatform::ClaimRunLock(std::unique_ptr<RunLock>& lock, FileFailure& failure) {
+LockStatus PosixProcess::ClaimRunLock(std::unique_ptr<RunLock>& lock, FileFailure& failure) {
     return ClaimLockFile(kRunLockPath, lock, failure);
 }
 

@@ -6,7 +6,7 @@
 
 namespace kanafix::platform {
 
-int PosixPlatform::TerminalColumns(int stream) {
+int PosixProcess::TerminalColumns(int stream) {
     winsize size {};
     if (::isatty(stream) != 1 || ::ioctl(stream, TIOCGWINSZ, &size) != 0) {
         return 0;

@@ -135,7 +135,7 @@ void WaitForKey() {
 }
 
 // The visible width of the console window a standard stream writes to.
-int Win32Platform::TerminalColumns(int stream) {
+int Win32Process::TerminalColumns(int stream) {
     HANDLE handle = ::GetStdHandle(stream == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !::GetConsoleScreenBufferInfo(handle, &info)) {

@@ -8,7 +8,7 @@
 
 namespace kanafix::platform {
 
-std::optional<std::vector<Drive>> Win32Platform::ListDrives() {
+std::optional<std::vector<Drive>> Win32Machine::ListDrives() {
     std::vector<wchar_t> buffer(260);
     DWORD length = ::GetLogicalDriveStringsW(static_cast<DWORD>(buffer.size()), buffer.data());
     if (length > buffer.size()) {

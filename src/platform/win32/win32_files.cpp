@@ -22,7 +22,7 @@ bool RemovePath(const std::wstring& path) {
 
 }  // namespace
 
-FileStatus Win32Platform::ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, uint64_t maxSize) {
+FileStatus Win32Files::ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, uint64_t maxSize) {
     out.clear();
     // Others may read while we do, nobody may change or delete the file.
     UniqueHandle handle = win32::OpenNoFollow(path, GENERIC_READ, FILE_SHARE_READ);
@@ -48,7 +48,7 @@ FileStatus Win32Platform::ReadWholeFile(const std::string& path, std::vector<uin
     return FileStatus::Ok;
 }
 
-FileStatus Win32Platform::ReadFileStart(const std::string& path, std::span<uint8_t> out, uint64_t maxSize,
+FileStatus Win32Files::ReadFileStart(const std::string& path, std::span<uint8_t> out, uint64_t maxSize,
                                         uint64_t& size, FileFailure& failure) {
     constexpr char kStep[] = "read the file";
     failure = {};
@@ -80,7 +80,7 @@ FileStatus Win32Platform::ReadFileStart(const std::string& path, std::span<uint8
     return FileStatus::Ok;
 }
 
-FileStatus Win32Platform::CreateNewFile(const std::string& path, std::span<const uint8_t> bytes) {
+FileStatus Win32Files::CreateNewFile(const std::string& path, std::span<const uint8_t> bytes) {
     std::optional<std::wstring> wide = win32::ApiPath(path);
     if (!wide) {
         return FileStatus::OpenFailed;
@@ -105,7 +105,7 @@ FileStatus Win32Platform::CreateNewFile(const std::string& path, std::span<const
 // written and flushed, then put in place: over the existing file with
 // ReplaceFileW, which keeps its attributes and security, else by a move that
 // refuses an existing name. On failure the sibling goes and `path` is as it was.
-FileStatus Win32Platform::WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
+FileStatus Win32Files::WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
     std::optional<std::wstring> target = win32::ApiPath(path);
     if (!target) {
         return FileStatus::OpenFailed;
@@ -137,7 +137,7 @@ FileStatus Win32Platform::WriteFileAtomically(const std::string& path, std::span
     return FileStatus::Ok;
 }
 
-bool Win32Platform::GetFileTimes(const std::string& path, FileTime& access, FileTime& modification) {
+bool Win32Files::GetFileTimes(const std::string& path, FileTime& access, FileTime& modification) {
     std::optional<std::wstring> wide = win32::ApiPath(path);
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!wide || !::GetFileAttributesExW(wide->c_str(), GetFileExInfoStandard, &data)) {
@@ -148,12 +148,12 @@ bool Win32Platform::GetFileTimes(const std::string& path, FileTime& access, File
     return true;
 }
 
-bool Win32Platform::DeleteFile(const std::string& path) {
+bool Win32Files::DeleteFile(const std::string& path) {
     std::optional<std::wstring> wide = win32::ApiPath(path);
     return wide && RemovePath(*wide);
 }
 
-bool Win32Platform::FileExists(const std::string& path) {
+bool Win32Files::FileExists(const std::string& path) {
     std::optional<std::wstring> wide = win32::ApiPath(path);
     return wide && ::GetFileAttributesW(wide->c_str()) != INVALID_FILE_ATTRIBUTES;
 }

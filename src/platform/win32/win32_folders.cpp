@@ -80,7 +80,7 @@ std::unique_ptr<FolderListing> ListFolderAs(const std::string& folder, FileIdent
 
 }  // namespace win32
 
-std::unique_ptr<FolderListing> Win32Platform::ListFolder(const std::string& folder) {
+std::unique_ptr<FolderListing> Win32Files::ListFolder(const std::string& folder) {
     std::optional<FileIdentity> self = win32::FolderIdentity(folder);
     if (!self) {
         return nullptr;
@@ -88,7 +88,7 @@ std::unique_ptr<FolderListing> Win32Platform::ListFolder(const std::string& fold
     return win32::ListFolderAs(folder, *self);
 }
 
-std::optional<uint64_t> Win32Platform::FolderDevice(const std::string& folder) {
+std::optional<uint64_t> Win32Files::FolderDevice(const std::string& folder) {
     std::optional<FileIdentity> identity = win32::FolderIdentity(folder);
     if (!identity) {
         return std::nullopt;

@@ -309,7 +309,7 @@ FileStatus Win32OpenFolder::InstallFile(const std::string& name, std::span<const
     return FileStatus::Ok;
 }
 
-FileStatus Win32Platform::WriteUnnamedTemporaryFile(const std::string& folder, std::span<const uint8_t> bytes,
+FileStatus Win32Files::WriteUnnamedTemporaryFile(const std::string& folder, std::span<const uint8_t> bytes,
                                                     ReadBackCheck& check, FileFailure& failure) {
     failure = {};
     std::wstring path;

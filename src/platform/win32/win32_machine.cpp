@@ -61,7 +61,7 @@ FileTime FromFiletime(const FILETIME& time) {
 
 }  // namespace win32
 
-std::string Win32Platform::ExecutablePath() {
+std::string Win32Machine::ExecutablePath() {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
         const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
@@ -78,7 +78,7 @@ std::string Win32Platform::ExecutablePath() {
     }
 }
 
-bool Win32Platform::QueryVersion(int structSize, VersionInfo& out) {
+bool Win32Machine::QueryVersion(int structSize, VersionInfo& out) {
     // The buffer is the extended record; the size given says how much of it
     // the system may fill (156 extended, 148 basic).
     OSVERSIONINFOEXA info{};
@@ -104,7 +104,7 @@ bool Win32Platform::QueryVersion(int structSize, VersionInfo& out) {
 // An access check against a security descriptor that only the local
 // Administrators group may pass, made with the thread's own token: a member
 // whose membership is only for denial (not elevated) fails it.
-bool Win32Platform::IsAdministrator() {
+bool Win32Machine::IsAdministrator() {
     Impersonation impersonation;
     impersonation.active = ::ImpersonateSelf(SecurityImpersonation) != 0;
 
@@ -167,7 +167,7 @@ bool Win32Platform::IsAdministrator() {
 
 // Enables the shutdown privilege and asks for a forced restart. No step's
 // result is looked at: a refused restart is not reported.
-void Win32Platform::RequestRestart() {
+void Win32Machine::RequestRestart() {
     HANDLE rawToken = nullptr;
     if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &rawToken)) {
         win32::UniqueHandle token(rawToken);
@@ -184,15 +184,15 @@ void Win32Platform::RequestRestart() {
     ::ExitWindowsEx(EWX_REBOOT | EWX_FORCE, 0);
 }
 
-int64_t Win32Platform::CurrentTime() {
+int64_t Win32Machine::CurrentTime() {
     return static_cast<int64_t>(std::time(nullptr));
 }
 
-int Win32Platform::NextRandom() {
+int Win32Machine::NextRandom() {
     return std::rand();  // never seeded, as the temporary names expect
 }
 
-std::string Win32Platform::TempFolder() {
+std::string Win32Machine::TempFolder() {
     std::vector<wchar_t> buffer(MAX_PATH + 1);
     DWORD length = ::GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
     if (length > buffer.size()) {
@@ -211,7 +211,7 @@ std::string Win32Platform::TempFolder() {
 
 // The local calendar time through the system's own conversions: first to a
 // file time as if it were UTC, then that local file time to UTC.
-FileTime Win32Platform::LocalTimeToFileTime(int year, int month, int day, int hour, int minute,
+FileTime Win32Machine::LocalTimeToFileTime(int year, int month, int day, int hour, int minute,
                                             int second) {
     SYSTEMTIME local{};
     local.wYear = static_cast<WORD>(year);
@@ -226,10 +226,6 @@ FileTime Win32Platform::LocalTimeToFileTime(int year, int month, int day, int ho
         return 0;
     }
     return win32::FromFiletime(utc);
-}
-
-std::unique_ptr<Platform> MakeSystemPlatform() {
-    return std::make_unique<Win32Platform>();
 }
 
 }  // namespace kanafix::platform

@@ -167,7 +167,7 @@ FileStatus Win32OpenFolder::OpenFile(const std::string& name, std::unique_ptr<Re
     return FileStatus::Ok;
 }
 
-std::unique_ptr<OpenFolder> Win32Platform::OpenFolderNoLinks(const std::string& folder, FileFailure* failure) {
+std::unique_ptr<OpenFolder> Win32Files::OpenFolderNoLinks(const std::string& folder, FileFailure* failure) {
     // Every folder above must be a real folder, not a junction or a link;
     // each is held while the next is looked at.
     constexpr char kStep[] = "open the font's folder";
@@ -194,7 +194,7 @@ std::unique_ptr<OpenFolder> Win32Platform::OpenFolderNoLinks(const std::string& 
     return std::move(held.back());
 }
 
-std::optional<std::string> Win32Platform::ResolvePath(const std::string& path) {
+std::optional<std::string> Win32Files::ResolvePath(const std::string& path) {
     std::optional<std::wstring> wide = win32::ApiPath(path);
     if (!wide) {
         return std::nullopt;

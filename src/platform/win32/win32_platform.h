@@ -1,5 +1,6 @@
-// The platform on Windows, on the wide-character Win32 API. This header
-// leaves windows.h out, so tests can derive from the class.
+// The file, machine and process services on Windows, on the wide-character
+// Win32 API. This header leaves windows.h out, so tests can derive from the
+// classes.
 #pragma once
 
 #include <string>
@@ -8,7 +9,7 @@
 
 namespace kanafix::platform {
 
-class Win32Platform : public Platform {
+class Win32Files : public FileServices {
 public:
     FileStatus ReadFileStart(const std::string& path, std::span<uint8_t> out, uint64_t maxSize,
                              uint64_t& size, FileFailure& failure) override;
@@ -19,7 +20,6 @@ public:
     bool GetFileTimes(const std::string& path, FileTime& access, FileTime& modification) override;
     bool DeleteFile(const std::string& path) override;
     bool FileExists(const std::string& path) override;
-
     std::unique_ptr<FolderListing> ListFolder(const std::string& folder) override;
     std::optional<uint64_t> FolderDevice(const std::string& folder) override;
     std::unique_ptr<OpenFolder> OpenFolderNoLinks(const std::string& folder,
@@ -27,7 +27,10 @@ public:
     std::optional<std::string> ResolvePath(const std::string& path) override;
     FileStatus WriteUnnamedTemporaryFile(const std::string& folder, std::span<const uint8_t> bytes,
                                          ReadBackCheck& check, FileFailure& failure) override;
+};
 
+class Win32Machine : public MachineServices {
+public:
     std::string ExecutablePath() override;
     std::optional<std::vector<Drive>> ListDrives() override;
     bool QueryVersion(int structSize, VersionInfo& out) override;
@@ -38,7 +41,10 @@ public:
     std::string TempFolder() override;
     FileTime LocalTimeToFileTime(int year, int month, int day, int hour, int minute,
                                  int second) override;
+};
 
+class Win32Process : public ProcessServices {
+public:
     bool ClaimSingleInstance(const std::string& name) override;
     bool BringRunningCopyToFront(const std::function<bool(const std::string&)>& isCopy) override;
     // The named mutex Global\KanafixRun.

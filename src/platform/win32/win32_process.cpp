@@ -63,7 +63,7 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
 // A named mutex: creating it is the atomic test-and-claim. Its handle is
 // kept open on purpose; the system releases the name when the process ends,
 // however it ends.
-bool Win32Platform::ClaimSingleInstance(const std::string& name) {
+bool Win32Process::ClaimSingleInstance(const std::string& name) {
     std::optional<std::wstring> wide = win32::Widen(name);
     if (!wide) {
         return true;  // no claim possible: go on without one
@@ -82,7 +82,7 @@ bool Win32Platform::ClaimSingleInstance(const std::string& name) {
     return true;
 }
 
-bool Win32Platform::BringRunningCopyToFront(const std::function<bool(const std::string&)>& isCopy) {
+bool Win32Process::BringRunningCopyToFront(const std::function<bool(const std::string&)>& isCopy) {
     CopySearch search{&isCopy, ::GetCurrentProcessId()};
     ::EnumWindows(FindCopysWindow, reinterpret_cast<LPARAM>(&search));
     if (!search.found) {
@@ -95,22 +95,22 @@ bool Win32Platform::BringRunningCopyToFront(const std::function<bool(const std::
     return ::SetForegroundWindow(search.found) != 0;
 }
 
-bool Win32Platform::IsTerminal(int stream) {
+bool Win32Process::IsTerminal(int stream) {
     const DWORD which = stream == 0 ? STD_INPUT_HANDLE : stream == 1 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE;
     HANDLE handle = ::GetStdHandle(which);
     DWORD mode = 0;
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
 }
 
-void Win32Platform::CatchInterrupt() {
+void Win32Process::CatchInterrupt() {
     ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
 
-bool Win32Platform::InterruptRequested() {
+bool Win32Process::InterruptRequested() {
     return g_interruptRequested;
 }
 
-void Win32Platform::SleepMs(int milliseconds) {
+void Win32Process::SleepMs(int milliseconds) {
     if (milliseconds > 0) {
         ::Sleep(static_cast<DWORD>(milliseconds));
     }

@@ -47,7 +47,7 @@ LockStatus ClaimNamedRunLock(const std::string& name, std::unique_ptr<RunLock>& 
     return LockStatus::Claimed;
 }
 
-LockStatus Win32Platform::ClaimRunLock(std::unique_ptr<RunLock>& lock, FileFailure& failure) {
+LockStatus Win32Process::ClaimRunLock(std::unique_ptr<RunLock>& lock, FileFailure& failure) {
     return ClaimNamedRunLock("KanafixRun", lock, failure);
 }
 

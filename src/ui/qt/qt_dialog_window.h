@@ -1,4 +1,7 @@
-// A dialog window built from a template with Qt widgets.
+// A dialog window built from a template with Qt widgets: its life, its
+// controls by id, placement and focus, the window menu, the modal loop and
+// the dialog keys. The widgets are made in qt_template, keys and clicks are
+// sent by qt_input, the picture of the window is saved by qt_image.
 #pragma once
 
 #include <QDialog>
@@ -7,6 +10,7 @@
 #include <vector>
 
 #include "ui/backend.h"
+#include "ui/qt/qt_template.h"
 
 class QAction;
 class QEventLoop;
@@ -58,21 +62,13 @@ protected:
     void reject() override;
 
 private:
-    struct ControlEntry {
-        std::unique_ptr<ControlWindow> control;
-        QWidget* widget = nullptr;
-        bool tabStop = false;
-    };
-
-    void BuildControl(const ControlTemplate& control, const ResourceModule& resources);
-    QRect ToPixels(const ControlTemplate& control) const;
     QWidget* WidgetOf(int id) const;
     QAction* AddMenuAction(int id, const QString& text);
 
     DialogTemplate template_;
     WindowEvents* events_;
     DialogBaseUnits baseUnits_;
-    std::vector<ControlEntry> controls_;
+    std::vector<QtControlEntry> controls_;
     std::vector<QAction*> menu_;  // children of this window
     QEventLoop* modalLoop_ = nullptr;
     bool exitRequested_ = false;

@@ -1,9 +1,11 @@
 #include "ui/win32/win32_controls.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <string_view>
 
 #include "ui/win32/win32_text.h"
 
@@ -18,7 +20,7 @@ std::string QueryText(int length, const std::function<void(wchar_t*, int)>& quer
     }
     std::wstring buffer(static_cast<size_t>(length) + 1, L'\0');
     query(buffer.data(), length + 1);
-    return FromWide(buffer.c_str(), static_cast<int>(wcsnlen(buffer.c_str(), buffer.size())));
+    return Narrow(std::wstring_view(buffer.c_str(), wcsnlen(buffer.c_str(), buffer.size())));
 }
 
 }  // namespace
@@ -27,7 +29,7 @@ template <typename Interface>
 void Win32Control<Interface>::SetText(const std::string& text) {
     text_ = text;
     const std::string shown = kind_ == ControlKind::Edit ? WithEditLineBreaks(text) : text;
-    ::SetWindowTextW(window_, ToWide(shown).c_str());
+    ::SetWindowTextW(window_, WidenLossy(shown).c_str());
 }
 
 template <typename Interface>
@@ -76,7 +78,7 @@ int Win32ProgressBar::RangeMax() const {
 // ---- List box ----------------------------------------------------------------
 
 int Win32ListBox::InsertString(int index, const std::string& text) {
-    const std::wstring wide = ToWide(text);
+    const std::wstring wide = WidenLossy(text);
     // A sorted list box sorts only the rows that are added, not inserted.
     const bool sorted = (::GetWindowLongPtrW(window_, GWL_STYLE) & LBS_SORT) != 0;
     const LRESULT at = sorted && index < 0
@@ -109,7 +111,7 @@ int Win32ListBox::SelectedCount() const {
 
 int Win32ListView::InsertColumn(int index, const std::string& heading, int format, int width,
                                 int subItem) {
-    std::wstring text = ToWide(heading);
+    std::wstring text = WidenLossy(heading);
     LVCOLUMNW column{};
     column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     column.fmt = format;
@@ -134,7 +136,7 @@ std::string Win32ListView::ColumnHeading(int index) const {
     if (!::SendMessageW(window_, LVM_GETCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column))) {
         return {};
     }
-    return FromWide(column.pszText, static_cast<int>(wcsnlen(column.pszText, std::size(buffer))));
+    return Narrow(std::wstring_view(column.pszText, wcsnlen(column.pszText, std::size(buffer))));
 }
 
 int Win32ListView::ColumnWidth(int index) const {
@@ -150,7 +152,7 @@ uint32_t Win32ListView::ExtendedStyle() const {
 }
 
 int Win32ListView::InsertItem(int index, const std::string& text) {
-    std::wstring wide = ToWide(text);
+    std::wstring wide = WidenLossy(text);
     LVITEMW item{};
     item.mask = LVIF_TEXT;
     item.iItem = index;
@@ -176,7 +178,7 @@ std::string Win32ListView::ItemText(int item, int subItem) const {
         const LRESULT length = ::SendMessageW(window_, LVM_GETITEMTEXTW, static_cast<WPARAM>(item),
                                               reinterpret_cast<LPARAM>(&query));
         if (length < static_cast<LRESULT>(size) - 1) {
-            return FromWide(buffer.c_str(), static_cast<int>(length));
+            return Narrow(std::wstring_view(buffer.c_str(), static_cast<size_t>(std::max<LRESULT>(length, 0))));
         }
     }
     return {};

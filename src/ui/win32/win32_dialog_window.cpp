@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "ui/win32/win32_controls.h"
@@ -298,7 +299,7 @@ std::string Win32DialogWindow::Caption() const {
     }
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
     const int copied = ::GetWindowTextW(hwnd_, text.data(), length + 1);
-    return FromWide(text.c_str(), copied);
+    return Narrow(std::wstring_view(text.c_str(), static_cast<size_t>(std::max(copied, 0))));
 }
 
 DialogBaseUnits Win32DialogWindow::BaseUnits() const {
@@ -487,7 +488,7 @@ void Win32DialogWindow::AppendMenuSeparator() {
 
 void Win32DialogWindow::AppendMenuItem(int id, const std::string& text) {
     if (const HMENU menu = ::GetSystemMenu(hwnd_, FALSE)) {
-        ::AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(id), ToWide(text).c_str());
+        ::AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(id), WidenLossy(text).c_str());
     }
 }
 
@@ -509,7 +510,7 @@ std::vector<MenuItem> Win32DialogWindow::MenuItems() const {
         item.separator = (info.fType & MFT_SEPARATOR) != 0;
         if (!item.separator) {
             item.id = static_cast<int>(info.wID);
-            item.text = FromWide(text, static_cast<int>(wcsnlen(text, std::size(text))));
+            item.text = Narrow(std::wstring_view(text, wcsnlen(text, std::size(text))));
         }
         items.push_back(item);
     }

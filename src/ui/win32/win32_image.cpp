@@ -120,7 +120,7 @@ bool Win32DialogWindow::SaveImage(const std::string& path) {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> pixels = WindowPixels(hwnd_, width, height);
-    return !pixels.empty() && WritePng(ToWide(path), pixels, width, height);
+    return !pixels.empty() && WritePng(WidenLossy(path), pixels, width, height);
 }
 
 }  // namespace kanafix::ui::win32

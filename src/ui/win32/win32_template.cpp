@@ -129,11 +129,11 @@ std::vector<uint32_t> BuildDialogTemplate(const DialogTemplate& dialogTemplate) 
     out.Short(dialogTemplate.cy);
     out.Word(0);  // no menu
     out.Word(0);  // the dialog class
-    out.Text(ToWide(dialogTemplate.caption));
+    out.Text(WidenLossy(dialogTemplate.caption));
     out.Word(static_cast<uint16_t>(dialogTemplate.pointSize));
     out.Word(FW_NORMAL);
     out.Word(static_cast<uint16_t>(DEFAULT_CHARSET << 8));  // italic 0, then the charset byte
-    out.Text(ToWide(dialogTemplate.fontFace));
+    out.Text(WidenLossy(dialogTemplate.fontFace));
 
     for (const ControlTemplate& control : dialogTemplate.controls) {
         out.AlignToDword();
@@ -171,7 +171,7 @@ std::vector<uint32_t> BuildDialogTemplate(const DialogTemplate& dialogTemplate) 
         const std::string text = control.kind == ControlKind::Edit ? WithEditLineBreaks(control.text)
                                  : control.kind == ControlKind::Icon ? std::string()
                                                                      : control.text;
-        out.Text(ToWide(text));
+        out.Text(WidenLossy(text));
         out.Word(0);  // no creation data
     }
     return out.Dwords();

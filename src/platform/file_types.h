@@ -1,0 +1,75 @@
+// The values the file services take and give: statuses, identities, folder
+// entries, owners and times, and where a step failed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kanafix::platform {
+
+// Result of a file service. Callers map these to their own statuses.
+enum class FileStatus {
+    Ok,
+    OpenFailed,    // missing, no access, not a regular file, a symbolic link where none may be
+    Exists,        // an exclusive create found a file (or link) of that name
+    ReadFailed,    // opened, but the read came up short or failed
+    WriteFailed,   // opened, but a write, flush or close failed (full disk, ...)
+    TooLarge,      // larger than the caller's limit
+    // The new file is finished and verified, but the old one is held open:
+    // the system puts the new file in its place when the machine restarts.
+    ReplacedAtRestart,
+};
+
+// Which file a path named when it was looked at: the file system (volume)
+// and the file's number on it. A later step compares it to make sure it
+// reached the same file or folder and not one swapped in since.
+struct FileIdentity {
+    uint64_t device = 0;  // file system (POSIX st_dev; Windows volume serial number)
+    uint64_t index = 0;   // file on it (POSIX st_ino; Windows file index)
+
+    bool Known() const { return device != 0 || index != 0; }
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+enum class EntryType { File, Folder, Link, Other };
+
+struct FolderEntry {
+    std::string name;       // no folder part; "." and ".." are included as listed
+    EntryType type = EntryType::Other;
+    uint64_t device = 0;    // only for EntryType::Folder: the file system it lies on
+    uint64_t inode = 0;     // only for EntryType::Folder: the folder itself on that file system
+};
+
+// Seconds since 1970-01-01 00:00:00 UTC, as a file time to set on a file.
+using FileTime = int64_t;
+
+// Who owns a file or folder, who may change it, and its times. Owner, group
+// and mode are the POSIX numbers (mode with its set-id and sticky bits,
+// 07777); on Windows, which keeps rights in access lists, they are 0.
+struct FileAttributes {
+    uint32_t owner = 0;
+    uint32_t group = 0;
+    uint32_t mode = 0;
+    FileTime access = 0;
+    FileTime modification = 0;
+};
+
+// Where a file service failed: the step under way and the system's own
+// reason, for messages that say more than "failed".
+struct FileFailure {
+    std::string step;    // what was being done, e.g. "write the new font file"
+    std::string reason;  // the system's text for the error (may be empty)
+    int error = 0;       // the system's error number, where the system has errno values (else 0)
+
+    bool Failed() const { return !step.empty(); }
+};
+
+// Test hook: called with the name of each step of a file service that
+// changes files, just before the step; answering false makes the step fail
+// (as an I/O error would). Null (the default) lets every step run.
+using FileStepHook = bool (*)(const char* step);
+void SetFileStepHook(FileStepHook hook);
+// True when the step may run.
+bool RunFileStepHook(const char* step);
+
+}  // namespace kanafix::platform
