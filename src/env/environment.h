@@ -1,8 +1,9 @@
 // The environment checks made before a run (the wizard's or kanafix-tool's)
 // starts: which system version it runs on, whether the user has
 // administrator rights, the restart offered after a successful run, and the
-// claim that lets only one copy of the executable run at a time. Everything reaches the machine through
-// platform::Machine(), so tests substitute the answers.
+// claim that lets only one copy of the executable run at a time. Everything
+// reaches the machine through platform::Machine(), so tests substitute the
+// answers.
 #pragma once
 
 #include <cstddef>
