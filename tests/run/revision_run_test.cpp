@@ -21,6 +21,9 @@ using run::Refusal;
 using run::RevisionRun;
 using run::RunOptions;
 
+// The machine's answers for a test, and a run lock of the test's own.
+class RunPlatform : public FakeMachine, public FakeProcess {};
+
 constexpr uint32_t kOldRevision = 0x00010000;
 constexpr uint32_t kNewRevision = 0x00020000;
 
@@ -58,7 +61,7 @@ protected:
         platform_.tempFolder = temp_.MakeFolder("tmp");
         hostFolder_ = temp_.MakeFolder("host");
         fontsFolder_ = temp_.MakeFolder("fonts");
-        scoped_ = std::make_unique<platform::ScopedPlatform>(platform_);
+        scoped_ = std::make_unique<ScopedFake<RunPlatform>>(platform_);
     }
 
     // `brokenRevision`: a revision that does not fit the font (status 1).
@@ -91,8 +94,8 @@ protected:
     static uint32_t FontRevisionOf(const std::string& path) { return GetU32(TableBytes(ReadFileBytes(path), "head"), 4); }
 
     TempDir temp_;
-    FakePlatform platform_;
-    std::unique_ptr<platform::ScopedPlatform> scoped_;
+    RunPlatform platform_;
+    std::unique_ptr<ScopedFake<RunPlatform>> scoped_;
     std::string hostFolder_;
     std::string fontsFolder_;
 };
@@ -100,26 +103,26 @@ protected:
 TEST_F(RevisionRunTest, PreparationChecksTheSystemThenAsksThenLooksForRevisionFiles) {
     struct Case {
         const char* name;
-        std::function<void(FakePlatform&)> arrange;
+        std::function<void(RunPlatform&)> arrange;
         bool dryRun;
         bool approve;
         bool withRevisionFile;
         Refusal expected;
         bool asked;  // whether the observer was asked to approve the start
     } const cases[] = {
-        {"version query fails", [](FakePlatform& p) { p.extendedQueryAnswers = p.basicQueryAnswers = false; },
+        {"version query fails", [](RunPlatform& p) { p.extendedQueryAnswers = p.basicQueryAnswers = false; },
          false, true, true, Refusal::VersionQueryFailed, false},
-        {"too old", [](FakePlatform& p) { p.version = {0, 3, 10, ""}; }, false, true, true,
+        {"too old", [](RunPlatform& p) { p.version = {0, 3, 10, ""}; }, false, true, true,
          Refusal::UnsupportedSystem, false},
-        {"not recognised", [](FakePlatform& p) { p.version = {2, 5, 2, ""}; }, true, true, true,
+        {"not recognised", [](RunPlatform& p) { p.version = {2, 5, 2, ""}; }, true, true, true,
          Refusal::UnsupportedSystem, false},
-        {"no rights", [](FakePlatform& p) { p.administrator = false; }, false, true, true, Refusal::NoRights, false},
-        {"no rights, dry run", [](FakePlatform& p) { p.administrator = false; }, true, true, true, Refusal::None,
+        {"no rights", [](RunPlatform& p) { p.administrator = false; }, false, true, true, Refusal::NoRights, false},
+        {"no rights, dry run", [](RunPlatform& p) { p.administrator = false; }, true, true, true, Refusal::None,
          true},
-        {"start declined", [](FakePlatform&) {}, false, false, true, Refusal::NotStarted, true},
-        {"start declined, no revision file", [](FakePlatform&) {}, false, false, false, Refusal::NotStarted, true},
-        {"no revision file", [](FakePlatform&) {}, false, true, false, Refusal::NoRevisionFiles, true},
-        {"ready", [](FakePlatform&) {}, false, true, true, Refusal::None, true},
+        {"start declined", [](RunPlatform&) {}, false, false, true, Refusal::NotStarted, true},
+        {"start declined, no revision file", [](RunPlatform&) {}, false, false, false, Refusal::NotStarted, true},
+        {"no revision file", [](RunPlatform&) {}, false, true, false, Refusal::NoRevisionFiles, true},
+        {"ready", [](RunPlatform&) {}, false, true, true, Refusal::None, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,10 +131,10 @@ TEST_F(RevisionRunTest, PreparationChecksTheSystemThenAsksThenLooksForRevisionFi
         if (c.withRevisionFile) {
             AddFont("N-QRZa");
         }
-        FakePlatform fresh;
+        RunPlatform fresh;
         fresh.administrator = true;
         c.arrange(fresh);
-        platform::ScopedPlatform scoped(fresh);
+        ScopedFake<RunPlatform> scoped(fresh);
         RunOptions options = Options();
         options.dryRun = c.dryRun;
         RecordingObserver observer;
