@@ -434,7 +434,7 @@ constexpr Entry kMessages[] = {
      "other. Needs administrator rights, except for --dry-run.",
      "ウィザードの仕事をウィンドウなしで行います: システムと権限を確認し、すべての固定ドライブ "
      "(または ROOT だけ) を検索し、見つかったフォントを表示して順に改訂します。--dry-run "
-     "以外は管理者権限が必要です。"},
+     "以外は 管理者権限が必要です。"},
 #else
     {ToolText::ReviseSummary,
      "Do the wizard's whole job without a window: check the system and the rights, search "
