@@ -291,6 +291,177 @@ constexpr Entry kMessages[] = {
     {ToolText::CommandMissing, "a command is missing", "コマンドがありません"},
     {ToolText::TryToolHelp, "Try 'kanafix-tool --help'.\n", "'kanafix-tool --help' で使い方を確認してください。\n"},
     {ToolText::UnknownCommand, "unknown command", "不明なコマンドです"},
+    // revise: the run's own refusals, questions and reasons.
+#ifdef _WIN32
+    {ToolText::RightsRefusal,
+     "Revising needs administrator rights: run it from a command prompt started "
+     "as Administrator.",
+     "現在、ログオンしているユーザの権限では、改訂できません。\n"
+     "管理者として開いたコマンドプロンプトから実行してください。"},
+#else
+    {ToolText::RightsRefusal,
+     "Revising needs administrator rights: run it as root (sudo kanafix-tool "
+     "revise ...), or try --dry-run, which changes nothing.",
+     "現在、ログオンしているユーザの権限では、改訂できません。\n"
+     "root 権限で実行してください (sudo kanafix-tool revise ...)。"
+     "何も変更しない --dry-run は、どのユーザでも実行できます。"},
+#endif
+    {ToolText::ConfirmRevise, "Revise these %zu font(s) in place? [y/N] ", "これらの %zu 個のフォントを改訂しますか？ [y/N] "},
+    {ToolText::CannotBackUp,
+     "cannot back up '%s' to '%s': %s; the font was left as it was",
+     "'%s' を '%s' に保存できません: %s。このフォントは変更していません"},
+    {ToolText::Failed, "failed", "失敗しました"},
+    {ToolText::ReplacedAfterSearch,
+     "it or its folder was replaced after the search",
+     "検索の後に、フォントまたはそのフォルダが置き換えられました"},
+    {ToolText::NoLongerEligible,
+     "after the search it is no longer a font this revision applies to",
+     "検索の後に、この改訂を適用できるフォントではなくなりました"},
+    {ToolText::NotOpenedAfterSearch, "it could not be opened after the search", "検索の後に開けなくなりました"},
+    {ToolText::AnotherRunInProgress,
+     "Another revision run (the wizard or kanafix-tool revise) is in "
+     "progress; nothing was changed.\n",
+     "別の改訂（ウィザードまたは kanafix-tool revise）が実行中です。"
+     "何も変更していません。\n"},
+    {ToolText::RunWithoutLock, "Warning: running without the run lock (", "警告: 実行ロックなしで続けます（"},
+    {ToolText::RunWithoutLockEnd, ").\n", "）。\n"},
+    {ToolText::HostNeedsFolder, "--host needs a folder", "--host にはフォルダを指定してください"},
+    {ToolText::BackupNeedsFolder, "--backup needs a folder", "--backup にはフォルダを指定してください"},
+    // apply: the outcome of a status, and its command line.
+    {ToolText::RevisedFontWritten, "revised font written", "改訂したフォントを書きました"},
+    {ToolText::FontDoesNotFit,
+     "the font cannot be used or does not fit the revision file",
+     "フォントが使えないか、改訂ファイルに合いません"},
+    {ToolText::RevisedFontNotWritten, "the revised font could not be written", "改訂したフォントを書けませんでした"},
+    {ToolText::StoppedOnRequest, "stopped on request", "要求により中止しました"},
+    {ToolText::RevisionCannotBeRead, "the revision file cannot be read", "改訂ファイルを読み込めません"},
+    {ToolText::NoUsableNameTable,
+     "the revised font has no usable name table",
+     "改訂後のフォントに使える name テーブルがありません"},
+    {ToolText::NoUsableHeadTable,
+     "the revised font has no usable head table",
+     "改訂後のフォントに使える head テーブルがありません"},
+    {ToolText::GiveApplyFiles,
+     "give the font, the revision file and -o OUT",
+     "フォント、改訂ファイル、-o OUT を指定してください"},
+    {ToolText::OutputIsInput, "OUT is one of the input files", "OUT が入力ファイルの 1 つです"},
+    {ToolText::NotWritten, "not written", "は書いていません"},
+    // inspect: why a font cannot be shown, and its command line.
+    {ToolText::DirectoryPastEnd,
+     "the table directory runs past the end of the file",
+     "テーブルディレクトリがファイルの終わりを越えています"},
+    {ToolText::TablePastEnd, "table %s runs past the end of the file", "%s テーブルがファイルの終わりを越えています"},
+    {ToolText::FontNoMemory, "there is not enough memory to read the font", "フォントを読むためのメモリが足りません"},
+    {ToolText::NotCffFont,
+     "not an OpenType font with CFF outlines (no 'OTTO' signature)",
+     "CFF アウトラインの OpenType フォントではありません ('OTTO' がありません)"},
+    {ToolText::NoHeadTable, "no head table", "head テーブルがありません"},
+    {ToolText::HeadTooShort, "the head table is shorter than 54 bytes", "head テーブルが 54 バイトより短いです"},
+    {ToolText::NoNameTable, "no name table", "name テーブルがありません"},
+    {ToolText::NameTablePastEnd,
+     "the name table's records or strings run past the table",
+     "name テーブルのレコードまたは文字列がテーブルを越えています"},
+    {ToolText::GiveOneFont, "give one font file", "フォントファイルを 1 つ指定してください"},
+    {ToolText::TooLargeForFont, "too large to be a font", "フォントとしては大きすぎます"},
+    {ToolText::ChecksumMismatch, "stored checksum does not match in table ", "格納されたチェックサムが一致しないテーブル: "},
+    // The help of each option.
+    {ToolText::HelpOptionHelp, "show this help and exit", "このヘルプを表示して終了します"},
+    {ToolText::VersionOptionHelp, "show the version and exit", "版を表示して終了します"},
+    {ToolText::HostOptionHelp,
+     "take the revision files from DIR instead of the host folder beside the tool",
+     "改訂ファイルを、このツールの横の host フォルダではなく DIR から読みます"},
+    {ToolText::JsonOptionHelp, "report as JSON on standard output", "結果を JSON で標準出力に出します"},
+    {ToolText::ProgressOptionHelp, "show progress on standard error", "進行状況を標準エラー出力に表示します"},
+#ifdef _WIN32
+    {ToolText::Utf8OptionHelp,
+     "write UTF-8 to a file or pipe instead of the console's or system's code page",
+     "ファイルやパイプへの出力を、コンソールやシステムのコードページではなく "
+     "UTF-8 で書きます"},
+#else
+    {ToolText::Utf8OptionHelp,
+     "write UTF-8 (always so here; for scripts shared with Windows)",
+     "UTF-8 で書きます (ここでは常にそうです。Windows と共用のスクリプト向け)"},
+#endif
+    {ToolText::QuietOptionHelp, "print nothing but errors and the result", "エラーと結果以外は何も表示しません"},
+    {ToolText::ApplyOutputOptionHelp, "write the revised font to OUT (required)", "改訂したフォントを OUT に書きます (必須)"},
+    {ToolText::DryRunOptionHelp,
+     "build and verify every revised font in a temporary file only; changes nothing",
+     "改訂したフォントを一時ファイルにだけ作って検証します。何も変更しません"},
+    {ToolText::ReviseYesOptionHelp, "do not ask before revising", "改訂の前に確認しません"},
+    {ToolText::BackupOptionHelp,
+     "keep a copy of each font under DIR before it is replaced (see restore)",
+     "置き換える前に、各フォントの写しを DIR の下に残します (restore を参照)"},
+    {ToolText::BuildOutputOptionHelp,
+     "write the revision file to REVISION (required)",
+     "改訂ファイルを REVISION に書きます (必須)"},
+    {ToolText::NameOptionHelp,
+     "the font name to match (default: NEW's fifth name record)",
+     "照合するフォント名 (既定値: NEW の 5 番目の name レコード)"},
+    {ToolText::LimitOptionHelp,
+     "the highest fontRevision to revise (default: OLD's)",
+     "改訂する fontRevision の上限 (既定値: OLD の値)"},
+    {ToolText::RestoreYesOptionHelp, "do not ask before restoring", "元に戻す前に確認しません"},
+    // What each command does: its first sentence is its line in the overview.
+    {ToolText::InspectSummary,
+     "Show the offset table, the table directory with a check of every stored "
+     "checksum, the head fontRevision, the fifth name record and whether the "
+     "serial (record 13) strings are present. Exits with 3 when a stored "
+     "checksum does not match, 1 when the font cannot be used.",
+     "オフセットテーブル、テーブルディレクトリ (格納されたチェックサムの検査つき)、head の "
+     "fontRevision、5 番目の name レコード、シリアル (レコード 13) の有無を表示します。"
+     "チェックサムが一致しないときは 3、使えないフォントは 1 で終了します。"},
+    {ToolText::ProbeSummary,
+     "Show a revision file's font name, version limit, table count and new font size, after "
+     "checking that the engine can read the whole file.",
+     "改訂ファイル全体が読めることを確かめ、フォント名、版の上限、テーブル数、改訂後の大きさを"
+     "表示します。"},
+    {ToolText::ApplySummary,
+     "Revise one font with one revision file into OUT, without touching FONT. The exit code is "
+     "the engine's status.",
+     "1 つのフォントを 1 つの改訂ファイルで改訂し、OUT に書きます。FONT は変更しません。"
+     "終了コードはエンジンの結果です。"},
+    {ToolText::SearchSummary,
+     "List the installed fonts that can be revised, one path a line, in the order found. "
+     "Without ROOT every fixed drive is searched.",
+     "改訂できるインストール済みフォントを、見つかった順に 1 行に 1 つ表示します。"
+     "ROOT がなければ、すべての固定ドライブを検索します。"},
+    // The rights a change of installed fonts needs, and what an exact copy
+    // keeps, in the terms of the system the tool is built for.
+#ifdef _WIN32
+    {ToolText::ReviseSummary,
+     "Do the wizard's whole job without a window: check the system and the rights, search "
+     "every fixed drive (or only ROOT...), list the fonts found and revise them one after the "
+     "other. Needs administrator rights, except for --dry-run.",
+     "ウィザードの仕事をウィンドウなしで行います: システムと権限を確認し、すべての固定ドライブ "
+     "(または ROOT だけ) を検索し、見つかったフォントを表示して順に改訂します。--dry-run "
+     "以外は 管理者権限が必要です。"},
+#else
+    {ToolText::ReviseSummary,
+     "Do the wizard's whole job without a window: check the system and the rights, search "
+     "every fixed drive (or only ROOT...), list the fonts found and revise them one after the "
+     "other. Needs root, except for --dry-run.",
+     "ウィザードの仕事をウィンドウなしで行います: システムと権限を確認し、すべての固定ドライブ "
+     "(または ROOT だけ) を検索し、見つかったフォントを表示して順に改訂します。--dry-run "
+     "以外は root 権限が必要です。"},
+#endif
+    {ToolText::BuildCommandSummary,
+     "Make the revision file that turns the installed font OLD into the revised font NEW. The "
+     "file is written only after the engine has turned OLD into NEW with it.",
+     "インストール済みのフォント OLD を改訂後のフォント NEW にする改訂ファイルを作ります。"
+     "エンジンがそれで OLD を NEW にできたときだけ書きます。"},
+#ifdef _WIN32
+    {ToolText::RestoreSummary,
+     "Put back the fonts that revise --backup DIR kept, each replacing the installed font "
+     "atomically with its bytes, attributes and times. Needs administrator rights.",
+     "revise --backup DIR が残したフォントを元に戻します。各フォントは、内容、属性、時刻"
+     "ごと、一度に置き換えます。管理者権限が必要です。"},
+#else
+    {ToolText::RestoreSummary,
+     "Put back the fonts that revise --backup DIR kept, each replacing the installed font "
+     "atomically with its bytes, mode, owner and times. Needs root.",
+     "revise --backup DIR が残したフォントを元に戻します。各フォントは、内容、モード、所有者、時刻"
+     "ごと、一度に置き換えます。root 権限が必要です。"},
+#endif
 };
 
 constexpr bool InIdOrder() {

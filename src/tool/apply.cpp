@@ -34,24 +34,21 @@ struct ApplyOptions {
 const char* StatusText(const Console& console, revise::RevisionStatus status) {
     switch (status) {
         case revise::kStatusOk:
-            return console.Text("revised font written", "改訂したフォントを書きました");
+            return console.Text(ToolText::RevisedFontWritten);
         case revise::kStatusFontUnusable:
-            return console.Text("the font cannot be used or does not fit the revision file",
-                                "フォントが使えないか、改訂ファイルに合いません");
+            return console.Text(ToolText::FontDoesNotFit);
         case revise::kStatusNotInstalled:
-            return console.Text("the revised font could not be written", "改訂したフォントを書けませんでした");
+            return console.Text(ToolText::RevisedFontNotWritten);
         case revise::kStatusStopped:
-            return console.Text("stopped on request", "要求により中止しました");
+            return console.Text(ToolText::StoppedOnRequest);
         case revise::kStatusRevisionUnreadable:
-            return console.Text("the revision file cannot be read", "改訂ファイルを読み込めません");
+            return console.Text(ToolText::RevisionCannotBeRead);
         case revise::kStatusNoNameTable:
-            return console.Text("the revised font has no usable name table",
-                                "改訂後のフォントに使える name テーブルがありません");
+            return console.Text(ToolText::NoUsableNameTable);
         case revise::kStatusNoHeadTable:
-            return console.Text("the revised font has no usable head table",
-                                "改訂後のフォントに使える head テーブルがありません");
+            return console.Text(ToolText::NoUsableHeadTable);
         default:
-            return console.Text("failed", "失敗しました");
+            return console.Text(ToolText::Failed);
     }
 }
 
@@ -93,16 +90,12 @@ int RunApply(const ParsedArguments& args, Console& console) {
     options.out = args.Value("output").value_or("");
     options.progress = args.Has("progress");
     if (options.paths.size() != 2 || options.out.empty()) {
-        return UsageError(command, console,
-                          console.Text("give the font, the revision file and -o OUT",
-                                       "フォント、改訂ファイル、-o OUT を指定してください"));
+        return UsageError(command, console, console.Text(ToolText::GiveApplyFiles));
     }
     const std::string shownOut = PrintableText(options.out);
     for (const std::string& input : options.paths) {
         if (SameFile(input, options.out)) {
-            return UsageError(command, console,
-                              "'" + shownOut + "': " +
-                                  console.Text("OUT is one of the input files", "OUT が入力ファイルの 1 つです"));
+            return UsageError(command, console, "'" + shownOut + "': " + console.Text(ToolText::OutputIsInput));
         }
     }
     platform::Process().CatchInterrupt();
@@ -121,7 +114,7 @@ int RunApply(const ParsedArguments& args, Console& console) {
         }
         PrintError(console, command.name,
                    Format("%s (status %d); '%s' ", outcome.c_str(), status, shownOut.c_str()) +
-                       console.Text("not written", "は書いていません"));
+                       console.Text(ToolText::NotWritten));
     }
     return status;
 }

@@ -22,8 +22,7 @@ struct OptionSpec {
     const char* longName;     // without the leading "--"
     char shortName;           // 0: no short form
     const char* valueName;    // nullptr: a flag without a value
-    const char* helpEnglish;
-    const char* helpJapanese;
+    ToolText help = ToolText::End;  // its line in the help; End: none
 };
 
 struct ParsedArguments {

@@ -17,8 +17,7 @@ constexpr int kExitUsage = 64;
 struct CommandSpec {
     const char* name;
     const char* operands;  // as in the usage line: "FONT", "[ROOT]..."
-    const char* summaryEnglish;
-    const char* summaryJapanese;
+    ToolText summary;  // its first sentence is the command's line in the overview
     std::vector<OptionSpec> options;  // --help is added to every command
     const char* example;              // one or more command lines
     int (*run)(const ParsedArguments& args, Console& console);

@@ -42,10 +42,6 @@ struct Console {
     // Waits for a key on the console. Empty: returns at once.
     std::function<void()> waitForKey = {};
 
-    // `english` or `japanese`, by the user's language.
-    const char* Text(const char* english, const char* japanese) const {
-        return language == Language::Japanese ? japanese : english;
-    }
     // Message `id` of the catalogue, in the user's language.
     const char* Text(ToolText id) const { return texts::ToolMessage(id, language); }
     bool Japanese() const { return language == Language::Japanese; }

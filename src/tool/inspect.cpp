@@ -68,19 +68,15 @@ uint32_t ComputedCheckSum(const otf::FontView& view, const otf::TableEntry& tabl
 std::string ViewFaultText(const otf::FontView& view, const Console& console) {
     switch (view.fault()) {
         case otf::Fault::DirectoryPastEnd:
-            return console.Text("the table directory runs past the end of the file",
-                                "テーブルディレクトリがファイルの終わりを越えています");
+            return console.Text(ToolText::DirectoryPastEnd);
         case otf::Fault::TablePastEnd: {
             const std::string tag = "'" + PrintableText({view.faultEntry().tag, 4}) + "'";
-            return console.Japanese() ? tag + " テーブルがファイルの終わりを越えています"
-                                      : "table " + tag + " runs past the end of the file";
+            return Format(console.Text(ToolText::TablePastEnd), tag.c_str());
         }
         case otf::Fault::OutOfMemory:
-            return console.Text("there is not enough memory to read the font",
-                                "フォントを読むためのメモリが足りません");
+            return console.Text(ToolText::FontNoMemory);
         default:  // too short, too large or another signature
-            return console.Text("not an OpenType font with CFF outlines (no 'OTTO' signature)",
-                                "CFF アウトラインの OpenType フォントではありません ('OTTO' がありません)");
+            return console.Text(ToolText::NotCffFont);
     }
 }
 
@@ -100,18 +96,18 @@ std::string InspectImage(std::span<const uint8_t> image, FontReport& report, con
     const otf::TableEntry* headEntry = nullptr;
     const std::span<const uint8_t> headBytes = view.Find("head", &headEntry);
     if (headEntry == nullptr) {
-        return console.Text("no head table", "head テーブルがありません");
+        return console.Text(ToolText::NoHeadTable);
     }
     otf::HeadTable head;
     if (!head.Parse(headBytes)) {
-        return console.Text("the head table is shorter than 54 bytes", "head テーブルが 54 バイトより短いです");
+        return console.Text(ToolText::HeadTooShort);
     }
     report.fontRevision = head.fontRevision;
 
     const otf::TableEntry* nameEntry = nullptr;
     const std::span<const uint8_t> nameBytes = view.Find("name", &nameEntry);
     if (nameEntry == nullptr) {
-        return console.Text("no name table", "name テーブルがありません");
+        return console.Text(ToolText::NoNameTable);
     }
     otf::NameView names;
     otf::NameTableRecord name;
@@ -119,11 +115,7 @@ std::string InspectImage(std::span<const uint8_t> image, FontReport& report, con
     if (!name.nameTable.Fill(names)) {
         const bool damaged = names.Ok() ? names.CheckStrings() != otf::Fault::None
                                         : names.fault() != otf::Fault::OutOfMemory;
-        return !damaged
-                   ? console.Text("there is not enough memory to read the font",
-                                  "フォントを読むためのメモリが足りません")
-                   : console.Text("the name table's records or strings run past the table",
-                                  "name テーブルのレコードまたは文字列がテーブルを越えています");
+        return console.Text(damaged ? ToolText::NameTablePastEnd : ToolText::FontNoMemory);
     }
     report.nameRecordCount = name.nameTable.records.size();
     char fifth[otf::kFifthTextLimit + 1] = {};
@@ -207,7 +199,7 @@ std::vector<std::string> MismatchedTables(const FontReport& report) {
 int RunInspect(const ParsedArguments& args, Console& console) {
     const CommandSpec& command = CommandNamed("inspect");
     if (args.operands.size() != 1) {
-        return UsageError(command, console, console.Text("give one font file", "フォントファイルを 1 つ指定してください"));
+        return UsageError(command, console, console.Text(ToolText::GiveOneFont));
     }
     const std::string& path = args.operands[0];
     const std::string shownPath = PrintableText(AsBytes(path));
@@ -218,7 +210,7 @@ int RunInspect(const ParsedArguments& args, Console& console) {
         PrintError(console, command.name,
                    "'" + shownPath + "': " +
                        (status == platform::FileStatus::TooLarge
-                            ? std::string(console.Text("too large to be a font", "フォントとしては大きすぎます"))
+                            ? std::string(console.Text(ToolText::TooLargeForFont))
                             : ReadProblem(console, path)));
         return 1;
     }
@@ -235,7 +227,7 @@ int RunInspect(const ParsedArguments& args, Console& console) {
     }
     console.out.flush();
     if (!console.out) {
-        PrintError(console, command.name, console.Text("cannot write the report", "結果を書き出せません"));
+        PrintError(console, command.name, console.Text(ToolText::CannotWriteReport));
         return 1;
     }
     const std::vector<std::string> mismatched = MismatchedTables(report);
@@ -246,8 +238,7 @@ int RunInspect(const ParsedArguments& args, Console& console) {
         }
         PrintError(console, command.name,
                    "'" + shownPath + "': " +
-                       console.Text("stored checksum does not match in table ", "格納されたチェックサムが一致しないテーブル: ") +
-                       list);
+                       console.Text(ToolText::ChecksumMismatch) + list);
         return kExitChecksumMismatch;
     }
     return 0;

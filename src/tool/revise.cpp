@@ -15,11 +15,11 @@ int RunRevise(const ParsedArguments& args, Console& console) {
     options.roots = args.operands;
     if (args.Has("host") && options.hostFolder.empty()) {
         return UsageError(CommandNamed("revise"), console,
-                          console.Text("--host needs a folder", "--host にはフォルダを指定してください"));
+                          console.Text(ToolText::HostNeedsFolder));
     }
     if (args.Has("backup") && options.backupFolder.empty()) {
         return UsageError(CommandNamed("revise"), console,
-                          console.Text("--backup needs a folder", "--backup にはフォルダを指定してください"));
+                          console.Text(ToolText::BackupNeedsFolder));
     }
     return RunUnattended(options, console);
 }

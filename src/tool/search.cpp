@@ -81,7 +81,7 @@ int RunSearch(const ParsedArguments& args, Console& console) {
     const std::optional<std::string> host = args.Value("host");
     if (host && host->empty()) {
         return UsageError(CommandNamed(kCommand), console,
-                          console.Text("--host needs a folder", "--host にはフォルダを指定してください"));
+                          console.Text(ToolText::HostNeedsFolder));
     }
     // A run that only searches: its catalogue is built before the roots are
     // looked at, and released when the search has been reported.

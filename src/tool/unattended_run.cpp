@@ -40,25 +40,8 @@ std::string WizardText(const Console& console, int id, const std::string& argume
     return ForConsole(texts::FormatStringTableText(id, console.language, argument));
 }
 
-std::string RightsRefusal(const Console& console) {
-#ifdef _WIN32
-    return console.Text("Revising needs administrator rights: run it from a command prompt started "
-                        "as Administrator.",
-                        "現在、ログオンしているユーザの権限では、改訂できません。\n"
-                        "管理者として開いたコマンドプロンプトから実行してください。");
-#else
-    return console.Text("Revising needs administrator rights: run it as root (sudo kanafix-tool "
-                        "revise ...), or try --dry-run, which changes nothing.",
-                        "現在、ログオンしているユーザの権限では、改訂できません。\n"
-                        "root 権限で実行してください (sudo kanafix-tool revise ...)。"
-                        "何も変更しない --dry-run は、どのユーザでも実行できます。");
-#endif
-}
-
 bool Confirm(size_t count, Console& console) {
-    console.err << Format(console.Text("Revise these %zu font(s) in place? [y/N] ",
-                                       "これらの %zu 個のフォントを改訂しますか？ [y/N] "),
-                          count);
+    console.err << Format(console.Text(ToolText::ConfirmRevise), count);
     console.err.flush();
     std::string answer;
     if (!std::getline(console.in, answer)) {
@@ -78,10 +61,9 @@ void ReportNoRevisionFile(const catalog::RevisionCatalog& catalogue, Console& co
 void ReportBackupFailure(const std::string& backupFolder, const std::string& fontPath,
                          const platform::FileFailure& failure, Console& console) {
     PrintError(console, kCommand,
-               Format(console.Text("cannot back up '%s' to '%s': %s; the font was left as it was",
-                                   "'%s' を '%s' に保存できません: %s。このフォントは変更していません"),
+               Format(console.Text(ToolText::CannotBackUp),
                       PrintableText(fontPath).c_str(), PrintableText(BackupPathFor(backupFolder, fontPath)).c_str(),
-                      !failure.reason.empty() ? failure.reason.c_str() : console.Text("failed", "失敗しました")));
+                      !failure.reason.empty() ? failure.reason.c_str() : console.Text(ToolText::Failed)));
 }
 
 // Why a found font was skipped, for its message.
@@ -90,17 +72,14 @@ std::string ChangeReason(const Console& console, revise::ChangedSinceSearch chan
     std::string reason;
     switch (changed) {
         case revise::ChangedSinceSearch::Replaced:
-            reason = console.Text("it or its folder was replaced after the search",
-                                  "検索の後に、フォントまたはそのフォルダが置き換えられました");
+            reason = console.Text(ToolText::ReplacedAfterSearch);
             break;
         case revise::ChangedSinceSearch::NoLongerEligible:
-            reason = console.Text("after the search it is no longer a font this revision applies to",
-                                  "検索の後に、この改訂を適用できるフォントではなくなりました");
+            reason = console.Text(ToolText::NoLongerEligible);
             break;
         case revise::ChangedSinceSearch::CannotOpen:
         default:
-            reason = console.Text("it could not be opened after the search",
-                                  "検索の後に開けなくなりました");
+            reason = console.Text(ToolText::NotOpenedAfterSearch);
             break;
     }
     if (failure.error != 0) {
@@ -120,7 +99,7 @@ int ReportRefusal(run::Refusal refusal, const catalog::RevisionCatalog& catalogu
             console.err << WizardText(console, 110) << "\n";
             return kExitUnsupportedSystem;
         case run::Refusal::NoRights:
-            console.err << RightsRefusal(console) << "\n";
+            console.err << console.Text(ToolText::RightsRefusal) << "\n";
             return kExitNoRights;
         case run::Refusal::NoRevisionFiles:
         case run::Refusal::NotStarted:  // the tool approves every start
@@ -223,16 +202,12 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
         platform::FileFailure lockFailure;
         const platform::LockStatus locked = revisionRun.ClaimRunLock(lockFailure);
         if (locked == platform::LockStatus::HeldElsewhere) {
-            console.err << console.Text("Another revision run (the wizard or kanafix-tool revise) is in "
-                                        "progress; nothing was changed.\n",
-                                        "別の改訂（ウィザードまたは kanafix-tool revise）が実行中です。"
-                                        "何も変更していません。\n");
+            console.err << console.Text(ToolText::AnotherRunInProgress);
             return report.Refused(kExitAnotherRun);
         }
         if (locked == platform::LockStatus::Unavailable) {
-            console.err << console.Text("Warning: running without the run lock (",
-                                        "警告: 実行ロックなしで続けます（")
-                        << lockFailure.reason << console.Text(").\n", "）。\n");
+            console.err << console.Text(ToolText::RunWithoutLock) << lockFailure.reason
+                        << console.Text(ToolText::RunWithoutLockEnd);
         }
     }
 
@@ -263,12 +238,11 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
 
     if (!options.dryRun && !options.assumeYes) {
         if (!console.inputIsTerminal) {
-            console.err << console.Text("Not on a terminal and --yes not given: nothing was changed.\n",
-                                        "端末ではなく --yes もないため、何も変更していません。\n");
+            console.err << console.Text(ToolText::NoTerminalNoYes);
             return report.Refused(kExitNotConfirmed);
         }
         if (!Confirm(count, console)) {
-            console.err << console.Text("Nothing was changed.\n", "何も変更していません。\n");
+            console.err << console.Text(ToolText::NothingChanged);
             return report.Refused(kExitNotConfirmed);
         }
     }

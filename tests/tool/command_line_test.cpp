@@ -36,7 +36,7 @@ TEST(CommandLine, HelpGoesToStandardOutputWithEveryOptionAndAnExample) {
             EXPECT_TRUE(result.err.empty()) << result.err;
             EXPECT_TRUE(result.out.starts_with(std::string("Usage: kanafix-tool ") + command.name))
                 << result.out;
-            EXPECT_TRUE(Contains(result.out, command.summaryEnglish));
+            EXPECT_TRUE(Contains(result.out, texts::ToolMessage(command.summary, texts::Language::English)));
             for (const tool::OptionSpec& option : command.options) {
                 EXPECT_TRUE(Contains(result.out, std::string("--") + option.longName)) << option.longName;
             }
@@ -90,12 +90,12 @@ TEST(CommandLine, WrongArgumentsExitWith64InEveryCommand) {
 
 TEST(CommandLine, ParserFollowsTheGetoptLongConventions) {
     const std::vector<tool::OptionSpec> options = {
-        {"host", 0, "DIR", "", ""},
-        {"dry-run", 'n', nullptr, "", ""},
-        {"yes", 'y', nullptr, "", ""},
-        {"quiet", 'q', nullptr, "", ""},
-        {"output", 'o', "OUT", "", ""},
-        {"help", 'h', nullptr, "", ""},
+        {"host", 0, "DIR"},
+        {"dry-run", 'n', nullptr},
+        {"yes", 'y', nullptr},
+        {"quiet", 'q', nullptr},
+        {"output", 'o', "OUT"},
+        {"help", 'h', nullptr},
     };
     CapturedConsole captured;
     struct Case {
