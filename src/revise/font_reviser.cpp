@@ -1,6 +1,7 @@
 #include "revise/font_reviser.h"
 
 #include "otf/byte_order.h"
+#include "otf/limits.h"
 #include "revise/serial_strings.h"
 
 namespace kanafix::revise {
@@ -60,7 +61,7 @@ RevisionStatus FontReviser::AdjustChecksum(const otf::SfntHeader& /*header: the 
 
 int FontReviser::VerifyWrittenFont(const std::string& path, uint32_t expected) {
     std::vector<uint8_t> bytes;
-    if (platform::Files().ReadWholeFile(path, bytes, INT32_MAX) != platform::FileStatus::Ok ||
+    if (platform::Files().ReadWholeFile(path, bytes, otf::kLargestFile) != platform::FileStatus::Ok ||
         bytes.empty()) {
         return 0;
     }

@@ -5,6 +5,7 @@
 
 #include "otf/byte_order.h"
 #include "otf/font_view.h"
+#include "otf/limits.h"
 #include "revise/font_reviser.h"
 #include "revise/font_source.h"
 #include "revise/progress_report.h"
@@ -41,8 +42,8 @@ RevisionStatus FontReviser::LoadInstalledFont(FontSource& font, const ProgressRe
         return kStatusFontUnusable;
     }
 
-    installedSize = static_cast<int32_t>(std::min<size_t>(installedImage.size(), INT32_MAX));
-    if (installedImage.empty() || installedImage.size() > INT32_MAX) {
+    installedSize = static_cast<int32_t>(std::min<size_t>(installedImage.size(), otf::kLargestFile));
+    if (installedImage.empty() || installedImage.size() > otf::kLargestFile) {
         return kStatusFontUnusable;
     }
     const bool reports = progress.HasContext();

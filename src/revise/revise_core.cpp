@@ -5,15 +5,14 @@
 #include <new>
 
 #include "otf/byte_order.h"
+#include "otf/font_view.h"
+#include "otf/limits.h"
 #include "otf/table_layout.h"
 #include "revise/serial_strings.h"
 #include "revise/table_patch.h"
 
 namespace kanafix::revise {
 namespace {
-
-// Larger revised fonts could not be read back by the verification.
-constexpr uint32_t kLargestRevisedFont = INT32_MAX;
 
 size_t InstalledIndex(const InstalledFont& font, const char* tagText) {
     for (size_t i = 0; i < font.tables.size(); ++i) {
@@ -93,7 +92,7 @@ RevisionStatus CheckRevisionAgainstFont(const InstalledFont& font, const Revisio
     }
     const uint32_t newSize = revision.newFontLength;
     const uint64_t headerSize = DirectoryEnd(tableCount);
-    if (newSize < headerSize || newSize > kLargestRevisedFont) {
+    if (newSize < headerSize || newSize > otf::kLargestFile) {
         fault = newSize < headerSize ? RevisionFault::FontTooShort : RevisionFault::FontTooLarge;
         return kStatusFontUnusable;
     }
