@@ -29,6 +29,7 @@ void FontReviser::Reset() {
 void FontReviser::ReleaseInstalledFont() {
     // The table records point into the image: they go first.
     installedTables.clear();
+    installedView_ = otf::FontView();
     installedImage.Release();
 }
 

@@ -54,7 +54,7 @@ RevisionStatus FontReviser::LoadInstalledFont(FontSource& font, const ProgressRe
     // The directory is walked once, by the view; the table records are made
     // from its entries.
     const std::span<const uint8_t> image(installedImage.data(), installedImage.size());
-    otf::FontView view;
+    otf::FontView& view = installedView_;
     RevisionStatus status = kStatusOk;
     otf::OffsetTable offsetTable;
     otf::Fault fault = otf::Fault::None;

@@ -192,12 +192,16 @@ RevisionStatus ReviseInstalledFont(const InstalledFont& font, const RevisionFile
         return kStatusNotInstalled;
     }
 
+    // The record 13 and checksum passes share one parse of the directory
+    // just written; they change table bytes and checksums, never an offset
+    // or a length.
     const std::span<uint8_t> image(revised.image.data(), revised.image.size());
-    RevisionStatus status =
-        WriteSerialStrings(image, font.macSerial, font.winSerial, progress);
+    otf::FontView view;
+    view.Parse(image);
+    RevisionStatus status = WriteSerialStrings(image, view, font.macSerial, font.winSerial, progress);
     uint32_t imageWordSum = 0;
     if (status == kStatusOk) {
-        status = AdjustChecksum(image, progress, imageWordSum);
+        status = AdjustChecksum(image, view, progress, imageWordSum);
     }
     if (status != kStatusOk) {
         revised = {};
