@@ -1,8 +1,8 @@
 // The eligibility test reads only what it looks at: the offset table, the
 // directory, and the head and name tables (each no longer than the part a
 // parse can ever use), so a huge or sparse candidate costs no more than a
-// small one. The loaded font is tested again the same way before it is
-// revised.
+// small one. The loaded font is tested again the same way, over the view
+// made when it was loaded, before it is revised.
 #include "revise/eligibility.h"
 
 #include <algorithm>
@@ -26,16 +26,10 @@ namespace {
 // are not all there.
 using RangeReader = std::function<bool(uint64_t offset, std::span<uint8_t> out)>;
 
-// Reads the first `usable` bytes of a table into `table`.
-bool ReadTable(const RangeReader& read, const otf::TableEntry& entry, uint32_t usable,
-               std::vector<uint8_t>& table) {
-    try {
-        table.assign(std::min(entry.length, usable), 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return read(entry.offset, table);
-}
+// Gives the first `usable` bytes of a table in `bytes`; false when they
+// cannot be had.
+using TableReader =
+    std::function<bool(const otf::TableEntry& entry, uint32_t usable, std::span<const uint8_t>& bytes)>;
 
 // The fifth name record's text of a name table, as the name test compares it.
 bool FifthNameIs(std::span<const uint8_t> table, const char* fontName) {
@@ -47,6 +41,40 @@ bool FifthNameIs(std::span<const uint8_t> table, const char* fontName) {
     }
     char text[otf::kFifthTextLimit + 1] = {};
     return name.GetFifthRecordText(text) && std::strcmp(fontName, text) == 0;
+}
+
+// The head and name tests over a directory already checked against the
+// candidate's size.
+Eligibility TestTables(std::span<const otf::TableEntry> records, const TableReader& readTable,
+                       const char* fontName, uint32_t versionLimit, uint32_t& fontRevision) {
+    // The first head table within the limit passes. A font with none is read
+    // on only to tell an already revised copy (the same name, its first head
+    // above the limit) from another font.
+    std::span<const uint8_t> table;
+    bool headSeen = false;
+    bool headPassed = false;
+    for (const otf::TableEntry& entry : records) {
+        otf::HeadTable head;
+        if (headPassed || !entry.HasTag("head") || !readTable(entry, otf::kHeadTableMinLength, table) ||
+            !head.Parse(table)) {
+            continue;
+        }
+        if (!headSeen || versionLimit >= head.fontRevision) {
+            fontRevision = head.fontRevision;
+        }
+        headSeen = true;
+        headPassed = versionLimit >= head.fontRevision;
+    }
+    if (!headSeen) {
+        return Eligibility::OtherFont;
+    }
+    for (const otf::TableEntry& entry : records) {
+        if (entry.HasTag("name") && readTable(entry, otf::kNameTableUsable, table) &&
+            FifthNameIs(table, fontName)) {
+            return headPassed ? Eligibility::Eligible : Eligibility::AboveLimit;
+        }
+    }
+    return Eligibility::OtherFont;
 }
 
 Eligibility TestFile(uint64_t size, const RangeReader& read, const char* fontName, uint32_t versionLimit,
@@ -70,49 +98,37 @@ Eligibility TestFile(uint64_t size, const RangeReader& read, const char* fontNam
         !view.ParseDirectory(start, size)) {
         return Eligibility::OtherFont;
     }
-
-    // The first head table within the limit passes. A font with none is read
-    // on only to tell an already revised copy (the same name, its first head
-    // above the limit) from another font.
-    std::vector<uint8_t> table;
-    bool headSeen = false;
-    bool headPassed = false;
-    for (const otf::TableEntry& entry : view.Records()) {
-        otf::HeadTable head;
-        if (headPassed || !entry.HasTag("head") ||
-            !ReadTable(read, entry, otf::kHeadTableMinLength, table) || !head.Parse(table)) {
-            continue;
+    // Only the part of a table a parse can use is read.
+    std::vector<uint8_t> buffer;
+    const TableReader readTable = [&](const otf::TableEntry& entry, uint32_t usable,
+                                      std::span<const uint8_t>& bytes) {
+        try {
+            buffer.assign(std::min(entry.length, usable), 0);
+        } catch (const std::bad_alloc&) {
+            return false;
         }
-        if (!headSeen || versionLimit >= head.fontRevision) {
-            fontRevision = head.fontRevision;
-        }
-        headSeen = true;
-        headPassed = versionLimit >= head.fontRevision;
-    }
-    if (!headSeen) {
-        return Eligibility::OtherFont;
-    }
-    for (const otf::TableEntry& entry : view.Records()) {
-        if (entry.HasTag("name") && ReadTable(read, entry, otf::kNameTableUsable, table) &&
-            FifthNameIs(table, fontName)) {
-            return headPassed ? Eligibility::Eligible : Eligibility::AboveLimit;
-        }
-    }
-    return Eligibility::OtherFont;
+        bytes = buffer;
+        return read(entry.offset, buffer);
+    };
+    return TestTables(view.Records(), readTable, fontName, versionLimit, fontRevision);
 }
 
 }  // namespace
 
-bool IsEligibleImage(std::span<const uint8_t> image, const char* fontName, uint32_t versionLimit) {
-    const RangeReader read = [&](uint64_t offset, std::span<uint8_t> out) {
-        if (offset > image.size() || out.size() > image.size() - offset) {
-            return false;
-        }
-        std::memcpy(out.data(), image.data() + offset, out.size());
-        return true;
+bool IsEligibleFont(const otf::FontView& view, const char* fontName, uint32_t versionLimit) {
+    if (!view.Ok()) {
+        return false;
+    }
+    // The view holds the whole image: a table's usable part is a part of it.
+    const TableReader readTable = [&](const otf::TableEntry& entry, uint32_t usable,
+                                      std::span<const uint8_t>& bytes) {
+        const std::span<const uint8_t> whole = view.Table(entry);
+        bytes = whole.first(std::min<size_t>(whole.size(), usable));
+        return whole.size() == entry.length;
     };
     uint32_t fontRevision = 0;
-    return TestFile(image.size(), read, fontName, versionLimit, fontRevision) == Eligibility::Eligible;
+    return TestTables(view.Records(), readTable, fontName, versionLimit, fontRevision) ==
+           Eligibility::Eligible;
 }
 
 EligibilityVerdict TestEligibility(platform::ReadableFile& file, const char* fontName,

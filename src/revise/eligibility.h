@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "otf/font_view.h"
 #include "platform/platform.h"
 
 namespace kanafix::revise {
@@ -30,8 +31,9 @@ struct EligibilityVerdict {
 EligibilityVerdict TestEligibility(platform::ReadableFile& file, const char* fontName,
                                    uint32_t versionLimit);
 
-// The eligibility test on a font held in memory (the re-test of a loaded
-// font before it is revised).
-bool IsEligibleImage(std::span<const uint8_t> image, const char* fontName, uint32_t versionLimit);
+// The eligibility test on a font held in memory, over its parsed view (the
+// re-test of a loaded font before it is revised). False for a view whose
+// parse failed.
+bool IsEligibleFont(const otf::FontView& view, const char* fontName, uint32_t versionLimit);
 
 }  // namespace kanafix::revise

@@ -1,6 +1,7 @@
 #include "revise/font_reviser.h"
 
 #include "otf/byte_order.h"
+#include "otf/limits.h"
 #include "revise/serial_strings.h"
 
 namespace kanafix::revise {
@@ -28,6 +29,7 @@ void FontReviser::Reset() {
 void FontReviser::ReleaseInstalledFont() {
     // The table records point into the image: they go first.
     installedTables.clear();
+    installedView_ = otf::FontView();
     installedImage.Release();
 }
 
@@ -60,7 +62,7 @@ RevisionStatus FontReviser::AdjustChecksum(const otf::SfntHeader& /*header: the 
 
 int FontReviser::VerifyWrittenFont(const std::string& path, uint32_t expected) {
     std::vector<uint8_t> bytes;
-    if (platform::Files().ReadWholeFile(path, bytes, INT32_MAX) != platform::FileStatus::Ok ||
+    if (platform::Files().ReadWholeFile(path, bytes, otf::kLargestFile) != platform::FileStatus::Ok ||
         bytes.empty()) {
         return 0;
     }

@@ -134,6 +134,8 @@ public:
     // Clears macSerial and winSerial and fills them from the first installed
     // name table holding both record 13 strings. 1 when found, else 0.
     int ReadInstalledSerials();
+    // The same over the view of installedImage made when it was loaded.
+    int ReadInstalledSerials(const otf::FontView& view);
     // Writes the record 13 strings into the revised name table of newImage
     // and recomputes its checksum. 0, 6 or 8.
     RevisionStatus WriteSerialStrings(const otf::SfntHeader& header, const ProgressReporter& progress);
@@ -174,6 +176,9 @@ private:
     // The loaded font as the revision core takes it.
     InstalledFont Installed() const;
 
+    // The view of installedImage made when it was loaded: the re-test and
+    // the record 13 read use it rather than walking the directory again.
+    otf::FontView installedView_;
     platform::FileIdentity installedIdentity_;
     platform::FileAttributes installedAttributes_;
     // The word sum of newImage with its final partial word padded with zeros,

@@ -2,24 +2,19 @@
 
 #include <vector>
 
+#include "otf/limits.h"
 #include "revise/installed_font_file.h"
 
 namespace kanafix::revise {
-namespace {
-
-// An installed font's size must fit the signed 32-bit size of the font model.
-constexpr uint64_t kLargestInstalledFont = INT32_MAX;
-
-}  // namespace
 
 platform::FileStatus FolderFontSource::Read(ByteBuffer& image, ReadFontFacts& facts) {
-    return ReadFontFile(folder_, name_, image, kLargestInstalledFont, &facts.identity, &facts.attributes);
+    return ReadFontFile(folder_, name_, image, otf::kLargestFile, &facts.identity, &facts.attributes);
 }
 
 platform::FileStatus PathFontSource::Read(ByteBuffer& image, ReadFontFacts& facts) {
     (void)facts;  // a path gives no held file
     std::vector<uint8_t> bytes;
-    const platform::FileStatus read = platform::Files().ReadWholeFile(path_, bytes, kLargestInstalledFont);
+    const platform::FileStatus read = platform::Files().ReadWholeFile(path_, bytes, otf::kLargestFile);
     if (read != platform::FileStatus::Ok) {
         image.Release();
         return read;

@@ -41,7 +41,7 @@ RevisionStatus FontReviser::MakeRevisedFont(FontSource& font, const RevisionSour
     if (status != kStatusOk) {
         return status;
     }
-    if (ReadInstalledSerials() != 1) {
+    if (ReadInstalledSerials(installedView_) != 1) {
         return kStatusFontUnusable;
     }
     if (recheck != nullptr) {
@@ -50,8 +50,7 @@ RevisionStatus FontReviser::MakeRevisedFont(FontSource& font, const RevisionSour
         if (recheck->revisionPath.empty()) {
             return kStatusFontUnusable;
         }
-        if (!IsEligibleImage({installedImage.data(), installedImage.size()}, recheck->fontName.c_str(),
-                             recheck->versionLimit)) {
+        if (!IsEligibleFont(installedView_, recheck->fontName.c_str(), recheck->versionLimit)) {
             changed = ChangedSinceSearch::NoLongerEligible;
             return kStatusFontUnusable;
         }

@@ -5,6 +5,7 @@
 
 #include "otf/byte_order.h"
 #include "otf/font_view.h"
+#include "otf/limits.h"
 #include "revise/font_reviser.h"
 #include "revise/font_source.h"
 #include "revise/progress_report.h"
@@ -41,8 +42,8 @@ RevisionStatus FontReviser::LoadInstalledFont(FontSource& font, const ProgressRe
         return kStatusFontUnusable;
     }
 
-    installedSize = static_cast<int32_t>(std::min<size_t>(installedImage.size(), INT32_MAX));
-    if (installedImage.empty() || installedImage.size() > INT32_MAX) {
+    installedSize = static_cast<int32_t>(std::min<size_t>(installedImage.size(), otf::kLargestFile));
+    if (installedImage.empty() || installedImage.size() > otf::kLargestFile) {
         return kStatusFontUnusable;
     }
     const bool reports = progress.HasContext();
@@ -53,7 +54,7 @@ RevisionStatus FontReviser::LoadInstalledFont(FontSource& font, const ProgressRe
     // The directory is walked once, by the view; the table records are made
     // from its entries.
     const std::span<const uint8_t> image(installedImage.data(), installedImage.size());
-    otf::FontView view;
+    otf::FontView& view = installedView_;
     RevisionStatus status = kStatusOk;
     otf::OffsetTable offsetTable;
     otf::Fault fault = otf::Fault::None;

@@ -5,15 +5,14 @@
 #include <new>
 
 #include "otf/byte_order.h"
+#include "otf/font_view.h"
+#include "otf/limits.h"
 #include "otf/table_layout.h"
 #include "revise/serial_strings.h"
 #include "revise/table_patch.h"
 
 namespace kanafix::revise {
 namespace {
-
-// Larger revised fonts could not be read back by the verification.
-constexpr uint32_t kLargestRevisedFont = INT32_MAX;
 
 size_t InstalledIndex(const InstalledFont& font, const char* tagText) {
     for (size_t i = 0; i < font.tables.size(); ++i) {
@@ -93,7 +92,7 @@ RevisionStatus CheckRevisionAgainstFont(const InstalledFont& font, const Revisio
     }
     const uint32_t newSize = revision.newFontLength;
     const uint64_t headerSize = DirectoryEnd(tableCount);
-    if (newSize < headerSize || newSize > kLargestRevisedFont) {
+    if (newSize < headerSize || newSize > otf::kLargestFile) {
         fault = newSize < headerSize ? RevisionFault::FontTooShort : RevisionFault::FontTooLarge;
         return kStatusFontUnusable;
     }
@@ -193,12 +192,16 @@ RevisionStatus ReviseInstalledFont(const InstalledFont& font, const RevisionFile
         return kStatusNotInstalled;
     }
 
+    // The record 13 and checksum passes share one parse of the directory
+    // just written; they change table bytes and checksums, never an offset
+    // or a length.
     const std::span<uint8_t> image(revised.image.data(), revised.image.size());
-    RevisionStatus status =
-        WriteSerialStrings(image, font.macSerial, font.winSerial, progress);
+    otf::FontView view;
+    view.Parse(image);
+    RevisionStatus status = WriteSerialStrings(image, view, font.macSerial, font.winSerial, progress);
     uint32_t imageWordSum = 0;
     if (status == kStatusOk) {
-        status = AdjustChecksum(image, progress, imageWordSum);
+        status = AdjustChecksum(image, view, progress, imageWordSum);
     }
     if (status != kStatusOk) {
         revised = {};

@@ -1,8 +1,6 @@
 #include "revise/revision_builder.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <span>
@@ -18,6 +16,7 @@
 #include "revise/revision_file.h"
 #include "revise/revision_writer.h"
 #include "revise/table_delta.h"
+#include "texts/fill.h"
 
 namespace kanafix::revise {
 namespace {
@@ -27,27 +26,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kTrueTypeSignature = 0x00010000;
 constexpr uint32_t kAppleTrueTypeSignature = 0x74727565;  // 'true'
 
-// GCC's printf archetype means the Microsoft one on mingw-w64; gnu_printf
-// is the C99 family the Windows build uses (clang knows only printf).
-#if defined(__clang__)
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-#else
-std::string Format(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
-#endif
-std::string Format(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int size = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
-    if (size > 0) {
-        std::vsnprintf(text.data(), text.size() + 1, format, again);
-    }
-    va_end(again);
-    return text;
-}
+using texts::Format;
 
 // A tag as it can be shown: printable characters as they are, others as \xNN.
 std::string ShowTag(const uint8_t* tag) {

@@ -50,14 +50,23 @@ int FontReviser::ReadSerialStrings(std::span<const uint8_t> directoryEntry, uint
 }
 
 int FontReviser::ReadInstalledSerials() {
-    std::memset(macSerial, 0, sizeof macSerial);
-    std::memset(winSerial, 0, sizeof winSerial);
     otf::FontView view;
     view.Parse(installedImage);
+    return ReadInstalledSerials(view);
+}
+
+int FontReviser::ReadInstalledSerials(const otf::FontView& view) {
+    std::memset(macSerial, 0, sizeof macSerial);
+    std::memset(winSerial, 0, sizeof winSerial);
     for (const otf::TableEntry& entry : view.Records()) {
-        const std::span<const uint8_t> directoryEntry =
-            std::span<const uint8_t>(installedImage).subspan(entry.EntryPosition(), otf::kDirectoryEntrySize);
-        if (ReadSerialStrings(directoryEntry, macSerial, winSerial) == 1) {
+        if (!entry.HasTag("name")) {
+            continue;
+        }
+        otf::NameView names;
+        names.Parse(view.Table(entry));
+        otf::NameTableRecord name;
+        // A string longer than the buffers counts as missing.
+        if (name.nameTable.Fill(names) && name.GetSerialNumberTexts(macSerial, winSerial)) {
             return 1;
         }
     }
@@ -68,13 +77,20 @@ int FontReviser::ReadInstalledSerials() {
 // gives its directory.
 RevisionStatus WriteSerialStrings(std::span<uint8_t> newImage, const uint8_t* macSerial,
                                   const uint8_t* winSerial, const ProgressReporter& progress) {
-    // The revised image's directory and name table, parsed once: every
-    // record, and every string this pass writes, must lie inside the table;
-    // a table that breaks this is no usable name table.
     otf::FontView view;
+    view.Parse(newImage);
+    return WriteSerialStrings(newImage, view, macSerial, winSerial, progress);
+}
+
+RevisionStatus WriteSerialStrings(std::span<uint8_t> newImage, const otf::FontView& view,
+                                  const uint8_t* macSerial, const uint8_t* winSerial,
+                                  const ProgressReporter& progress) {
+    // The revised name table, parsed once: every record, and every string
+    // this pass writes, must lie inside the table; a table that breaks this
+    // is no usable name table.
     const otf::TableEntry* name = nullptr;
-    const std::span<const uint8_t> nameBytes = view.Parse(newImage) ? view.Find("name", &name)
-                                                                    : std::span<const uint8_t>();
+    const std::span<const uint8_t> nameBytes = view.Ok() ? view.Find("name", &name)
+                                                         : std::span<const uint8_t>();
     otf::NameView names;
     if (name == nullptr || !names.Parse(nameBytes)) {
         return kStatusNoNameTable;
@@ -107,9 +123,15 @@ RevisionStatus WriteSerialStrings(std::span<uint8_t> newImage, const uint8_t* ma
 
 RevisionStatus AdjustChecksum(std::span<uint8_t> newImage, const ProgressReporter& progress,
                               uint32_t& imageWordSum) {
-    // A head table too short to hold checkSumAdjustment counts as missing.
     otf::FontView view;
-    const otf::TableEntry* headEntry = view.Parse(newImage) ? view.Find("head") : nullptr;
+    view.Parse(newImage);
+    return AdjustChecksum(newImage, view, progress, imageWordSum);
+}
+
+RevisionStatus AdjustChecksum(std::span<uint8_t> newImage, const otf::FontView& view,
+                              const ProgressReporter& progress, uint32_t& imageWordSum) {
+    // A head table too short to hold checkSumAdjustment counts as missing.
+    const otf::TableEntry* headEntry = view.Ok() ? view.Find("head") : nullptr;
     const bool found = headEntry != nullptr && headEntry->length >= otf::kCheckSumAdjustmentOffset + 4;
     const otf::TableEntry head = found ? *headEntry : otf::TableEntry{};
     uint8_t* adjustment = found ? newImage.data() + head.offset + otf::kCheckSumAdjustmentOffset

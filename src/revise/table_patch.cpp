@@ -5,14 +5,11 @@
 #include <vector>
 
 #include "otf/byte_order.h"
+#include "otf/limits.h"
 #include "otf/table_layout.h"
 
 namespace kanafix::revise {
 namespace {
-
-// RoundUp4 holds lengths up to 2^31 - 4; a length from 2^31 - 3 on cannot be
-// padded.
-constexpr uint32_t kLongestPaddableTable = 0x7FFFFFFC;
 
 // Copies in pieces that stay in the cache while they are summed.
 constexpr size_t kSumPiece = 64 * 1024;
@@ -96,13 +93,13 @@ uint32_t RebuiltLength(const otf::TableRecord& installed, const RevisionTableRec
 }
 
 bool RebuildFits(const otf::TableRecord& installed, const RevisionTableRecord& revision) {
-    if (installed.length > kLongestPaddableTable || (installed.data == nullptr && installed.length > 0)) {
+    if (installed.length > otf::kLongestTable || (installed.data == nullptr && installed.length > 0)) {
         return false;
     }
     if (revision.hasPatch == 0) {
         return true;
     }
-    if (revision.newLength > kLongestPaddableTable) {
+    if (revision.newLength > otf::kLongestTable) {
         return false;
     }
     const uint64_t installedLength = installed.length;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "catalog/revision_catalog.h"
+#include "otf/limits.h"
 #include "platform/platform.h"
 #include "revise/revision_builder.h"
 #include "tool/commands.h"
@@ -101,7 +102,7 @@ std::string NamingProblem(const Console& console, const std::string& revisionPat
 }
 
 bool ReadFont(Console& console, const std::string& path, std::vector<uint8_t>& bytes) {
-    const platform::FileStatus status = platform::Files().ReadWholeFile(path, bytes);
+    const platform::FileStatus status = platform::Files().ReadWholeFile(path, bytes, otf::kLargestFile);
     if (status != platform::FileStatus::Ok) {
         PrintError(console, "build",
                    Format(console.Text(ToolText::CannotReadFile), PrintableText(path).c_str(),

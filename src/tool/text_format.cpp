@@ -1,7 +1,6 @@
 #include "tool/text_format.h"
 
 #include <cinttypes>
-#include <cstdarg>
 #include <cstdio>
 
 namespace kanafix::tool {
@@ -153,20 +152,5 @@ std::string JsonString(const std::string& text) {
     return JsonString(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-std::string Format(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int size = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string text;
-    if (size > 0) {
-        text.resize(static_cast<size_t>(size));
-        std::vsnprintf(text.data(), text.size() + 1, format, again);
-    }
-    va_end(again);
-    return text;
-}
 
 }  // namespace kanafix::tool

@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "texts/fill.h"
+
 namespace kanafix::tool {
 
 // The shortest decimal that reads back as the same 16.16 value, with at
@@ -29,6 +31,6 @@ std::string JsonString(std::span<const uint8_t> bytes);
 std::string JsonString(const std::string& text);
 
 // printf-style formatting into a string.
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+using texts::Format;
 
 }  // namespace kanafix::tool
