@@ -55,7 +55,7 @@ class FontSource;
 class RevisedFontSink;
 struct RevisionSource;
 
-// The Parts' per-font worker, a thin facade over the revision core
+// The per-font worker, a thin facade over the revision core
 // (revise_core.h): it holds what one font needs (the installed image and its
 // table records, the record 13 strings, the revision file, the revised
 // image), loads the font from a source, runs the core and hands the result
