@@ -11,6 +11,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +61,31 @@ void CountedFree(void* pointer) {
     std::free(block);
 }
 
+// An aligned block keeps its size in a header as large as its alignment.
+void* CountedAlignedAlloc(size_t size, std::align_val_t alignment) {
+    const size_t align = std::max(static_cast<size_t>(alignment), kHeader);
+    void* block = std::aligned_alloc(align, (size + 2 * align - 1) / align * align);
+    if (block == nullptr) {
+        return nullptr;
+    }
+    *static_cast<size_t*>(block) = size;
+    const size_t now = g_heapNow.fetch_add(size) + size;
+    size_t peak = g_heapPeak.load();
+    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
+    }
+    return static_cast<char*>(block) + align;
+}
+
+void CountedAlignedFree(void* pointer, std::align_val_t alignment) {
+    if (pointer == nullptr) {
+        return;
+    }
+    const size_t align = std::max(static_cast<size_t>(alignment), kHeader);
+    void* block = static_cast<char*>(pointer) - align;
+    g_heapNow.fetch_sub(*static_cast<size_t*>(block));
+    std::free(block);
+}
+
 }  // namespace
 
 void* operator new(size_t size) { return CountedAlloc(size); }
@@ -78,6 +104,30 @@ void operator delete(void* pointer, size_t) noexcept { CountedFree(pointer); }
 void operator delete[](void* pointer, size_t) noexcept { CountedFree(pointer); }
 void operator delete(void* pointer, const std::nothrow_t&) noexcept { CountedFree(pointer); }
 void operator delete[](void* pointer, const std::nothrow_t&) noexcept { CountedFree(pointer); }
+void* operator new(size_t size, std::align_val_t alignment) {
+    void* block = CountedAlignedAlloc(size, alignment);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    return block;
+}
+void* operator new[](size_t size, std::align_val_t alignment) { return operator new(size, alignment); }
+void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return CountedAlignedAlloc(size, alignment);
+}
+void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return CountedAlignedAlloc(size, alignment);
+}
+void operator delete(void* pointer, std::align_val_t alignment) noexcept { CountedAlignedFree(pointer, alignment); }
+void operator delete[](void* pointer, std::align_val_t alignment) noexcept {
+    CountedAlignedFree(pointer, alignment);
+}
+void operator delete(void* pointer, size_t, std::align_val_t alignment) noexcept {
+    CountedAlignedFree(pointer, alignment);
+}
+void operator delete[](void* pointer, size_t, std::align_val_t alignment) noexcept {
+    CountedAlignedFree(pointer, alignment);
+}
 
 // ---- The large font --------------------------------------------------------
 namespace {

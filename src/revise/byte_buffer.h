@@ -1,6 +1,9 @@
 // An owned block of bytes that is not cleared when it is made: the font
 // images are filled completely by a read or by the assembly, so zero-filling
-// them first would only cost time and page faults. A failed allocation is a
+// them first would only cost time and page faults. A large block starts on a
+// large-page boundary and ends on one, so that the system can back all of it
+// with large pages (a few faults instead of one per 4 KiB, which on some
+// machines costs more than filling the block). A failed allocation is a
 // status, never an abort.
 #pragma once
 
@@ -16,10 +19,17 @@
 
 namespace kanafix::revise {
 
+// Frees a block made with the alignment it records.
+struct AlignedDelete {
+    size_t alignment = alignof(std::max_align_t);
+    void operator()(uint8_t* block) const { ::operator delete[](block, std::align_val_t{alignment}); }
+};
+
 class ByteBuffer {
 public:
     // From this size on a buffer is worth backing with large pages.
     static constexpr size_t kLargeBlock = size_t{4} << 20;
+    static constexpr size_t kLargePage = size_t{2} << 20;
 
     ByteBuffer() = default;
 
@@ -30,13 +40,21 @@ public:
         if (size == 0) {
             return true;
         }
-        try {
-            bytes_ = std::make_unique_for_overwrite<uint8_t[]>(size);
-        } catch (const std::bad_alloc&) {
+        const bool large = size >= kLargeBlock;
+        // Whole large pages; a size this close to the largest one has no
+        // room left to round up.
+        const size_t reserved = large && size <= SIZE_MAX - kLargePage
+                                    ? (size + kLargePage - 1) / kLargePage * kLargePage
+                                    : size;
+        void* block = ::operator new[](reserved, std::align_val_t{large ? kLargePage : kSmallAlign},
+                                       std::nothrow);
+        if (block == nullptr) {
             return false;
         }
-        if (size >= kLargeBlock) {
-            platform::AdviseLargeBlock(bytes_.get(), size);
+        bytes_.reset(static_cast<uint8_t*>(block));
+        bytes_.get_deleter().alignment = large ? kLargePage : kSmallAlign;
+        if (large) {
+            platform::AdviseLargeBlock(block, reserved);
         }
         size_ = size;
         return true;
@@ -64,15 +82,16 @@ public:
     uint8_t* end() { return bytes_.get() + size_; }
     const uint8_t* begin() const { return bytes_.get(); }
     const uint8_t* end() const { return bytes_.get() + size_; }
-    uint8_t& operator[](size_t i) { return bytes_[i]; }
-    uint8_t operator[](size_t i) const { return bytes_[i]; }
+    uint8_t& operator[](size_t i) { return bytes_.get()[i]; }
+    uint8_t operator[](size_t i) const { return bytes_.get()[i]; }
 
     friend bool operator==(const ByteBuffer& buffer, std::span<const uint8_t> bytes) {
         return std::equal(buffer.begin(), buffer.end(), bytes.begin(), bytes.end());
     }
 
 private:
-    std::unique_ptr<uint8_t[]> bytes_;
+    static constexpr size_t kSmallAlign = alignof(std::max_align_t);
+    std::unique_ptr<uint8_t, AlignedDelete> bytes_;
     size_t size_ = 0;
 };
 

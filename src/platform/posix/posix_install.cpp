@@ -46,8 +46,9 @@ using posix_io::IsPlainName;
 // Sibling names tried before giving up; each is 64 random bits, so only a
 // broken random source could make them all taken.
 constexpr int kSiblingNameTries = 16;
-// Read-back piece size (a multiple of 4).
-constexpr size_t kReadBackPiece = size_t{1} << 20;
+// Read-back piece size (a multiple of 4): small enough to come from memory
+// the program already has, rather than fresh pages on every font.
+constexpr size_t kReadBackPiece = size_t{64} << 10;
 
 // Runs the test hook before `step`; false (with errno EIO) when it asks the
 // step to fail.
@@ -195,14 +196,20 @@ bool FolderRefusesReplacing(int folderFd) {
     return (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
 }
 
-// Writes `bytes`, flushes them and reads the file back into `check`.
-bool WriteFlushAndCheck(int fd, std::span<const uint8_t> bytes, ReadBackCheck& check,
-                        FileFailure& failure) {
-    if (!StepMayRun("write") || !posix_io::WriteAll(fd, bytes)) {
-        return Fail(&failure, "write the new font file", errno);
-    }
+// Flushes the new file: its bytes and its attributes in one flush.
+bool FlushNewFile(int fd, FileFailure& failure) {
     if (!StepMayRun("flush") || ::fsync(fd) != 0) {
         return Fail(&failure, "flush the new font file", errno);
+    }
+    return true;
+}
+
+// Writes `bytes` into the new file and reads them back into `check`. (The
+// read-back sees what a flush writes out; a write-out that fails is the
+// flush's failure.)
+bool WriteAndCheck(int fd, std::span<const uint8_t> bytes, ReadBackCheck& check, FileFailure& failure) {
+    if (!StepMayRun("write") || !posix_io::WriteAll(fd, bytes)) {
+        return Fail(&failure, "write the new font file", errno);
     }
     if (!StepMayRun("read back")) {
         return Fail(&failure, "read back the new font file", errno);
@@ -393,7 +400,7 @@ FileStatus PosixOpenFolder::PutInPlace(const std::string& name, std::span<const 
                    given != nullptr ? given->group : fontStat.st_gid, failure)) {
         return FileStatus::WriteFailed;
     }
-    if (!WriteFlushAndCheck(fd.Get(), bytes, check, failure)) {
+    if (!WriteAndCheck(fd.Get(), bytes, check, failure)) {
         return FileStatus::WriteFailed;
     }
     const FileTime access = given != nullptr ? given->access : placement.time;
@@ -417,8 +424,8 @@ FileStatus PosixOpenFolder::PutInPlace(const std::string& name, std::span<const 
         Fail(&failure, kOwnerStep, errno);
         return FileStatus::WriteFailed;
     }
-    if (::fsync(fd.Get()) != 0) {
-        Fail(&failure, "flush the new font file", errno);
+    // One flush makes the bytes, the times and the mode durable together.
+    if (!FlushNewFile(fd.Get(), failure)) {
         return FileStatus::WriteFailed;
     }
     // Linking and renaming are one step: nothing happens between the two
@@ -464,7 +471,8 @@ FileStatus PosixFiles::WriteUnnamedTemporaryFile(const std::string& folder,
         // Without unnamed files: the name goes at once, the open file stays.
         ::unlinkat(folderFd.Get(), sibling.c_str(), 0);
     }
-    return WriteFlushAndCheck(fd.Get(), bytes, check, failure) ? FileStatus::Ok
+    return WriteAndCheck(fd.Get(), bytes, check, failure) && FlushNewFile(fd.Get(), failure)
+               ? FileStatus::Ok
                                                                 : FileStatus::WriteFailed;
 }
 
