@@ -90,8 +90,6 @@ UniqueFd CreateNewFileIn(int folderFd, std::string& siblingName, FileFailure& fa
 }
 
 constexpr char kAttributesStep[] = "copy the font's extended attributes";
-// The access ACL, which a folder's default ACL gives every new file in it.
-constexpr char kAccessAcl[] = "system.posix_acl_access";
 
 // The names of the extended attributes of `fd`, each ending with a zero
 // byte. A file system without extended attributes has none.
