@@ -1,8 +1,7 @@
 // An owned block of bytes that is not cleared when it is made: the font
 // images are filled completely by a read or by the assembly, so zero-filling
 // them first would only cost time and page faults. A large block starts on a
-// large-page boundary and ends on one, so that the system can back all of it
-// with large pages (a few faults instead of one per 4 KiB, which on some
+// large-page boundary, so that the system can back it with large pages (a few faults instead of one per 4 KiB, which on some
 // machines costs more than filling the block). A failed allocation is a
 // status, never an abort.
 #pragma once
@@ -41,12 +40,7 @@ public:
             return true;
         }
         const bool large = size >= kLargeBlock;
-        // Whole large pages; a size this close to the largest one has no
-        // room left to round up.
-        const size_t reserved = large && size <= SIZE_MAX - kLargePage
-                                    ? (size + kLargePage - 1) / kLargePage * kLargePage
-                                    : size;
-        void* block = ::operator new[](reserved, std::align_val_t{large ? kLargePage : kSmallAlign},
+        void* block = ::operator new[](size, std::align_val_t{large ? kLargePage : kSmallAlign},
                                        std::nothrow);
         if (block == nullptr) {
             return false;
@@ -54,7 +48,7 @@ public:
         bytes_.reset(static_cast<uint8_t*>(block));
         bytes_.get_deleter().alignment = large ? kLargePage : kSmallAlign;
         if (large) {
-            platform::AdviseLargeBlock(block, reserved);
+            platform::AdviseLargeBlock(block, size);
         }
         size_ = size;
         return true;
