@@ -19,7 +19,8 @@ packages=(
   locales  # the Japanese locale the Windows wizard's tests run in (localedef)
   xdotool  # real keys for the Windows wizard's end-to-end run
   ansible-core  # runs the example playbook in contrib/ansible in ./test.sh
-  lintian       # checks the Debian package in ./test.sh
+  lintian       # checks the Debian packages in ./test.sh
+  pkexec        # the wizard's package depends on it (scripts/check-install.sh installs both packages)
   # clang and its libFuzzer runtime: the fuzz targets (scripts/test-fuzz.sh)
   clang libclang-rt-14-dev
 )

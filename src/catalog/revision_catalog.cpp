@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "catalog/host_folder.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "revise/revision_file.h"
@@ -11,16 +12,6 @@ namespace kanafix::catalog {
 namespace {
 
 std::unique_ptr<RevisionCatalog> g_catalog;
-
-// The folder `host` beside the running executable, ending with a
-// separator; empty when the executable's path is unknown.
-std::string HostFolderBesideExecutable() {
-    const std::string folder = platform::FolderOf(platform::Machine().ExecutablePath());
-    if (folder.empty()) {
-        return {};
-    }
-    return platform::WithTrailingSeparator(platform::JoinPath(folder, "host"));
-}
 
 // The installed font a revision file revises: its name without the last dot
 // and what follows, plus ".otf".
@@ -49,7 +40,7 @@ RevisionCatalog::~RevisionCatalog() = default;
 
 RevisionCatalog& RevisionCatalog::Instance() {
     if (!g_catalog) {
-        g_catalog = std::make_unique<RevisionCatalog>(ConstructionKey(), HostFolderBesideExecutable());
+        g_catalog = std::make_unique<RevisionCatalog>(ConstructionKey(), DefaultHostFolder());
         g_catalog->LoadRevisionFiles();
     }
     return *g_catalog;

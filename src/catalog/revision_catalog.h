@@ -1,5 +1,5 @@
-// The process-wide catalogue: the revision files found in the `host` folder
-// beside the executable, and the installed fonts the search accepted.
+// The process-wide catalogue: the revision files found in the host folder
+// (catalog/host_folder.h), and the installed fonts the search accepted.
 #pragma once
 
 #include <cstddef>
@@ -74,8 +74,8 @@ public:
     static RevisionCatalog& Instance();
     // Destroys the catalogue, if any; the next Instance builds it afresh.
     static void Release();
-    // Builds a catalogue from another folder than the one beside the
-    // executable (the command-line tool's --host). Replaces any catalogue.
+    // Builds a catalogue from another folder than the default host folder
+    // (the command-line tool's --host). Replaces any catalogue.
     static RevisionCatalog& InstanceForHost(const std::string& hostFolder);
 
     // Appends one entry per revision file of the host folder whose header is

@@ -368,8 +368,8 @@ constexpr Entry kMessages[] = {
     {ToolText::HelpOptionHelp, "show this help and exit", "このヘルプを表示して終了します"},
     {ToolText::VersionOptionHelp, "show the version and exit", "版を表示して終了します"},
     {ToolText::HostOptionHelp,
-     "take the revision files from DIR instead of the host folder beside the tool",
-     "改訂ファイルを、このツールの横の host フォルダではなく DIR から読みます"},
+     "take the revision files from DIR instead of the default host folder",
+     "改訂ファイルを、既定の host フォルダではなく DIR から読みます"},
     {ToolText::JsonOptionHelp, "report as JSON on standard output", "結果を JSON で標準出力に出します"},
     {ToolText::ProgressOptionHelp, "show progress on standard error", "進行状況を標準エラー出力に表示します"},
 #ifdef _WIN32
