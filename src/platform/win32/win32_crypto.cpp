@@ -1,7 +1,8 @@
-// SHA-256 and ECDSA P-256 verification with CNG (bcrypt). Every provider,
-// hash and key handle is owned and released on every path; the providers are
-// opened once per process, since opening one is the expensive step.
-#include "platform/win32/win32_crypto.h"
+// The crypto service with CNG (bcrypt): SHA-256 and the verification of
+// ECDSA P-256 signatures. Every provider, hash and key handle is owned and
+// released on every path; the two providers are opened once per process,
+// since opening one is the expensive step.
+#include "platform/crypto.h"
 
 #include "platform/win32/windows_api.h"
 
@@ -9,13 +10,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
+#include <memory>
+#include <new>
 
-namespace kanafix::platform::win32 {
+namespace kanafix::platform {
 namespace {
 
 // The most one BCryptHashData call takes (its length is a ULONG).
-constexpr size_t kLargestPiece = 1u << 30;
+constexpr size_t kLargestPiece = size_t{1} << 30;
 
 class AlgorithmProvider {
 public:
@@ -38,21 +40,22 @@ private:
     BCRYPT_ALG_HANDLE handle_ = nullptr;
 };
 
-class HashObject {
+class HashHandle {
 public:
-    explicit HashObject(BCRYPT_ALG_HANDLE algorithm) {
-        // No object buffer: CNG allocates and frees it with the handle.
-        if (!BCRYPT_SUCCESS(::BCryptCreateHash(algorithm, &handle_, nullptr, 0, nullptr, 0, 0))) {
+    explicit HashHandle(BCRYPT_ALG_HANDLE algorithm) {
+        // No object buffer: CNG allocates it and frees it with the handle.
+        if (algorithm == nullptr ||
+            !BCRYPT_SUCCESS(::BCryptCreateHash(algorithm, &handle_, nullptr, 0, nullptr, 0, 0))) {
             handle_ = nullptr;
         }
     }
-    ~HashObject() {
+    ~HashHandle() {
         if (handle_ != nullptr) {
             ::BCryptDestroyHash(handle_);
         }
     }
-    HashObject(const HashObject&) = delete;
-    HashObject& operator=(const HashObject&) = delete;
+    HashHandle(const HashHandle&) = delete;
+    HashHandle& operator=(const HashHandle&) = delete;
 
     BCRYPT_HASH_HANDLE Get() const { return handle_; }
 
@@ -60,16 +63,16 @@ private:
     BCRYPT_HASH_HANDLE handle_ = nullptr;
 };
 
-class KeyObject {
+class KeyHandle {
 public:
-    KeyObject() = default;
-    ~KeyObject() {
+    KeyHandle() = default;
+    ~KeyHandle() {
         if (handle_ != nullptr) {
             ::BCryptDestroyKey(handle_);
         }
     }
-    KeyObject(const KeyObject&) = delete;
-    KeyObject& operator=(const KeyObject&) = delete;
+    KeyHandle(const KeyHandle&) = delete;
+    KeyHandle& operator=(const KeyHandle&) = delete;
 
     BCRYPT_KEY_HANDLE* Out() { return &handle_; }
     BCRYPT_KEY_HANDLE Get() const { return handle_; }
@@ -78,7 +81,7 @@ private:
     BCRYPT_KEY_HANDLE handle_ = nullptr;
 };
 
-// Thread-safe on first use; closed when the process ends.
+// Opened on first use (thread-safe), closed when the process ends.
 BCRYPT_ALG_HANDLE Sha256Provider() {
     static const AlgorithmProvider provider(BCRYPT_SHA256_ALGORITHM);
     return provider.Get();
@@ -91,62 +94,81 @@ BCRYPT_ALG_HANDLE EcdsaP256Provider() {
 
 }  // namespace
 
-std::optional<CngDigest> CngSha256(std::span<const uint8_t> bytes) {
-    BCRYPT_ALG_HANDLE algorithm = Sha256Provider();
-    if (algorithm == nullptr) {
-        return std::nullopt;
+struct Sha256::State {
+    HashHandle hash{Sha256Provider()};
+    bool failed = hash.Get() == nullptr;
+};
+
+Sha256::Sha256() {
+    try {
+        state_ = std::make_unique<State>();
+    } catch (const std::bad_alloc&) {
+        // No state is a failed hash, which Finish reports.
     }
-    HashObject hash(algorithm);
-    if (hash.Get() == nullptr) {
-        return std::nullopt;
+}
+
+Sha256::~Sha256() = default;
+
+void Sha256::Update(std::span<const uint8_t> bytes) {
+    if (!state_ || state_->failed) {
+        return;
     }
     while (!bytes.empty()) {
         const size_t piece = std::min(bytes.size(), kLargestPiece);
-        // CNG does not write through the pointer; its type only lacks const.
-        if (!BCRYPT_SUCCESS(::BCryptHashData(hash.Get(), const_cast<PUCHAR>(bytes.data()),
+        // CNG only reads the input; its parameter type merely lacks const.
+        if (!BCRYPT_SUCCESS(::BCryptHashData(state_->hash.Get(), const_cast<PUCHAR>(bytes.data()),
                                              static_cast<ULONG>(piece), 0))) {
-            return std::nullopt;
+            state_->failed = true;
+            return;
         }
         bytes = bytes.subspan(piece);
     }
-    CngDigest digest{};
-    if (!BCRYPT_SUCCESS(::BCryptFinishHash(hash.Get(), digest.data(), static_cast<ULONG>(digest.size()), 0))) {
-        return std::nullopt;
-    }
-    return digest;
 }
 
-CngSignatureCheck CngVerifyP256(std::span<const uint8_t, 64> publicPoint, std::span<const uint8_t, 64> signature,
-                                std::span<const uint8_t> message) {
+bool Sha256::Finish(Sha256Digest& digest) {
+    if (!state_ || state_->failed) {
+        return false;
+    }
+    // A finished CNG hash takes no more data: the object is spent.
+    state_->failed = true;
+    return BCRYPT_SUCCESS(
+        ::BCryptFinishHash(state_->hash.Get(), digest.data(), static_cast<ULONG>(digest.size()), 0));
+}
+
+bool Sha256Of(std::span<const uint8_t> bytes, Sha256Digest& digest) {
+    Sha256 hash;
+    hash.Update(bytes);
+    return hash.Finish(digest);
+}
+
+SignatureCheck VerifyP256Sha256(std::span<const uint8_t> message, const P256Signature& signature,
+                                const P256PublicKey& key) {
     BCRYPT_ALG_HANDLE algorithm = EcdsaP256Provider();
-    if (algorithm == nullptr) {
-        return CngSignatureCheck::Unavailable;
-    }
-    const std::optional<CngDigest> digest = CngSha256(message);
-    if (!digest) {
-        return CngSignatureCheck::Unavailable;
+    Sha256Digest digest{};
+    if (algorithm == nullptr || !Sha256Of(message, digest)) {
+        return SignatureCheck::Unavailable;
     }
 
-    // The public key blob: its header, then x and y as they are.
-    std::array<uint8_t, sizeof(BCRYPT_ECCKEY_BLOB) + 64> blob{};
-    const BCRYPT_ECCKEY_BLOB header{BCRYPT_ECDSA_PUBLIC_P256_MAGIC, 32};
-    std::memcpy(blob.data(), &header, sizeof header);
-    std::copy(publicPoint.begin(), publicPoint.end(), blob.begin() + sizeof header);
-    KeyObject key;
-    if (!BCRYPT_SUCCESS(::BCryptImportKeyPair(algorithm, nullptr, BCRYPT_ECCPUBLIC_BLOB, key.Out(), blob.data(),
-                                              static_cast<ULONG>(blob.size()), 0))) {
-        return CngSignatureCheck::BadKey;
+    // The public key blob: its header (magic, length of one coordinate),
+    // then X and Y as they are.
+    unsigned char blob[sizeof(BCRYPT_ECCKEY_BLOB) + sizeof(P256PublicKey)];
+    const BCRYPT_ECCKEY_BLOB header{BCRYPT_ECDSA_PUBLIC_P256_MAGIC, sizeof(P256PublicKey) / 2};
+    std::memcpy(blob, &header, sizeof header);
+    std::memcpy(blob + sizeof header, key.data(), key.size());
+    KeyHandle imported;
+    if (!BCRYPT_SUCCESS(::BCryptImportKeyPair(algorithm, nullptr, BCRYPT_ECCPUBLIC_BLOB, imported.Out(), blob,
+                                              sizeof blob, 0))) {
+        // CNG refuses a point that is not on the curve here.
+        return SignatureCheck::Bad;
     }
 
-    std::array<uint8_t, 64> rs{};
-    std::copy(signature.begin(), signature.end(), rs.begin());
-    CngDigest hashed = *digest;
-    const NTSTATUS status = ::BCryptVerifySignature(key.Get(), nullptr, hashed.data(),
-                                                    static_cast<ULONG>(hashed.size()), rs.data(),
+    P256Signature rs = signature;
+    const NTSTATUS status = ::BCryptVerifySignature(imported.Get(), nullptr, digest.data(),
+                                                    static_cast<ULONG>(digest.size()), rs.data(),
                                                     static_cast<ULONG>(rs.size()), 0);
-    // Besides STATUS_INVALID_SIGNATURE, CNG refuses r or s out of range
-    // with a parameter error: every refusal is a signature that does not hold.
-    return BCRYPT_SUCCESS(status) ? CngSignatureCheck::Valid : CngSignatureCheck::Invalid;
+    // Besides STATUS_INVALID_SIGNATURE, CNG answers r or s out of range with
+    // a parameter error: every refusal is a signature that does not hold.
+    return BCRYPT_SUCCESS(status) ? SignatureCheck::Good : SignatureCheck::Bad;
 }
 
-}  // namespace kanafix::platform::win32
+}  // namespace kanafix::platform
