@@ -19,32 +19,7 @@ HostTrust Refuse(HostRefusal refusal, std::string file = {}) {
     return trust;
 }
 
-HostTrust CheckSigned(std::span<const uint8_t> manifestBytes, std::span<const uint8_t> signatureBytes);
-HostTrust CheckFolder(const std::string& folder);
-
-}  // namespace
-
-bool KeyId(std::string_view pem, platform::Sha256Digest& id) {
-    platform::P256PublicKey key;
-    if (!platform::PublicKeyFromPem(pem, key)) {
-        return false;
-    }
-    // The DER the key was read from is the one encoding of that point.
-    const size_t begin = pem.find("-----BEGIN PUBLIC KEY-----") + 26;
-    const size_t end = pem.find("-----END PUBLIC KEY-----", begin);
-    std::vector<uint8_t> der;
-    return platform::DecodeBase64(pem.substr(begin, end - begin), der) && platform::Sha256Of(der, id);
-}
-
-HostTrust CheckSignedManifest(std::span<const uint8_t> manifestBytes, std::span<const uint8_t> signatureBytes) {
-    try {
-        return CheckSigned(manifestBytes, signatureBytes);
-    } catch (const std::bad_alloc&) {
-        return Refuse(HostRefusal::ManifestUnreadable);
-    }
-}
-
-namespace {
+// The manifest's signature against the trusted keys (may throw bad_alloc).
 HostTrust CheckSigned(std::span<const uint8_t> manifestBytes, std::span<const uint8_t> signatureBytes) {
     auto manifest = std::make_shared<Manifest>();
     size_t line = 0;
@@ -84,17 +59,8 @@ HostTrust CheckSigned(std::span<const uint8_t> manifestBytes, std::span<const ui
     }
     return Refuse(HostRefusal::UnknownKey);
 }
-}  // namespace
 
-HostTrust CheckHostFolder(const std::string& folder) {
-    try {
-        return CheckFolder(folder);
-    } catch (const std::bad_alloc&) {
-        return Refuse(HostRefusal::ManifestUnreadable, platform::JoinPath(folder, kManifestFileName));
-    }
-}
-
-namespace {
+// The folder's manifest and signature files (may throw bad_alloc).
 HostTrust CheckFolder(const std::string& folder) {
     const std::string manifestPath = platform::JoinPath(folder, kManifestFileName);
     const std::string signaturePath = platform::JoinPath(folder, kSignatureFileName);
@@ -122,7 +88,36 @@ HostTrust CheckFolder(const std::string& folder) {
     }
     return trust;
 }
+
 }  // namespace
+
+bool KeyId(std::string_view pem, platform::Sha256Digest& id) {
+    platform::P256PublicKey key;
+    if (!platform::PublicKeyFromPem(pem, key)) {
+        return false;
+    }
+    // The DER the key was read from is the one encoding of that point.
+    const size_t begin = pem.find("-----BEGIN PUBLIC KEY-----") + 26;
+    const size_t end = pem.find("-----END PUBLIC KEY-----", begin);
+    std::vector<uint8_t> der;
+    return platform::DecodeBase64(pem.substr(begin, end - begin), der) && platform::Sha256Of(der, id);
+}
+
+HostTrust CheckSignedManifest(std::span<const uint8_t> manifestBytes, std::span<const uint8_t> signatureBytes) {
+    try {
+        return CheckSigned(manifestBytes, signatureBytes);
+    } catch (const std::bad_alloc&) {
+        return Refuse(HostRefusal::ManifestUnreadable);
+    }
+}
+
+HostTrust CheckHostFolder(const std::string& folder) {
+    try {
+        return CheckFolder(folder);
+    } catch (const std::bad_alloc&) {
+        return Refuse(HostRefusal::ManifestUnreadable, platform::JoinPath(folder, kManifestFileName));
+    }
+}
 
 FileVerdict CheckRevisionFile(const Manifest& manifest, std::string_view name, std::span<const uint8_t> bytes,
                               std::string_view fontName, uint32_t versionLimit,

@@ -598,6 +598,8 @@ constexpr Entry kMessages[] = {
     {ToolText::DryRunSigned,
      "    the revision file is the one the signed manifest lists, and the revised font's tables are the pinned ones\n",
      "    改訂ファイルは署名付きマニフェストのとおりで、改訂後のフォントのテーブルも記録された値と一致します\n"},
+    {ToolText::SealEmptyFontName, "its font name is empty, which a manifest cannot list",
+     "フォント名が空で、マニフェストに記録できません"},
 };
 
 constexpr bool InIdOrder() {

@@ -256,6 +256,7 @@ enum class ToolText {
     VerifySummary,
     HostNotSigned,
     DryRunSigned,
+    SealEmptyFontName,
     // Not a message: the number of messages.
     End,
 };

@@ -69,6 +69,12 @@ bool PinRevision(Console& console, const std::string& host, const std::string& f
     pins.fontName.assign(reinterpret_cast<const char*>(revision.fontName),
                          std::find(std::begin(revision.fontName), std::end(revision.fontName), 0) -
                              std::begin(revision.fontName));
+    if (pins.fontName.empty()) {
+        PrintError(console, kCommand,
+                   Format(console.Text(ToolText::SealRevisionUnusable), PrintableText(path).c_str(),
+                          console.Text(ToolText::SealEmptyFontName)));
+        return false;
+    }
     pins.versionLimit = revision.versionLimit;
     pins.newFontLength = revision.newFontLength;
 

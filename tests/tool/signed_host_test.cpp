@@ -134,6 +134,7 @@ TEST(SignedHost, EachBreakOfTrustIsRefusedWithItsReasonAndNothingWritten) {
              WriteFileBytes(s.font, font);
          },
          1, "not the one the signed manifest pins"},
+#ifndef _WIN32  // only the Linux build seals
         {"a folder signed with a key the build does not trust",
          [](SignedSample& s) {
              const std::string key = s.dir.Write("other.pem", std::string(kOtherKey));
@@ -142,6 +143,7 @@ TEST(SignedHost, EachBreakOfTrustIsRefusedWithItsReasonAndNothingWritten) {
              ASSERT_EQ(sealed.exitCode, 0) << sealed.err;
          },
          22, "a key this build does not trust"},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,6 +186,9 @@ TEST(SignedHost, VerifyNamesWhatHoldsFileByFile) {
 }
 
 TEST(SignedHost, SealMakesAManifestThatVerifiesAndRefusesAFontThatIsNotTheResult) {
+#ifdef _WIN32
+    GTEST_SKIP() << "only the Linux build seals";
+#endif
     SignedSample sample;
     fs::remove(sample.Host("kanafix-manifest.txt"));
     fs::remove(sample.Host("kanafix-manifest.sig"));
