@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes the Windows package: build-win/Kanafix-windows.zip, holding the wizard
 # Kanafix.exe, the command-line companion kanafix-tool.exe and its silent run for
-# distribution tools, the `host` folder
-# with the bundled sample's revision files, and a short Japanese read-me for
-# end users. Builds the two programs with mingw-w64 first (build-win/).
+# distribution tools, the `host` folder with the bundled sample's revision
+# files and their signed manifest, and a short Japanese read-me for end
+# users. Builds the two programs with mingw-w64 first (build-win/).
 #   scripts/package-windows.sh [BUILD-DIR]   (default: build-win)
 set -euo pipefail
 umask 022  # the modes the zip records
@@ -31,7 +31,7 @@ install -m 0755 "$dir/src/app/Kanafix.exe" "$dir/src/tool/kanafix-tool.exe" "$to
 # instead of the time of the day, and every file gets it.
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 1291161600)}
 SOURCE_DATE_EPOCH=$epoch x86_64-w64-mingw32-strip "$top/Kanafix.exe" "$top/kanafix-tool.exe"
-install -m 0644 samples/host/N-QRZ* "$top/host/"
+install -m 0644 samples/host/N-QRZ* samples/host/kanafix-manifest.txt samples/host/kanafix-manifest.sig "$top/host/"
 # Windows' own editor reads the read-me best as UTF-8 with a byte-order mark
 # and CR LF line ends.
 { printf '\xEF\xBB\xBF'; sed 's/$/\r/' packaging/windows/README_ja.txt; } > "$top/README_ja.txt"

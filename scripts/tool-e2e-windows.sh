@@ -110,3 +110,58 @@ for face in "${faces[@]}"; do
   e2e_check_revised "$work/fonts/$folder/$face.otf" "$work/expected/$face.otf" || exit 1
 done
 echo "tool end to end: the silent run ends with 3010 after revising, then with 0"
+
+# The signed sample host folder verifies with the system's own crypto; each
+# tampered copy of it is refused with the tool's documented exit code (22:
+# the folder refused; 23: a revision file not as signed), the file and the
+# reason named, and `revise` from it writes no font it refuses.
+windows_tool() { scripts/wine-run.sh "$dir/wineprefix" "$PWD" "$dir" 'B:\src\tool\kanafix-tool.exe' "$@" </dev/null; }
+status=0
+windows_tool verify --host 'S:\samples\host' >"$work/out" 2>"$work/err" || status=$?
+if ((status != 0)) || ! grep -qF '2 revision files verified' "$work/out"; then
+  cat "$work/out" "$work/err" >&2
+  echo "tool end to end: kanafix-tool.exe verify of the signed sample ended with $status" >&2
+  exit 1
+fi
+echo "tool end to end: the signed sample host folder verifies"
+
+# What is changed | how | verify's exit code | what the error names | the
+# reason it gives | the fonts revise leaves as they were
+both="${faces[*]}"
+cases=(
+  "$E2E_MANIFEST|digest|22|${E2E_MANIFEST%.*}|the signature does not match the manifest|$both"
+  "$E2E_SIGNATURE|bit 40|22|${E2E_MANIFEST%.*}|the signature does not match the manifest|$both"
+  "N-QRZTorivane-Regular.krv|bit 1000|23|N-QRZTorivane-Regular.krv|its SHA-256 differs from the signed manifest's|N-QRZTorivane-Regular"
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r file how code named reason unrevised <<<"$case"
+  rm -rf "$work/host" && cp -r samples/host "$work/host"
+  if [[ "$how" == digest ]]; then
+    e2e_change_digest "$work/host/$file" revision
+  else
+    e2e_flip_bit "$work/host/$file" "${how#bit }"
+  fi
+  status=0
+  windows_tool verify --host 'B:\e2e-tool\host' >"$work/out" 2>"$work/err" || status=$?
+  if ((status != code)) || ! cat "$work/out" "$work/err" | grep -F "$named" | grep -qF "$reason"; then
+    cat "$work/out" "$work/err" >&2
+    echo "tool end to end: verify with a changed $file ended with $status, not $code with its reason" >&2
+    exit 1
+  fi
+  rm -rf "$work/fonts" && mkdir -p "$work/fonts/$folder"
+  cp samples/installed/N-QRZ*.otf "$work/fonts/$folder/"
+  status=0
+  windows_tool revise --host 'B:\e2e-tool\host' --yes 'B:\e2e-tool\fonts' >"$work/out" 2>"$work/err" || status=$?
+  if ((code == 22 && status != 22)) || ! grep -F "$named" "$work/err" | grep -qF "$reason"; then
+    cat "$work/out" "$work/err" >&2
+    echo "tool end to end: revise from a host folder with a changed $file ended with $status without its reason" >&2
+    exit 1
+  fi
+  for face in $unrevised; do
+    if ! cmp -s "$work/fonts/$folder/$face.otf" "samples/installed/$face.otf"; then
+      echo "tool end to end: revise from a host folder with a changed $file wrote $face" >&2
+      exit 1
+    fi
+  done
+done
+echo "tool end to end: a changed manifest, signature or revision file is refused with its reason, nothing written from it"

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# One end-to-end run of the Windows wizard under wine, driven with real keys:
+# End-to-end runs of the Windows wizard under wine, driven with real keys:
 # the Windows package (scripts/package-windows.sh) is unzipped into a fresh
 # wine prefix whose only drive is C:, with the sample's Regular font installed
 # in C:\Fonts; Kanafix.exe starts; 次へ, the search of the prefix's drives,
 # 実行, the progress window and the closing message follow, answered with
 # the keyboard through xdotool. The installed font must then hold the bytes
 # that the Linux build's kanafix-tool makes from the same inputs.
+# Then the package's signed host folder is tampered with (one changed bit
+# in a digest its manifest lists): the wizard must refuse every revision
+# file of it, showing after the start dialog the very message it shows for
+# an empty host folder (112, compared picture to picture) and no main
+# window, and leave the installed font untouched.
 #   scripts/wizard-e2e-windows.sh ZIP LINUX-KANAFIX-TOOL WORK-DIR
 # Needs DISPLAY (an X server without a window manager, such as Xvfb).
 set -euo pipefail
@@ -74,9 +79,29 @@ width() {
   xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'
 }
 
-wine 'C:\Kanafix\Kanafix.exe' </dev/null >/dev/null 2>&1 &
-wizard=$!
+start_wizard() {
+  wine 'C:\Kanafix\Kanafix.exe' </dev/null >/dev/null 2>&1 &
+  wizard=$!
+}
+wait_wizard_end() {
+  for _ in $(seq 300); do
+    kill -0 "$wizard" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$wizard" 2>/dev/null && fail "the wizard did not end"
+  wait "$wizard" || true
+}
+# The windows named like the main window that are as wide as it.
+wide_windows() {
+  local id
+  for id in $(xdotool search --onlyvisible --name 'Torivane' 2>/dev/null); do
+    if (($(width "$id") > 600)); then
+      echo "$id"
+    fi
+  done
+}
 
+start_wizard
 start=$(wait_window 'Torivane' 60) || fail "no start dialog"
 echo "start dialog: $start"
 press "$start" Return                     # 次へ, the default button
@@ -84,11 +109,7 @@ press "$start" Return                     # 次へ, the default button
 # dialog's caption and is wider.
 main=
 for _ in $(seq 600); do
-  for id in $(xdotool search --onlyvisible --name 'Torivane' 2>/dev/null); do
-    if [[ "$id" != "$start" ]] && (($(width "$id") > 600)); then
-      main=$id
-    fi
-  done
+  main=$(wide_windows | grep -vx "$start" | tail -n1 || true)
   [[ -n "$main" ]] && break
   sleep 0.1
 done
@@ -100,11 +121,40 @@ echo "progress window: $progress"
 closing=$(wait_window '確' 60) || fail "no closing message"
 echo "closing message: $closing"
 press "$closing" Escape                   # キャンセル: no restart
-for _ in $(seq 300); do
-  kill -0 "$wizard" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$wizard" 2>/dev/null && fail "the wizard did not end"
+wait_wizard_end
 
 cmp "$installed" "$work/expected.otf" || fail "the installed font is not the revised one"
 echo "wizard end to end: the installed font was revised to the expected bytes"
+
+# A run that must stop at a message after the start dialog, with no main
+# window and no font written; what the message shows (its picture's digest,
+# scripts/x-window-digest.py) goes to the file `shown`.
+run_to_message() {
+  local shown=$1 start message
+  start_wizard
+  start=$(wait_window 'Torivane' 60) || fail "no start dialog"
+  press "$start" Return                   # 次へ
+  message=$(wait_window '確' 60) || fail "no message after the start dialog"
+  [[ -z "$(wide_windows)" ]] || fail "the main window was shown"
+  # Painted before it is read: a window that has just mapped can still be
+  # black.
+  sleep 2
+  scripts/x-window-digest.py "$message" >"$shown" || fail "the message's window could not be read"
+  press "$message" Return                 # 了　解
+  wait_wizard_end
+  [[ -z "$(wide_windows)" ]] || fail "the main window was shown"
+}
+
+host=$prefix/drive_c/Kanafix/host
+cp "samples/installed/$font.otf" "$installed"
+e2e_change_digest "$host/$E2E_MANIFEST" revision
+run_to_message "$work/tampered.shown"
+cmp -s "$installed" "samples/installed/$font.otf" || fail "the font was written from a tampered host folder"
+
+# The same message with nothing in the host folder: 112 as the wizard
+# shows it for an empty catalogue.
+mv "$host" "$host.tampered" && mkdir "$host"
+run_to_message "$work/empty.shown"
+cmp -s "$work/tampered.shown" "$work/empty.shown" ||
+  fail "the message for a tampered host folder is not message 112 ($(cat "$work/tampered.shown"), $(cat "$work/empty.shown"))"
+echo "wizard end to end: a tampered host folder ends at message 112 with the font untouched"

@@ -81,7 +81,7 @@ RevisionStatus FontReviser::ReviseFont(const RevisionTarget& target, ProgressCal
     const std::string name = SplitFontPath(target.fontPath).name;
     const ProgressReporter progress(target.fontPath, callback, context, fontCount, fontIndex);
     FolderFontSource source(*folder, name, target.fontPath);
-    RevisionStatus status = MakeRevisedFont(source, {target.revisionPath}, &target, progress);
+    RevisionStatus status = MakeRevisedFont(source, {target.revisionPath, nullptr, target.pins.get()}, &target, progress);
     if (status == kStatusOk && keepCopy &&
         !keepCopy(InstalledCopy{target.fontPath, {installedImage.data(), installedImage.size()},
                                 installedAttributes_, folder->Identity()},
@@ -121,7 +121,7 @@ RevisionStatus FontReviser::DryRunFont(const RevisionTarget& target, ProgressCal
     }
     const ProgressReporter progress(target.fontPath, callback, context, fontCount, fontIndex);
     FolderFontSource source(*folder, SplitFontPath(target.fontPath).name, target.fontPath);
-    RevisionStatus status = MakeRevisedFont(source, {target.revisionPath}, &target, progress);
+    RevisionStatus status = MakeRevisedFont(source, {target.revisionPath, nullptr, target.pins.get()}, &target, progress);
     if (status == kStatusOk) {
         TemporaryFileSink sink;
         if (PutRevisedFont(sink) != platform::FileStatus::Ok) {

@@ -135,6 +135,7 @@ FontResult RevisionRun::ReviseOne(size_t index, RunObserver& observer) {
     }
     result.failure = reviser.failure;
     result.changed = reviser.changed;
+    result.fault = reviser.revisionFault;
     return result;
 }
 

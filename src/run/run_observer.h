@@ -16,6 +16,7 @@ struct FontResult {
     revise::RevisionStatus status = revise::kStatusOk;
     platform::FileFailure failure;  // what failed in the file steps, as the engine reports it
     revise::ChangedSinceSearch changed = revise::ChangedSinceSearch::No;
+    revise::RevisionFault fault = revise::RevisionFault::None;  // why a revision file was refused
     bool replacedAtRestart = false;  // the revised copy waits for the next restart
     // The font was no longer the one the search found and, as the run's
     // options ask, was left out without ending the run.

@@ -7,7 +7,14 @@
 // status OUT is not written. One line on standard error names the outcome.
 // With --progress the engine's reports go to standard error. Ctrl-C asks the
 // engine to stop at its next report.
+//
+// With --manifest FILE, the manifest FILE and the signature beside it
+// (kanafix-manifest.sig in its folder) are checked as the catalogue checks a
+// host folder's (exit 22 when refused); REVISION must be listed there, and
+// it and the revised font are checked against their pins, as revise does.
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +23,7 @@
 #include "revise/font_source.h"
 #include "revise/revised_font_sink.h"
 #include "tool/commands.h"
+#include "tool/host_trust.h"
 #include "tool/progress_printer.h"
 #include "tool/revision_fault_text.h"
 #include "tool/same_file.h"
@@ -28,7 +36,46 @@ struct ApplyOptions {
     std::vector<std::string> paths;  // FONT and REVISION
     std::string out;
     bool progress = false;
+    std::shared_ptr<const manifest::RevisionPins> pins;  // with --manifest
 };
+
+// The pins of REVISION from the signed manifest `path`; false after a
+// message, with the exit code in `exitCode`.
+bool LoadPins(const std::string& path, const std::string& revision, Console& console,
+              std::shared_ptr<const manifest::RevisionPins>& pins, int& exitCode) {
+    std::vector<uint8_t> text;
+    std::vector<uint8_t> signature;
+    const std::string signaturePath = platform::JoinPath(platform::FolderOf(path), manifest::kSignatureFileName);
+    manifest::HostTrust trust;
+    if (platform::Files().ReadWholeFile(path, text, manifest::kLargestManifest) != platform::FileStatus::Ok) {
+        trust.refusal = manifest::HostRefusal::ManifestUnreadable;
+        trust.file = path;
+    } else if (platform::Files().ReadWholeFile(signaturePath, signature, manifest::kLargestSignature) !=
+               platform::FileStatus::Ok) {
+        trust.refusal = platform::Files().FileExists(signaturePath) ? manifest::HostRefusal::SignatureUnreadable
+                                                                    : manifest::HostRefusal::SignatureMissing;
+        trust.file = signaturePath;
+    } else {
+        trust = manifest::CheckSignedManifest(text, signature);
+        trust.file = trust.refusal == manifest::HostRefusal::SignatureMalformed ? signaturePath : path;
+    }
+    if (trust.status != manifest::HostStatus::Verified) {
+        PrintError(console, "apply",
+                   Format(console.Text(ToolText::HostRefused), PrintableText(trust.file).c_str(),
+                          HostRefusalText(console, trust).c_str()));
+        exitCode = kExitHostRefused;
+        return false;
+    }
+    pins = trust.manifest->Find(platform::FileNameOf(revision));
+    if (!pins) {
+        PrintError(console, "apply",
+                   Format(console.Text(ToolText::RevisionFileLeftOut), PrintableText(revision).c_str(),
+                          console.Text(ToolText::FileNotListed)));
+        exitCode = revise::kStatusRevisionUnreadable;
+        return false;
+    }
+    return true;
+}
 
 // The outcome of a status in plain words.
 const char* StatusText(const Console& console, revise::RevisionStatus status) {
@@ -69,7 +116,7 @@ revise::RevisionStatus Apply(const ApplyOptions& options, ProgressPrinter* print
     revise::FontReviser reviser;
     const revise::ProgressReporter progress(font, OnProgress, context, 1, 0);
     revise::PathFontSource source(font);
-    const revise::RevisionStatus status = reviser.MakeRevisedFont(source, {revision}, nullptr, progress);
+    const revise::RevisionStatus status = reviser.MakeRevisedFont(source, {revision, nullptr, options.pins.get()}, nullptr, progress);
     if (status != revise::kStatusOk) {
         fault = reviser.revisionFault;
         return status;  // a stop at 90 leaves a complete image, but nothing is written
@@ -96,6 +143,12 @@ int RunApply(const ParsedArguments& args, Console& console) {
     for (const std::string& input : options.paths) {
         if (SameFile(input, options.out)) {
             return UsageError(command, console, "'" + shownOut + "': " + console.Text(ToolText::OutputIsInput));
+        }
+    }
+    if (const std::optional<std::string> manifestPath = args.Value("manifest")) {
+        int exitCode = 0;
+        if (!LoadPins(*manifestPath, options.paths[1], console, options.pins, exitCode)) {
+            return exitCode;
         }
     }
     platform::Process().CatchInterrupt();

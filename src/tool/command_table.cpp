@@ -3,6 +3,8 @@
 #include <ostream>
 #include <string>
 
+#include "manifest/host_check.h"
+#include "manifest/trusted_keys.h"
 #include "tool/commands.h"
 #include "tool/text_format.h"
 #include "tool/version.h"
@@ -47,7 +49,8 @@ std::vector<CommandSpec> MakeCommands() {
          "kanafix-tool probe " KANAFIX_HOST KANAFIX_SEP "N-QRZTorivane-Regular.bin",
          RunProbe},
         {"apply", "FONT REVISION", ToolText::ApplySummary,
-         {{"output", 'o', "OUT", ToolText::ApplyOutputOptionHelp}, kProgressOption},
+         {{"output", 'o', "OUT", ToolText::ApplyOutputOptionHelp}, kProgressOption,
+          {"manifest", 0, "FILE", ToolText::ManifestOptionHelp}},
          "kanafix-tool apply N-QRZTorivane-Regular.otf " KANAFIX_HOST KANAFIX_SEP "N-QRZTorivane-Regular.bin -o revised.otf",
          RunApply},
         {"search", "[ROOT]...", ToolText::SearchSummary,
@@ -72,6 +75,16 @@ std::vector<CommandSpec> MakeCommands() {
          {{"yes", 'y', nullptr, ToolText::RestoreYesOptionHelp}, kQuietOption},
          KANAFIX_SUDO "kanafix-tool restore --yes " KANAFIX_BACKUPS,
          RunRestore},
+#ifndef _WIN32
+        {"seal", "HOSTDIR", ToolText::SealSummary,
+         {{"key", 0, "KEY.pem", ToolText::SealKeyOptionHelp},
+          {"fonts", 0, "DIR", ToolText::SealFontsOptionHelp}},
+         "kanafix-tool seal --key vendor-key.pem --fonts revised " KANAFIX_HOST,
+         RunSeal},
+#endif
+        {"verify", "", ToolText::VerifySummary, {kHostOption},
+         "kanafix-tool verify --host " KANAFIX_HOST,
+         RunVerify},
     };
 }
 
@@ -127,6 +140,23 @@ void PrintToolHelp(Console& console) {
         << console.Text(ToolText::HelpExitCodes) << console.Text(ToolText::ExampleHeading)
         << "  " KANAFIX_SUDO "kanafix-tool revise --dry-run\n";
     out.flush();
+}
+
+// The keys whose signature on a host folder this build takes.
+void PrintTrustedKeys(Console& console) {
+    console.out << console.Text(ToolText::TrustedKeysHeading);
+    for (const manifest::TrustedKey& key : manifest::TrustedKeys()) {
+        platform::Sha256Digest id{};
+        const bool known = manifest::KeyId(key.pem, id);
+        console.out << Format(console.Text(ToolText::TrustedKeyLine), std::string(key.name).c_str(),
+                              known ? manifest::DigestHex(id).c_str() : "?");
+    }
+    if (manifest::TrustsOnlySampleKey()) {
+        console.out << console.Text(ToolText::OnlySampleKeyTrusted);
+    }
+    if (manifest::SignedHostRequired()) {
+        console.out << console.Text(ToolText::SignedHostRequiredLine);
+    }
 }
 
 }  // namespace
@@ -209,6 +239,7 @@ int RunTool(const Arguments& given, Console& console) {
         }
     } else if (first == "--version") {
         console.out << "kanafix-tool (Kanafix) " << kKanafixVersion << "\n";
+        PrintTrustedKeys(console);
         console.out.flush();
         return 0;
     } else {

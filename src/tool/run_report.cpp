@@ -44,6 +44,7 @@ void RunReport::AddFound(const std::string& path, const catalog::RevisionEntry* 
     if (entry != nullptr) {
         font.fontName = entry->fontName;
         font.revisionPath = entry->revisionPath;
+        font.verified = entry->pins != nullptr;
     }
     found_.push_back(std::move(font));
 }
@@ -151,6 +152,10 @@ void RunReport::PrintFontDone(const FontLine& font) const {
     if (font.previewed && !p.patchedTables.empty()) {
         err << console_.Text(ToolText::TablesPatched) << TableList(p.patchedTables) << "\n";
     }
+    // A folder without a manifest was said to be unverified once, before the search.
+    if (font.verified && font.outcome == Outcome::Revised) {
+        err << console_.Text(ToolText::DryRunSigned);
+    }
     if (font.outcome == Outcome::Revised) {
         err << console_.Text(ToolText::DryRunVerified);
     } else if (font.outcome == Outcome::Failed) {
@@ -253,6 +258,7 @@ std::string RunReport::OutcomeName(const FontLine& font) const {
 void RunReport::PrintJson(int exitCode, const std::string& message) const {
     std::ostream& out = console_.out;
     out << "{\n  \"command\": " << JsonString(command_) << ",\n";
+    out << "  \"verified\": " << (hostVerified_ ? "true" : "false") << ",\n";
     if (command_ != "search") {
         out << "  \"dryRun\": " << (dryRun_ ? "true" : "false") << ",\n";
     }
@@ -267,6 +273,9 @@ void RunReport::PrintJson(int exitCode, const std::string& message) const {
                 << ", \"revisedFontRevision\": "
                 << JsonRevision(font.previewed && p.revised, p.revisedFontRevision)
                 << ", \"status\": " << JsonString(OutcomeName(font));
+            if (list == &found_) {
+                out << ", \"verified\": " << (font.verified ? "true" : "false");
+            }
             if (list == &found_ && (font.outcome == Outcome::Revised || font.outcome == Outcome::ReplacedAtRestart ||
                  font.outcome == Outcome::Failed)) {
                 out << ", \"code\": " << font.status;

@@ -52,7 +52,7 @@ TEST(RunReport, AFailedFontNamesItsStepAndReasonAndTheFontsLeftAsTheyWere) {
               "\nResult: 1 revised, 1 left untouched, 1 failed.\n");
     const std::string json = out.str();
     EXPECT_NE(json.find("\"path\": \"/fonts/N-QRZb.otf\", \"fontName\": null, \"fontRevision\": null, "
-                        "\"revisedFontRevision\": null, \"status\": \"failed\", \"code\": 2, "
+                        "\"revisedFontRevision\": null, \"status\": \"failed\", \"verified\": false, \"code\": 2, "
                         "\"failedStep\": \"write the new font file\", \"reason\": \"No space left on device\"}"),
               std::string::npos)
         << json;
@@ -129,7 +129,7 @@ TEST(RunReport, AFontReplacedAtTheNextRestartIsToldApartAndAsksForTheRestart) {
               "Result: 1 revised, 1 replaced at the next restart, 0 left untouched, 0 failed.\n");
     const std::string json = out.str();
     EXPECT_NE(json.find("\"path\": \"/fonts/N-QRZb.otf\", \"fontName\": null, \"fontRevision\": null, "
-                        "\"revisedFontRevision\": null, \"status\": \"pending-restart\", \"code\": 0}"),
+                        "\"revisedFontRevision\": null, \"status\": \"pending-restart\", \"verified\": false, \"code\": 0}"),
               std::string::npos)
         << json;
     EXPECT_NE(json.find("\"path\": \"/fonts/N-QRZc.otf\", \"fontName\": \"N-QRZc\", \"fontRevision\": null, "
