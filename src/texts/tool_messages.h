@@ -210,6 +210,34 @@ enum class ToolText {
     ReviseSummary,
     BuildCommandSummary,
     RestoreSummary,
+    // The exit codes, one line each, under their heading in the help; also
+    // the message of a JSON report that ends with the code.
+    ExitStatusHeading,
+    ExitSuccess,
+    ExitFontUnusable,
+    ExitNotInstalled,
+    ExitChecksumMismatch,
+    ExitStopped,
+    ExitRevisionUnreadable,
+    ExitNoNameTable,
+    ExitNoHeadTable,
+    ExitVersionQueryFailed,
+    ExitUnsupportedSystem,
+    ExitNoRights,
+    ExitNoRevisionFiles,
+    ExitNoFontsFound,
+    ExitNotConfirmed,
+    ExitAnotherRun,
+    ExitUnreadableCandidates,
+    ExitSkippedFonts,
+    ExitUsage,
+    // apply -o -, the backup folder checked before the search, and the
+    // whole-font checksum of inspect.
+    StandardOutputIsTerminal,
+    JsonAndFontOnStandardOutput,
+    BackupNotFolder,
+    BackupNotWritable,
+    CheckSumAdjustmentMismatch,
     // Not a message: the number of messages.
     End,
 };

@@ -3,7 +3,9 @@
 #include <ostream>
 
 #include "catalog/revision_catalog.h"
+#include "tool/exit_codes.h"
 #include "tool/file_problem.h"
+#include "tool/json_report.h"
 #include "tool/restart_advice.h"
 #include "tool/step_text.h"
 #include "tool/text_format.h"
@@ -13,10 +15,6 @@ namespace {
 
 std::string Revision(uint32_t value) {
     return FixedDecimal(value);
-}
-
-std::string JsonRevision(bool known, uint32_t value) {
-    return known ? "\"" + FixedDecimal(value) + "\"" : "null";
 }
 
 std::string TableList(const std::vector<std::string>& tags) {
@@ -34,7 +32,7 @@ RunReport::RunReport(Console& console, const UnattendedOptions& options, const c
       command_(command),
       dryRun_(options.dryRun),
       quiet_(options.quiet),
-      json_(options.json) {}
+      json_(options.json || console.json != nullptr) {}
 
 void RunReport::AddFound(const std::string& path, const catalog::RevisionEntry* entry,
                          platform::FileIdentity folder) {
@@ -250,65 +248,77 @@ std::string RunReport::OutcomeName(const FontLine& font) const {
     }
 }
 
-void RunReport::PrintJson(int exitCode, const std::string& message) const {
-    std::ostream& out = console_.out;
-    out << "{\n  \"command\": " << JsonString(command_) << ",\n";
-    if (command_ != "search") {
-        out << "  \"dryRun\": " << (dryRun_ ? "true" : "false") << ",\n";
+void RunReport::FillJson(JsonReport& report, const std::string& message) const {
+    const bool search = command_ == "search";
+    if (!search) {
+        report.dryRun = dryRun_;
     }
-    out << "  \"fonts\": [";
-    bool first = true;
     for (const std::vector<FontLine>* list : {&found_, &passedOver_}) {
         for (const FontLine& font : *list) {
             const FontPreview& p = font.preview;
-            out << (first ? "\n" : ",\n") << "    {\"path\": " << JsonString(font.path)
-                << ", \"fontName\": " << (font.fontName.empty() ? "null" : JsonString(font.fontName))
-                << ", \"fontRevision\": " << JsonRevision(font.previewed && p.fontRead, p.fontRevision)
-                << ", \"revisedFontRevision\": "
-                << JsonRevision(font.previewed && p.revised, p.revisedFontRevision)
-                << ", \"status\": " << JsonString(OutcomeName(font));
-            if (list == &found_ && (font.outcome == Outcome::Revised || font.outcome == Outcome::ReplacedAtRestart ||
-                 font.outcome == Outcome::Failed)) {
-                out << ", \"code\": " << font.status;
+            JsonFont& entry = report.fonts.emplace_back();
+            entry.path = font.path;
+            if (!font.fontName.empty()) {
+                entry.fontName.emplace(font.fontName);
+            }
+            if (font.previewed && p.fontRead) {
+                entry.fontRevision = p.fontRevision;
+            }
+            if (font.previewed && p.revised) {
+                entry.revisedFontRevision = p.revisedFontRevision;
+            }
+            entry.status = OutcomeName(font);
+            const bool ran = list == &found_ && (font.outcome == Outcome::Revised ||
+                                                 font.outcome == Outcome::ReplacedAtRestart ||
+                                                 font.outcome == Outcome::Failed);
+            if (ran) {
+                entry.code = font.status;
             }
             if (!font.failedStep.empty()) {
-                out << ", \"failedStep\": " << JsonString(font.failedStep);
+                entry.failedStep.emplace(font.failedStep);
             }
-            if (font.outcome == Outcome::Unreadable || font.outcome == Outcome::Skipped ||
-                !font.failedStep.empty()) {
-                out << ", \"reason\": " << JsonString(font.reason);
+            if (!font.reason.empty()) {
+                entry.reason.emplace(font.reason);
+            } else if (font.outcome == Outcome::Failed) {
+                // The engine gave no reason of its own: the status's meaning.
+                const char* meaning = ExitCodeMeaning(console_, font.status);
+                entry.reason = meaning != nullptr ? meaning : console_.Text(ToolText::Failed);
             }
             if (font.previewed && font.outcome != Outcome::AlreadyRevised) {
-                out << ", \"patchedTables\": [";
-                for (size_t i = 0; i < p.patchedTables.size(); ++i) {
-                    out << (i == 0 ? "" : ", ") << JsonString(p.patchedTables[i]);
-                }
-                out << "], \"verifies\": " << (p.verifies ? "true" : "false");
+                entry.patchedTables = p.patchedTables;
+                entry.verifies = p.verifies;
             }
-            out << "}";
-            first = false;
         }
     }
-    out << (first ? "],\n" : "\n  ],\n") << "  \"notRead\": [";
-    for (size_t i = 0; i < notRead_.size(); ++i) {
-        out << (i == 0 ? "\n" : ",\n") << "    {\"path\": " << JsonString(notRead_[i].path)
-            << ", \"kind\": " << (notRead_[i].folder ? "\"folder\"" : "\"revision-file\"")
-            << ", \"reason\": " << JsonString(notRead_[i].reason) << "}";
+    for (const NotRead& item : notRead_) {
+        report.notRead.push_back({item.path, item.folder ? "folder" : "revision-file", item.reason});
     }
-    out << (notRead_.empty() ? "],\n" : "\n  ],\n");
     const size_t revised = Count(Outcome::Revised);
     const size_t atRestart = Count(Outcome::ReplacedAtRestart);
     const size_t failed = Count(Outcome::Failed);
-    out << "  \"result\": {\"exitCode\": " << exitCode;
-    if (command_ != "search") {
+    report.counts.found = found_.size();
+    report.counts.pendingRestart = CountAwaitingRestart();
+    if (!search) {
         // Skipped fonts are left untouched too.
-        out << ", \"revised\": " << revised << ", \"untouched\": " << found_.size() - revised - atRestart - failed
-            << ", \"failed\": " << failed << ", \"skipped\": " << Count(Outcome::Skipped);
+        report.counts.revised = revised;
+        report.counts.untouched = found_.size() - revised - atRestart - failed;
+        report.counts.failed = failed;
+        report.counts.skipped = Count(Outcome::Skipped);
     }
-    out << ", \"pendingRestart\": " << CountAwaitingRestart();
-    out << ", \"found\": " << found_.size() << ", \"message\": "
-        << (message.empty() ? "null" : JsonString(message)) << "}\n}\n";
-    out.flush();
+    if (!message.empty()) {
+        report.SetMessage(message);
+    }
+}
+
+void RunReport::PrintJson(int exitCode, const std::string& message) const {
+    if (console_.json != nullptr) {
+        FillJson(*console_.json, message);  // printed when the command ends
+        return;
+    }
+    JsonReport report(command_);
+    FillJson(report, message);
+    console_.out << report.Text(exitCode, console_);
+    console_.out.flush();
 }
 
 int RunReport::Refused(int exitCode) {

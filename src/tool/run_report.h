@@ -19,6 +19,8 @@ struct RevisionEntry;
 
 namespace kanafix::tool {
 
+class JsonReport;
+
 class RunReport {
 public:
     RunReport(Console& console, const UnattendedOptions& options, const char* command = "revise");
@@ -91,6 +93,10 @@ private:
 
     void PrintFontDone(const FontLine& font) const;
     void PrintResultLine() const;
+    // The run as the JSON report's fonts, folders and counts.
+    void FillJson(JsonReport& report, const std::string& message) const;
+    // Fills the console's JSON report, or prints one when the console has
+    // none (a report run without the dispatcher).
     void PrintJson(int exitCode, const std::string& message) const;
     std::string OutcomeName(const FontLine& font) const;
     size_t Count(Outcome outcome) const;
