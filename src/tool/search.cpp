@@ -3,7 +3,8 @@
 // Builds the catalogue and runs the wizard's search, then prints each found
 // font's path on its own line, in the order found (or, with --json, one
 // object for the whole search). With ROOT... the given folders are searched
-// as fixed drives instead of the machine's drives.
+// as fixed drives instead of the machine's drives. A missing revision file
+// and a host folder that does not exist end it with the codes revise gives.
 #include <optional>
 #include <ostream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "tool/run_report.h"
 #include "tool/search_progress.h"
 #include "tool/text_format.h"
+#include "tool/unattended_run.h"
 
 namespace kanafix::tool {
 namespace {
@@ -49,7 +51,7 @@ int SearchAndPrint(run::RevisionRun& searchRun, const UnattendedOptions& options
     catalog::RevisionCatalog& catalog = searchRun.LoadCatalogue();
     if (catalog.EntryCount() == 0) {
         ReportEmptyCatalogue(catalog, kCommand, console);
-        return report.Refused(1);
+        return report.Refused(kExitNoRevisionFiles);
     }
 
     platform::Process().CatchInterrupt();
@@ -82,6 +84,10 @@ int RunSearch(const ParsedArguments& args, Console& console) {
     if (host && host->empty()) {
         return UsageError(CommandNamed(kCommand), console,
                           console.Text(ToolText::HostNeedsFolder));
+    }
+    if (host && !platform::Files().FolderDevice(*host)) {
+        return UsageError(CommandNamed(kCommand), console,
+                          "'" + PrintableText(*host) + "': " + ReadProblem(console, *host));
     }
     // A run that only searches: its catalogue is built before the roots are
     // looked at, and released when the search has been reported.
