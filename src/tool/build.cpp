@@ -20,6 +20,7 @@
 #include "revise/revision_builder.h"
 #include "tool/commands.h"
 #include "tool/file_problem.h"
+#include "tool/json_report.h"
 #include "tool/same_file.h"
 #include "tool/text_format.h"
 
@@ -161,6 +162,15 @@ int RunBuild(const ParsedArguments& args, Console& console) {
                    Format(console.Text(ToolText::CannotWriteFile), PrintableText(parsed.output).c_str(),
                           WriteProblem(console, parsed.output).c_str()));
         return 1;
+    }
+    if (console.json != nullptr) {
+        JsonRevisionFile& file = console.json->revisionFiles.emplace_back();
+        file.path = parsed.output;
+        file.fontName = result.fontName;
+        file.versionLimit = result.versionLimit;
+        file.tableCount = result.tableCount;
+        file.newFontLength = newFont.size();
+        file.status = "built";
     }
     console.out << Format(console.Text(ToolText::BuildSummary),
                           PrintableText(parsed.output).c_str(), result.revision.size(),

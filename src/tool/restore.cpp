@@ -23,6 +23,7 @@
 #include "tool/backup_record.h"
 #include "tool/commands.h"
 #include "tool/file_problem.h"
+#include "tool/json_report.h"
 #include "tool/restart_advice.h"
 #include "tool/text_format.h"
 #include "tool/unattended_run.h"
@@ -166,6 +167,14 @@ int RunRestore(const ParsedArguments& args, Console& console) {
     const bool quiet = args.Has("quiet");
     for (const BackupEntry& entry : entries) {
         console.out << PrintableText(entry.installed) << "\n";
+        if (console.json != nullptr) {
+            JsonFont& font = console.json->fonts.emplace_back();
+            font.path = entry.installed;
+            font.status = "untouched";
+        }
+    }
+    if (console.json != nullptr) {
+        console.json->counts = {.found = entries.size(), .untouched = entries.size(), .failed = 0, .restored = 0};
     }
     console.out.flush();
     if (!args.Has("yes")) {
@@ -180,8 +189,15 @@ int RunRestore(const ParsedArguments& args, Console& console) {
     }
 
     size_t restored = 0;
-    for (const BackupEntry& entry : entries) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const BackupEntry& entry = entries[i];
         const std::string problem = PutBack(*backups, entry, console);
+        if (console.json != nullptr) {
+            console.json->fonts[i].status = problem.empty() ? "restored" : "failed";
+            if (!problem.empty()) {
+                console.json->fonts[i].reason = problem;
+            }
+        }
         if (problem.empty()) {
             ++restored;
             if (!quiet) {
@@ -194,6 +210,9 @@ int RunRestore(const ParsedArguments& args, Console& console) {
         }
     }
     const size_t failed = entries.size() - restored;
+    if (console.json != nullptr) {
+        console.json->counts = {.found = entries.size(), .untouched = 0, .failed = failed, .restored = restored};
+    }
     console.err << Format(console.Text(ToolText::RestoreResult), restored, failed);
     if (restored > 0 && !quiet) {
         console.err << RestartAdvice(console, true);
