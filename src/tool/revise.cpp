@@ -35,9 +35,6 @@ std::string BackupFolderProblem(const Console& console, const std::string& given
             existing.pop_back();
         }
     }
-    if (!platform::Files().FolderDevice(existing)) {
-        return console.Text(ToolText::BackupNotFolder);
-    }
     platform::FileFailure failure;
     const std::unique_ptr<platform::OpenFolder> folder = OpenResolvedFolder(existing, failure);
     if (!folder) {

@@ -72,6 +72,14 @@ protected:
         font = temp.Write("fonts/N-QRZabc.otf", pair.installed);
         revision = temp.Write("host/N-QRZabc.bin", pair.revision);
         vendor = temp.Write("vendor/N-QRZabc.otf", pair.vendorRevised);
+        // The font with its font-wide checksum off by one.
+        Bytes broken = pair.installed;
+        for (const DirectoryEntry& entry : ReadDirectory(broken)) {
+            if (entry.tag == "head") {
+                SetU32(broken, entry.offset + 8, GetU32(broken, entry.offset + 8) + 1);
+            }
+        }
+        brokenFont = temp.Write("broken/N-QRZabc.otf", broken);
     }
 
     FontPair pair;
@@ -81,6 +89,7 @@ protected:
     std::string font;
     std::string revision;
     std::string vendor;
+    std::string brokenFont;
 };
 
 // Every command, as it ends well and as it fails, prints one document that
@@ -98,7 +107,8 @@ TEST_F(JsonSchemaTest, EveryCommandsOutputHoldsTheSchema) {
         const char* holds;  // a Python expression over the document `d`
     };
     const Case cases[] = {
-        {{"inspect", font}, 3, "d['fonts'][0]['status'] == 'checksum-mismatch' and d['inspect']['checkSumAdjustment']['matches'] == False"},
+        {{"inspect", font}, 0, "d['fonts'][0]['status'] == 'inspected' and d['inspect']['checkSumAdjustment']['matches']"},
+        {{"inspect", brokenFont}, 3, "d['fonts'][0]['status'] == 'checksum-mismatch' and not d['inspect']['checkSumAdjustment']['matches']"},
         {{"inspect", temp.Join("none.otf")}, 1, "d['fonts'][0]['status'] == 'unusable' and d['inspect'] is None"},
         {{"inspect"}, 64, "d['fonts'] == []"},
         {{"probe", revision}, 0, "d['revisionFiles'][0]['status'] == 'readable' and d['revisionFiles'][0]['versionLimit'] is not None"},
