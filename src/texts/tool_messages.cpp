@@ -462,6 +462,73 @@ constexpr Entry kMessages[] = {
      "revise --backup DIR が残したフォントを元に戻します。各フォントは、内容、モード、所有者、時刻"
      "ごと、一度に置き換えます。root 権限が必要です。"},
 #endif
+    {ToolText::AlreadyRevisedNotRewritten, "already revised, not rewritten: ", "改訂済みのため書き換えていません: "},
+    {ToolText::DryRunAlreadyRevised,
+     "    already revised: the revised font equals the installed font; it would not be rewritten\n",
+     "    改訂済みです: 改訂後のフォントがインストール済みのフォントと同じなので、書き換えません\n"},
+    {ToolText::NothingNeededRevision,
+     "Every font found is already revised; no installed font was changed.\n",
+     "見つかったフォントはすべて改訂済みです。インストール済みのフォントは変更していません。\n"},
+    {ToolText::BuildFontNamesDiffer,
+     "OLD and NEW are different fonts: the fifth name record of OLD reads '%s', that of NEW '%s'",
+     "OLD と NEW は別のフォントです: OLD の 5 番目の名前レコードは '%s'、NEW のは '%s' です"},
+    {ToolText::BuildNewNotAboveLimit,
+     "NEW's fontRevision %s is not above the limit %s: revise would apply the revision again "
+     "to the revised font on every run",
+     "NEW の fontRevision %s が上限 %s を超えていません: revise は改訂後のフォントにも"
+     "実行のたびに改訂を当て直します"},
+    {ToolText::BuildForceHint, " (--force builds it anyway)", "（--force を付けると作ります）"},
+    {ToolText::ForceOptionHelp,
+     "build even when NEW is not above the limit or OLD and NEW are different fonts",
+     "NEW が上限を超えないときや OLD と NEW が別のフォントのときも作る"},
+    {ToolText::ExcludeOptionHelp,
+     "leave out folders matching PATTERN (repeatable): a name such as 'node_modules', a tail such as "
+     "'src/test*', or a whole path from the top; '*' matches any characters, separators too",
+     "PATTERN に合うフォルダを除く（複数可）: 'node_modules' のような名前、'src/test*' のような末尾、"
+     "または先頭からのパス。'*' は区切りを含む任意の文字列に合う"},
+    {ToolText::OneFileSystemOptionHelp,
+     "walk each ROOT on its own file system only (by default a fixed drive mounted below a ROOT is "
+     "searched too)",
+     "各 ROOT を、そのファイルシステムの中だけで検索する（既定では ROOT の下にマウントされた固定ドライブも検索）"},
+    {ToolText::VerboseOptionHelp,
+     "also tell the folders left out and the links with a font's name that were not followed",
+     "除いたフォルダと、たどらなかったフォント名のリンクも表示する"},
+    {ToolText::ExcludeNeedsPattern, "--exclude needs a folder pattern", "--exclude にはフォルダのパターンが必要です"},
+    {ToolText::OneFileSystemNeedsRoot,
+     "--one-file-system needs a ROOT: without one every fixed drive is searched, each on its own file system",
+     "--one-file-system には ROOT が必要です: ROOT がなければ、固定ドライブをそれぞれのファイルシステムの中で検索します"},
+    {ToolText::RootIsLink,
+     "'%s' is a symbolic link (to '%s'): give the folder itself; the search follows no link",
+     "'%s' はシンボリックリンクです（リンク先 '%s'）: フォルダそのものを指定してください。検索はリンクをたどりません"},
+    {ToolText::ScopeEveryDrive, "searching every fixed drive\n", "すべての固定ドライブを検索します\n"},
+    {ToolText::ScopeRoots, "searching ", "検索するフォルダ: "},
+    {ToolText::ScopeOneFileSystem, "  each on its own file system only\n", "  それぞれのファイルシステムの中だけ\n"},
+    {ToolText::ScopeFixedMounts,
+     "  with the fixed drives mounted below them\n",
+     "  その下にマウントされた固定ドライブも含む\n"},
+    {ToolText::ScopeExcluding, "leaving out folders matching ", "除くフォルダのパターン: "},
+    {ToolText::LeftOutByPattern, "left out: %s (--exclude '%s')\n", "除きました: %s（--exclude '%s'）\n"},
+    {ToolText::LeftOutOtherFileSystem,
+     "left out: %s (another file system, --one-file-system)\n",
+     "除きました: %s（別のファイルシステム、--one-file-system）\n"},
+    {ToolText::LinkNotFollowed,
+     "symbolic link not followed: %s\n",
+     "シンボリックリンクはたどりません: %s\n"},
+#ifdef _WIN32
+    {ToolText::RestoreRightsRefusal,
+     "putting fonts back needs administrator rights: run it from a command prompt started as "
+     "Administrator; nothing was put back",
+     "フォントを元に戻すには管理者権限が必要です。管理者として開いたコマンドプロンプトから実行してください。"
+     "何も戻していません"},
+#else
+    {ToolText::RestoreRightsRefusal,
+     "putting fonts back needs root: run it as root (sudo kanafix-tool restore ...); nothing was put back",
+     "フォントを元に戻すには root 権限が必要です。root で実行してください (sudo kanafix-tool restore ...)。"
+     "何も戻していません"},
+#endif
+    {ToolText::BackupFolderNotListed,
+     "the backup folder cannot be read (its contents cannot be listed)",
+     "バックアップフォルダを読み込めません（中身を一覧できません）"},
 };
 
 constexpr bool InIdOrder() {

@@ -16,6 +16,10 @@ constexpr OptionSpec kJsonOption{"json", 0, nullptr, ToolText::JsonOptionHelp};
 constexpr OptionSpec kProgressOption{"progress", 0, nullptr, ToolText::ProgressOptionHelp};
 constexpr OptionSpec kUtf8Option{"utf8", 0, nullptr, ToolText::Utf8OptionHelp};
 constexpr OptionSpec kQuietOption{"quiet", 'q', nullptr, ToolText::QuietOptionHelp};
+// What search and revise look at.
+constexpr OptionSpec kExcludeOption{"exclude", 0, "PATTERN", ToolText::ExcludeOptionHelp};
+constexpr OptionSpec kOneFileSystemOption{"one-file-system", 'x', nullptr, ToolText::OneFileSystemOptionHelp};
+constexpr OptionSpec kVerboseOption{"verbose", 'v', nullptr, ToolText::VerboseOptionHelp};
 
 // The example paths, in the terms of the system the tool is built for.
 #ifdef _WIN32
@@ -51,20 +55,22 @@ std::vector<CommandSpec> MakeCommands() {
          "kanafix-tool apply N-QRZTorivane-Regular.otf " KANAFIX_HOST KANAFIX_SEP "N-QRZTorivane-Regular.bin -o revised.otf",
          RunApply},
         {"search", "[ROOT]...", ToolText::SearchSummary,
-         {kHostOption, kJsonOption, kProgressOption, kQuietOption},
+         {kHostOption, kExcludeOption, kOneFileSystemOption, kJsonOption, kProgressOption, kQuietOption,
+          kVerboseOption},
          "kanafix-tool search --host " KANAFIX_HOST " " KANAFIX_FONTS " " KANAFIX_OTHER_FONTS,
          RunSearch},
         {"revise", "[ROOT]...", ToolText::ReviseSummary,
          {{"dry-run", 'n', nullptr, ToolText::DryRunOptionHelp},
           {"yes", 'y', nullptr, ToolText::ReviseYesOptionHelp},
           {"backup", 0, "DIR", ToolText::BackupOptionHelp},
-          kHostOption, kJsonOption, kQuietOption},
+          kHostOption, kExcludeOption, kOneFileSystemOption, kJsonOption, kQuietOption, kVerboseOption},
          KANAFIX_SUDO "kanafix-tool revise --yes --backup " KANAFIX_BACKUPS " " KANAFIX_FONTS,
          RunRevise},
         {"build", "OLD NEW", ToolText::BuildCommandSummary,
          {{"output", 'o', "REVISION", ToolText::BuildOutputOptionHelp},
           {"name", 0, "TEXT", ToolText::NameOptionHelp},
-          {"limit", 0, "X.Y|0xHEX", ToolText::LimitOptionHelp}},
+          {"limit", 0, "X.Y|0xHEX", ToolText::LimitOptionHelp},
+          {"force", 0, nullptr, ToolText::ForceOptionHelp}},
          "kanafix-tool build old" KANAFIX_SEP "N-QRZTorivane-Regular.otf new" KANAFIX_SEP "N-QRZTorivane-Regular.otf "
          "-o " KANAFIX_HOST KANAFIX_SEP "N-QRZTorivane-Regular.bin",
          RunBuild},

@@ -8,7 +8,8 @@
 // held open. DIR, its record, the folders below it and each copy must
 // belong to this user and be writable by no one else; a set-id mode is never
 // given. Only an existing regular file is replaced: a restore never creates
-// fonts where there were none.
+// fonts where there were none. The user's rights are checked first (exit
+// 12), and a DIR that cannot be read is told from one that holds no copy.
 #include <cstdint>
 #include <istream>
 #include <new>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "env/environment.h"
 #include "otf/limits.h"
 #include "platform/platform.h"
 #include "platform/same_bytes_check.h"
@@ -139,6 +141,13 @@ int RunRestore(const ParsedArguments& args, Console& console) {
         return UsageError(command, console, console.Text(ToolText::GiveBackupFolder));
     }
     const std::string& given = args.operands[0];
+    // Putting fonts back replaces files in the system's and users' folders:
+    // refused at once without the rights, before DIR is looked at (as
+    // another user DIR would only look unreadable or empty).
+    if (env::CheckUserRights() == 0) {
+        PrintError(console, kCommand, console.Text(ToolText::RestoreRightsRefusal));
+        return kExitNoRights;
+    }
     if (!platform::Files().FolderDevice(given)) {
         return UsageError(command, console, "'" + PrintableText(given) + "': " + ReadProblem(console, given));
     }
@@ -149,6 +158,10 @@ int RunRestore(const ParsedArguments& args, Console& console) {
         refused = failure.reason;
     } else if (!platform::Files().OnlyThisUserMayChange(backups->Attributes())) {
         refused = console.Text(ToolText::WritableByOthers);
+    }
+    // A folder that cannot be listed would look as if it held no record.
+    if (refused.empty() && !backups->List()) {
+        refused = console.Text(ToolText::BackupFolderNotListed);
     }
     std::vector<BackupEntry> entries;
     if (refused.empty()) {

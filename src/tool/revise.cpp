@@ -1,4 +1,5 @@
-// kanafix-tool revise [-n] [-y] [--backup DIR] [--host DIR] [--json] [-q] [ROOT...]
+// kanafix-tool revise [-n] [-y] [--backup DIR] [--host DIR] [--exclude PATTERN]... [-x] [--json] [-q] [-v]
+//                     [ROOT...]
 #include "tool/commands.h"
 #include "tool/unattended_run.h"
 
@@ -20,6 +21,9 @@ int RunRevise(const ParsedArguments& args, Console& console) {
     if (args.Has("backup") && options.backupFolder.empty()) {
         return UsageError(CommandNamed("revise"), console,
                           console.Text(ToolText::BackupNeedsFolder));
+    }
+    if (const int problem = ReadSearchScope(args, CommandNamed("revise"), options, console); problem != 0) {
+        return problem;
     }
     return RunUnattended(options, console);
 }
