@@ -210,6 +210,33 @@ enum class ToolText {
     ReviseSummary,
     BuildCommandSummary,
     RestoreSummary,
+    // A found font whose revision is already in place, byte for byte.
+    AlreadyRevisedNotRewritten,
+    DryRunAlreadyRevised,
+    NothingNeededRevision,
+    // build: a revision that would never settle.
+    BuildFontNamesDiffer,
+    BuildNewNotAboveLimit,
+    BuildForceHint,
+    ForceOptionHelp,
+    // What search and revise look at, and what they leave out.
+    ExcludeOptionHelp,
+    OneFileSystemOptionHelp,
+    VerboseOptionHelp,
+    ExcludeNeedsPattern,
+    OneFileSystemNeedsRoot,
+    RootIsLink,
+    ScopeEveryDrive,
+    ScopeRoots,
+    ScopeOneFileSystem,
+    ScopeFixedMounts,
+    ScopeExcluding,
+    LeftOutByPattern,
+    LeftOutOtherFileSystem,
+    LinkNotFollowed,
+    // restore: its rights, and a backup folder it cannot read.
+    RestoreRightsRefusal,
+    BackupFolderNotListed,
     // The exit codes, one line each, under their heading in the help; also
     // the message of a JSON report that ends with the code.
     ExitStatusHeading,

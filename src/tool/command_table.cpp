@@ -26,6 +26,10 @@ constexpr OptionSpec kVersionOption{"version", 0, nullptr, ToolText::VersionOpti
 constexpr int kHelpColumns = 80;
 // Where an option's help starts.
 constexpr size_t kOptionColumn = 26;
+// What search and revise look at.
+constexpr OptionSpec kExcludeOption{"exclude", 0, "PATTERN", ToolText::ExcludeOptionHelp};
+constexpr OptionSpec kOneFileSystemOption{"one-file-system", 'x', nullptr, ToolText::OneFileSystemOptionHelp};
+constexpr OptionSpec kVerboseOption{"verbose", 'v', nullptr, ToolText::VerboseOptionHelp};
 
 // The example paths, in the terms of the system the tool is built for.
 #ifdef _WIN32
@@ -63,20 +67,23 @@ std::vector<CommandSpec> MakeCommands() {
          "kanafix-tool apply N-QRZTorivane-Regular.otf " KANAFIX_HOST KANAFIX_SEP "N-QRZTorivane-Regular.krv -o revised.otf",
          RunApply},
         {"search", "[ROOT]...", ToolText::SearchSummary,
-         {kHostOption, kJsonOption, kProgressOption, kQuietOption},
+         {kHostOption, kExcludeOption, kOneFileSystemOption, kJsonOption, kProgressOption, kQuietOption,
+          kVerboseOption},
          "kanafix-tool search --host " KANAFIX_HOST " " KANAFIX_FONTS " " KANAFIX_OTHER_FONTS,
          RunSearch},
         {"revise", "[ROOT]...", ToolText::ReviseSummary,
          {{"dry-run", 'n', nullptr, ToolText::DryRunOptionHelp},
           {"yes", 'y', nullptr, ToolText::ReviseYesOptionHelp},
           {"backup", 0, "DIR", ToolText::BackupOptionHelp},
-          kHostOption, kJsonOption, kProgressOption, kQuietOption},
+          kHostOption, kExcludeOption, kOneFileSystemOption, kJsonOption, kProgressOption, kQuietOption,
+          kVerboseOption},
          KANAFIX_SUDO "kanafix-tool revise --yes --backup " KANAFIX_BACKUPS " " KANAFIX_FONTS,
          RunRevise},
         {"build", "OLD NEW", ToolText::BuildCommandSummary,
          {{"output", 'o', "REVISION", ToolText::BuildOutputOptionHelp},
           {"name", 0, "TEXT", ToolText::NameOptionHelp},
-          {"limit", 0, "X.Y|0xHEX", ToolText::LimitOptionHelp}, kJsonOption},
+          {"limit", 0, "X.Y|0xHEX", ToolText::LimitOptionHelp},
+          {"force", 0, nullptr, ToolText::ForceOptionHelp}, kJsonOption},
          "kanafix-tool build old" KANAFIX_SEP "N-QRZTorivane-Regular.otf new" KANAFIX_SEP "N-QRZTorivane-Regular.otf "
          "-o " KANAFIX_HOST KANAFIX_SEP "N-QRZTorivane-Regular.krv",
          RunBuild},

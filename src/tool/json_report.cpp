@@ -56,6 +56,27 @@ std::string NotReadText(const JsonNotRead& item) {
            ", \"reason\": " + JsonString(item.reason) + "}";
 }
 
+std::string TextList(const std::vector<std::string>& texts) {
+    std::string text = "[";
+    for (size_t i = 0; i < texts.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + JsonString(texts[i]);
+    }
+    return text + "]";
+}
+
+std::string ScopeText(const std::optional<JsonScope>& scope) {
+    if (!scope) {
+        return "null";
+    }
+    return "{\"roots\": " + TextList(scope->roots) + ", \"exclude\": " + TextList(scope->exclude) +
+           ", \"oneFileSystem\": " + (scope->oneFileSystem ? "true" : "false") + "}";
+}
+
+std::string ExcludedText(const JsonExcluded& item) {
+    return "{\"path\": " + JsonString(item.path) + ", \"pattern\": " + Or(item.pattern) +
+           ", \"why\": " + JsonString(item.why) + "}";
+}
+
 // "[\n    item,\n    item\n  ]" or "[]".
 template <typename Item, typename Write>
 std::string List(const std::vector<Item>& items, Write write) {
@@ -81,7 +102,8 @@ std::string JsonReport::Text(int exitCode, const Console& console) const {
     return "{\n  \"schemaVersion\": " + std::to_string(kJsonSchemaVersion) + ",\n  \"command\": " +
            JsonString(command_) + ",\n  \"dryRun\": " + Or(dryRun) + ",\n  \"fonts\": " + List(fonts, FontText) +
            ",\n  \"revisionFiles\": " + List(revisionFiles, RevisionFileText) +
-           ",\n  \"notRead\": " + List(notRead, NotReadText) +
+           ",\n  \"notRead\": " + List(notRead, NotReadText) + ",\n  \"scope\": " + ScopeText(scope) +
+           ",\n  \"excluded\": " + List(excluded, ExcludedText) + ",\n  \"skippedLinks\": " + TextList(skippedLinks) +
            ",\n  \"inspect\": " + (inspect.empty() ? std::string("null") : inspect) +
            ",\n  \"result\": {\"exitCode\": " + std::to_string(exitCode) +
            ", \"message\": " + (message.empty() ? std::string("null") : JsonString(message)) +

@@ -48,6 +48,22 @@ struct JsonNotRead {
     std::string reason;
 };
 
+// What search and revise look at: the roots given (empty: every fixed
+// drive), the exclude patterns, and whether the walk stays on each root's
+// file system.
+struct JsonScope {
+    std::vector<std::string> roots;
+    std::vector<std::string> exclude;
+    bool oneFileSystem = false;
+};
+
+// A folder the search left out: by a pattern, or as another file system.
+struct JsonExcluded {
+    std::string path;
+    std::optional<std::string> pattern;
+    std::string why;  // "exclude" or "other-file-system"
+};
+
 struct JsonCounts {
     std::optional<size_t> found;
     std::optional<size_t> revised;
@@ -66,6 +82,9 @@ public:
     std::vector<JsonFont> fonts;
     std::vector<JsonRevisionFile> revisionFiles;
     std::vector<JsonNotRead> notRead;
+    std::optional<JsonScope> scope;  // search and revise
+    std::vector<JsonExcluded> excluded;
+    std::vector<std::string> skippedLinks;
     // inspect's own facts, as one JSON object; empty: null.
     std::string inspect;
     JsonCounts counts;

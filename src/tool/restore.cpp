@@ -8,7 +8,8 @@
 // held open. DIR, its record, the folders below it and each copy must
 // belong to this user and be writable by no one else; a set-id mode is never
 // given. Only an existing regular file is replaced: a restore never creates
-// fonts where there were none.
+// fonts where there were none. The user's rights are checked first (exit
+// 12), and a DIR that cannot be read is told from one that holds no copy.
 #include <cstdint>
 #include <istream>
 #include <new>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "env/environment.h"
 #include "otf/limits.h"
 #include "platform/platform.h"
 #include "platform/same_bytes_check.h"
@@ -140,6 +142,13 @@ int RunRestore(const ParsedArguments& args, Console& console) {
         return UsageError(command, console, console.Text(ToolText::GiveBackupFolder));
     }
     const std::string& given = args.operands[0];
+    // Putting fonts back replaces files in the system's and users' folders:
+    // refused at once without the rights, before DIR is looked at (as
+    // another user DIR would only look unreadable or empty).
+    if (env::CheckUserRights() == 0) {
+        PrintError(console, kCommand, console.Text(ToolText::RestoreRightsRefusal));
+        return kExitNoRights;
+    }
     if (!platform::Files().FolderDevice(given)) {
         return UsageError(command, console, "'" + PrintableText(given) + "': " + ReadProblem(console, given));
     }
@@ -150,6 +159,10 @@ int RunRestore(const ParsedArguments& args, Console& console) {
         refused = failure.reason;
     } else if (!platform::Files().OnlyThisUserMayChange(backups->Attributes())) {
         refused = console.Text(ToolText::WritableByOthers);
+    }
+    // A folder that cannot be listed would look as if it held no record.
+    if (refused.empty() && !backups->List()) {
+        refused = console.Text(ToolText::BackupFolderNotListed);
     }
     std::vector<BackupEntry> entries;
     if (refused.empty()) {
@@ -174,7 +187,11 @@ int RunRestore(const ParsedArguments& args, Console& console) {
         }
     }
     if (console.json != nullptr) {
-        console.json->counts = {.found = entries.size(), .untouched = entries.size(), .failed = 0, .restored = 0};
+        JsonCounts& counts = console.json->counts;
+        counts.found = entries.size();
+        counts.untouched = entries.size();
+        counts.failed = 0;
+        counts.restored = 0;
     }
     console.out.flush();
     if (!args.Has("yes")) {
@@ -211,7 +228,10 @@ int RunRestore(const ParsedArguments& args, Console& console) {
     }
     const size_t failed = entries.size() - restored;
     if (console.json != nullptr) {
-        console.json->counts = {.found = entries.size(), .untouched = 0, .failed = failed, .restored = restored};
+        JsonCounts& counts = console.json->counts;
+        counts.untouched = 0;
+        counts.failed = failed;
+        counts.restored = restored;
     }
     console.err << Format(console.Text(ToolText::RestoreResult), restored, failed);
     if (restored > 0 && !quiet) {

@@ -1,4 +1,5 @@
-// kanafix-tool revise [-n] [-y] [--backup DIR] [--host DIR] [--json] [--progress] [-q] [ROOT...]
+// kanafix-tool revise [-n] [-y] [--backup DIR] [--host DIR] [--exclude PATTERN]... [-x] [--json] [--progress]
+//                     [-q] [-v] [ROOT...]
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,6 +75,9 @@ int RunRevise(const ParsedArguments& args, Console& console) {
         if (!problem.empty()) {
             return UsageError(command, console, "'" + PrintableText(options.backupFolder) + "': " + problem);
         }
+    }
+    if (const int problem = ReadSearchScope(args, CommandNamed("revise"), options, console); problem != 0) {
+        return problem;
     }
     return RunUnattended(options, console);
 }

@@ -32,7 +32,43 @@ RunReport::RunReport(Console& console, const UnattendedOptions& options, const c
       command_(command),
       dryRun_(options.dryRun),
       quiet_(options.quiet),
-      json_(options.json || console.json != nullptr) {}
+      json_(options.json || console.json != nullptr),
+      verbose_(options.verbose),
+      roots_(options.roots),
+      excludePatterns_(options.excludePatterns),
+      oneFileSystem_(options.oneFileSystem) {}
+
+void RunReport::AddExcluded(const std::string& folder, const std::string& pattern) {
+    excluded_.emplace_back(folder, pattern);
+}
+
+void RunReport::AddSkippedLink(const std::string& path) {
+    skippedLinks_.push_back(path);
+}
+
+void RunReport::PrintScope(const UnattendedOptions& options) const {
+    if (quiet_ || json_) {
+        return;
+    }
+    std::ostream& err = console_.err;
+    if (options.roots.empty()) {
+        err << console_.Text(ToolText::ScopeEveryDrive);
+    } else {
+        err << console_.Text(ToolText::ScopeRoots);
+        for (size_t i = 0; i < options.roots.size(); ++i) {
+            err << (i == 0 ? "" : ", ") << "'" << PrintableText(options.roots[i]) << "'";
+        }
+        err << "\n" << console_.Text(options.oneFileSystem ? ToolText::ScopeOneFileSystem : ToolText::ScopeFixedMounts);
+    }
+    if (!options.excludePatterns.empty()) {
+        err << console_.Text(ToolText::ScopeExcluding);
+        for (size_t i = 0; i < options.excludePatterns.size(); ++i) {
+            err << (i == 0 ? "" : ", ") << "'" << PrintableText(options.excludePatterns[i]) << "'";
+        }
+        err << "\n";
+    }
+    err.flush();
+}
 
 void RunReport::AddFound(const std::string& path, const catalog::RevisionEntry* entry,
                          platform::FileIdentity folder) {
@@ -123,6 +159,13 @@ void RunReport::Done(size_t index, revise::RevisionStatus status, const std::str
     PrintFontDone(font);
 }
 
+void RunReport::FoundAlreadyRevised(size_t index) {
+    FontLine& font = found_.at(index);
+    font.status = revise::kStatusOk;
+    font.outcome = Outcome::AlreadyRevised;
+    PrintFontDone(font);
+}
+
 void RunReport::PrintFontDone(const FontLine& font) const {
     if (quiet_) {
         return;
@@ -136,6 +179,8 @@ void RunReport::PrintFontDone(const FontLine& font) const {
             err << console_.Text(ToolText::ReplacedAtRestart) << path << "\n";
         } else if (font.outcome == Outcome::Failed) {
             err << console_.Text(ToolText::FailedFont) << path << "\n";
+        } else if (font.outcome == Outcome::AlreadyRevised) {
+            err << console_.Text(ToolText::AlreadyRevisedNotRewritten) << path << "\n";
         }
         err.flush();
         return;
@@ -149,7 +194,9 @@ void RunReport::PrintFontDone(const FontLine& font) const {
     if (font.previewed && !p.patchedTables.empty()) {
         err << console_.Text(ToolText::TablesPatched) << TableList(p.patchedTables) << "\n";
     }
-    if (font.outcome == Outcome::Revised) {
+    if (font.outcome == Outcome::AlreadyRevised) {
+        err << console_.Text(ToolText::DryRunAlreadyRevised);
+    } else if (font.outcome == Outcome::Revised) {
         err << console_.Text(ToolText::DryRunVerified);
     } else if (font.outcome == Outcome::Failed) {
         err << Format(console_.Text(ToolText::DryRunWouldFail), font.status);
@@ -165,6 +212,19 @@ void RunReport::PrintPassedOver() const {
                                            : console_.Text(ToolText::RevisionFileUnreadable),
                                PrintableText(item.path).c_str(), item.reason.c_str())
                      << "\n";
+    }
+    // What the search left out on purpose: shown in the dry run and with
+    // --verbose.
+    if ((dryRun_ || verbose_) && !quiet_) {
+        for (const auto& [folder, pattern] : excluded_) {
+            console_.err << (pattern.empty() ? Format(console_.Text(ToolText::LeftOutOtherFileSystem),
+                                                      PrintableText(folder).c_str())
+                                             : Format(console_.Text(ToolText::LeftOutByPattern),
+                                                      PrintableText(folder).c_str(), PrintableText(pattern).c_str()));
+        }
+        for (const std::string& link : skippedLinks_) {
+            console_.err << Format(console_.Text(ToolText::LinkNotFollowed), PrintableText(link).c_str());
+        }
     }
     for (const FontLine& font : passedOver_) {
         const std::string path = PrintableText(font.path);
@@ -293,6 +353,16 @@ void RunReport::FillJson(JsonReport& report, const std::string& message) const {
     for (const NotRead& item : notRead_) {
         report.notRead.push_back({item.path, item.folder ? "folder" : "revision-file", item.reason});
     }
+    report.scope = JsonScope{roots_, excludePatterns_, oneFileSystem_};
+    for (const auto& [folder, pattern] : excluded_) {
+        JsonExcluded& item = report.excluded.emplace_back();
+        item.path = folder;
+        if (!pattern.empty()) {
+            item.pattern = pattern;
+        }
+        item.why = pattern.empty() ? "other-file-system" : "exclude";
+    }
+    report.skippedLinks = skippedLinks_;
     const size_t revised = Count(Outcome::Revised);
     const size_t atRestart = Count(Outcome::ReplacedAtRestart);
     const size_t failed = Count(Outcome::Failed);
@@ -372,7 +442,9 @@ int RunReport::Finish(revise::RevisionStatus status, const std::string& failure)
             err << (status == revise::kStatusOk ? console_.Text(ToolText::DryRunNothingChanged)
                                                 : console_.Text(ToolText::NoInstalledFontChanged));
         } else {
-            if (status == revise::kStatusOk && Count(Outcome::Skipped) == 0) {
+            if (status == revise::kStatusOk && revised == 0 && Count(Outcome::AlreadyRevised) == found_.size()) {
+                err << console_.Text(ToolText::NothingNeededRevision);
+            } else if (status == revise::kStatusOk && Count(Outcome::Skipped) == 0) {
                 err << console_.Text(ToolText::RevisedSuccessfully);
             } else if (status == revise::kStatusOk) {
                 err << console_.Text(ToolText::SkippedLeftAsTheyWere);

@@ -1,4 +1,4 @@
-// kanafix-tool search [--host DIR] [--json] [--progress] [-q] [ROOT...]
+// kanafix-tool search [--host DIR] [--exclude PATTERN]... [-x] [--json] [--progress] [-q] [-v] [ROOT...]
 //
 // Builds the catalogue and runs the wizard's search, then prints each found
 // font's path on its own line, in the order found (or, with --json, one
@@ -59,6 +59,9 @@ int SearchAndPrint(run::RevisionRun& searchRun, const UnattendedOptions& options
     SearchProgress search{console, printer, catalog};
     search.plainLines = progress;
     SearchObserver observer(search);
+    if (options.verbose) {
+        report.PrintScope(options);
+    }
     searchRun.Search(options.roots, observer);
     printer.Clear();
 
@@ -80,6 +83,9 @@ int RunSearch(const ParsedArguments& args, Console& console) {
     options.json = args.Has("json");
     options.quiet = args.Has("quiet");
     options.roots = args.operands;
+    if (const int problem = ReadSearchScope(args, CommandNamed(kCommand), options, console); problem != 0) {
+        return problem;
+    }
     const std::optional<std::string> host = args.Value("host");
     if (host && host->empty()) {
         return UsageError(CommandNamed(kCommand), console,
@@ -94,6 +100,7 @@ int RunSearch(const ParsedArguments& args, Console& console) {
     run::RunOptions runOptions;
     runOptions.hostFolder = host.value_or("");
     runOptions.recordPassedOver = true;
+    runOptions.scope = {options.excludePatterns, options.oneFileSystem};
     run::RevisionRun searchRun(runOptions);
     searchRun.LoadCatalogue();
     return SearchAndPrint(searchRun, options, args.Has("progress"), console);

@@ -138,6 +138,18 @@ TEST_F(ReviseCommandTest, QuietPrintsOnlyTheResultLine) {
     const ToolResult result = Run({"-yq"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "Result: 1 revised, 0 left untouched, 0 failed.\n");
+    EXPECT_EQ(result.out, "") << "not even the list of fonts found";
+}
+
+// Off a terminal (cron, logs) the progress is printed only when asked for.
+TEST_F(ReviseCommandTest, ProgressOffATerminalOnlyWithProgress) {
+    AddFont("a");
+    const ToolResult dry = Run({"-n"});
+    EXPECT_EQ(dry.exitCode, 0) << dry.err;
+    EXPECT_FALSE(Contains(dry.err, "%")) << dry.err;
+    const ToolResult shown = Run({"-n", "--progress"});
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_TRUE(Contains(shown.err, "%  Opening N-QRZabc")) << shown.err;
 }
 
 TEST_F(ReviseCommandTest, JsonHasOneObjectPerFontAndTheResult) {
