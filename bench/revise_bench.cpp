@@ -22,6 +22,9 @@
 #include <vector>
 
 #include "catalog/revision_catalog.h"
+#include "manifest/font_pins.h"
+#include "otf/font_view.h"
+#include "platform/crypto.h"
 #include "platform/platform.h"
 #include "recording_reporter.h"
 #include "revise/font_reviser.h"
@@ -134,6 +137,9 @@ struct BenchFiles {
     std::string fontPath;
     std::string copyPath;
     kanafix::revise::RevisionTarget target;
+    // The same revision as a signed host folder pins it: the revision file
+    // and the vendor font's tables.
+    kanafix::revise::RevisionTarget signedTarget;
 };
 
 BenchFiles* g_files = nullptr;
@@ -161,11 +167,24 @@ void PrepareFiles(BenchFiles& files) {
     kanafix::catalog::FoundFont font;
     std::snprintf(font.path, sizeof font.path, "%s", files.fontPath.c_str());
     files.target = catalog.MakeRevisionTarget(font);
+
+    auto pins = std::make_shared<kanafix::manifest::RevisionPins>();
+    const Bytes revisionFile = kanafix::testing::ReadFileBytes(files.dir.Join("host/N-QRZbench.bin"));
+    pins->fileName = "N-QRZbench.bin";
+    pins->fileLength = revisionFile.size();
+    kanafix::platform::Sha256Of(revisionFile, pins->fileSha256);
+    pins->newFontLength = static_cast<uint32_t>(vendor.size());
+    kanafix::otf::FontView vendorView;
+    if (!vendorView.Parse(vendor) || !kanafix::manifest::PinTables(vendorView, pins->tables)) {
+        std::fprintf(stderr, "cannot pin the vendor font\n");
+    }
+    files.signedTarget = files.target;
+    files.signedTarget.pins = std::move(pins);
 }
 
 double g_peakRatio = 0;
 
-void BM_ReviseFont(benchmark::State& state) {
+void ReviseFontBench(benchmark::State& state, const kanafix::revise::RevisionTarget& target) {
     kanafix::platform::ScopedMachine scoped(g_files->platform);
     for (auto _ : state) {
         state.PauseTiming();
@@ -175,7 +194,7 @@ void BM_ReviseFont(benchmark::State& state) {
         state.ResumeTiming();
 
         kanafix::revise::FontReviser reviser;
-        const int status = reviser.ReviseFont(g_files->target, nullptr, nullptr, 1, 0);
+        const int status = reviser.ReviseFont(target, nullptr, nullptr, 1, 0);
 
         state.PauseTiming();
         if (status != 0) {
@@ -188,6 +207,26 @@ void BM_ReviseFont(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["peak_heap_x_font"] = g_peakRatio;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_files->installed.size()));
+}
+
+void BM_ReviseFont(benchmark::State& state) {
+    ReviseFontBench(state, g_files->target);
+}
+
+// With a signed host folder's pins: the revision file and every pinned table
+// of the revised image are hashed before the font is written.
+void BM_ReviseFontSigned(benchmark::State& state) {
+    ReviseFontBench(state, g_files->signedTarget);
+}
+
+// One SHA-256 pass over the font's bytes: what the pins may add at most.
+void BM_Sha256OfFont(benchmark::State& state) {
+    kanafix::platform::Sha256Digest digest;
+    for (auto _ : state) {
+        kanafix::platform::Sha256Of(g_files->installed, digest);
+        benchmark::DoNotOptimize(digest);
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_files->installed.size()));
 }
 
@@ -248,6 +287,8 @@ void BM_DdFsync(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ReviseFont)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReviseFontSigned)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Sha256OfFont)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DdFsync)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainCopyFlushed)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -308,6 +349,15 @@ int main(int argc, char** argv) {
     if (revise != reporter.realTime.end() && dd != reporter.realTime.end() && dd->second > 0) {
         std::printf("ReviseFont / dd conv=fsync of the same file: %.2f (goal: at most 1.5)\n",
                     revise->second / dd->second);
+    }
+    const auto signedRevise = reporter.realTime.find("BM_ReviseFontSigned");
+    const auto hash = reporter.realTime.find("BM_Sha256OfFont");
+    if (revise != reporter.realTime.end() && signedRevise != reporter.realTime.end() &&
+        hash != reporter.realTime.end() && revise->second > 0) {
+        std::printf("ReviseFont with a signed manifest / without: %.2f (the difference: %.2f SHA-256 passes "
+                    "over the font; goal: at most about 1)\n",
+                    signedRevise->second / revise->second,
+                    hash->second > 0 ? (signedRevise->second - revise->second) / hash->second : 0.0);
     }
     if (g_peakRatio > 0) {
         std::printf("peak heap of one ReviseFont: %.2f x the font size (goal: at most 2.5)\n", g_peakRatio);

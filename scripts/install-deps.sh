@@ -10,6 +10,7 @@ packages=(
   python3 python3-fonttools
   xvfb xauth fonts-ipafont-gothic
   xdelta3
+  libssl-dev  # libcrypto: the host folder manifest's SHA-256 and signature checks
   ccache  # rebuilds of unchanged files are quick (scripts/build.sh uses it when present)
   # The Windows build: mingw-w64 (-posix compilers, windres) and wine to run its tests.
   g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64

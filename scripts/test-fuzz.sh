@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${KANAFIX_FUZZ_SECONDS:-60}
 build=build-fuzz
-targets=(installed_font revision_file revise_in_memory revision_builder backup_record)
+targets=(installed_font revision_file revise_in_memory revision_builder backup_record manifest)
 
 launcher=()
 if command -v ccache >/dev/null; then

@@ -22,13 +22,6 @@ std::string HostFolderBesideExecutable() {
     return platform::WithTrailingSeparator(platform::JoinPath(folder, "host"));
 }
 
-// The installed font a revision file revises: its name without the last dot
-// and what follows, plus ".otf".
-std::string TargetFileName(const std::string& revisionName) {
-    const size_t dot = revisionName.rfind('.');
-    return revisionName.substr(0, dot) + ".otf";
-}
-
 // Copies `text` with its terminating zero into a field of `size` bytes.
 // Callers have checked that it fits.
 template <size_t size>
@@ -37,6 +30,11 @@ void CopyField(char (&field)[size], const std::string& text) {
 }
 
 }  // namespace
+
+std::string TargetFileName(const std::string& revisionName) {
+    const size_t dot = revisionName.rfind('.');
+    return revisionName.substr(0, dot) + ".otf";
+}
 
 bool HasFilePrefix(const char* name, size_t length) {
     return length >= kPrefixBytes && std::memcmp(name, kFilePrefix, kPrefixBytes) == 0;
@@ -68,6 +66,11 @@ void RevisionCatalog::Release() {
 
 int RevisionCatalog::LoadRevisionFiles() {
     if (hostFolder_.empty()) {
+        return 1;
+    }
+    // A folder whose manifest is not signed by a trusted key gives no entry.
+    hostTrust = manifest::CheckHostFolder(hostFolder_);
+    if (hostTrust.status == manifest::HostStatus::Refused) {
         return 1;
     }
     std::unique_ptr<platform::FolderListing> listing = platform::Files().ListFolder(hostFolder_);
@@ -104,7 +107,12 @@ int RevisionCatalog::LoadRevisionFiles() {
                 continue;
             }
         }
+        std::shared_ptr<const manifest::RevisionPins> pins;
+        if (hostTrust.manifest && !TakeSignedFile(item.name, path, fontName, versionLimit, pins)) {
+            continue;
+        }
         auto entry = std::make_unique<RevisionEntry>();
+        entry->pins = std::move(pins);
         CopyField(entry->revisionPath, path);
         CopyField(entry->targetFileName, target);
         std::memcpy(entry->fontName, fontName, sizeof fontName);
@@ -112,6 +120,26 @@ int RevisionCatalog::LoadRevisionFiles() {
         entries.push_back(std::move(entry));
     }
     return 1;
+}
+
+bool RevisionCatalog::TakeSignedFile(const std::string& name, const std::string& path, const char* fontName,
+                                     uint32_t versionLimit, std::shared_ptr<const manifest::RevisionPins>& pins) {
+    // The whole file is hashed (the engine hashes it again when it reads it
+    // to revise a font).
+    std::vector<uint8_t> bytes;
+    manifest::FileVerdict verdict = manifest::FileVerdict::NotListed;
+    if (hostTrust.manifest->Find(name)) {
+        if (platform::Files().ReadWholeFile(path, bytes, revise::kLargestRevisionFile) != platform::FileStatus::Ok) {
+            refusedRevisionFiles.push_back({path, false, {"read the revision file", "", 0}});
+            return false;
+        }
+        verdict = manifest::CheckRevisionFile(*hostTrust.manifest, name, bytes, fontName, versionLimit, pins);
+    }
+    if (verdict != manifest::FileVerdict::Listed) {
+        unverifiedRevisionFiles.push_back({path, verdict});
+        return false;
+    }
+    return true;
 }
 
 size_t RevisionCatalog::EntryCount() const {
@@ -160,6 +188,7 @@ revise::RevisionTarget RevisionCatalog::MakeRevisionTarget(const FoundFont& font
         target.revisionPath = entry->revisionPath;
         target.fontName = entry->fontName;
         target.versionLimit = entry->versionLimit;
+        target.pins = entry->pins;
     }
     return target;
 }

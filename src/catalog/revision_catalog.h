@@ -13,6 +13,7 @@
 
 #include "catalog/search_event.h"
 #include "catalog/search_scope.h"
+#include "manifest/host_check.h"
 #include "platform/platform.h"
 #include "revise/revision_target.h"
 
@@ -33,6 +34,9 @@ struct RevisionEntry {
     char targetFileName[kCatalogPathSize] = {};
     char fontName[kCatalogPathSize] = {};
     uint32_t versionLimit = 0;
+    // What the host folder's signed manifest pins of this file and of the
+    // font it makes; null when the folder has no manifest.
+    std::shared_ptr<const manifest::RevisionPins> pins;
 };
 
 // One installed font file found by the search.
@@ -48,6 +52,10 @@ struct FoundFont {
 // True when the first four bytes of `name` are those of the prefix (exact
 // bytes, so the case must match).
 bool HasFilePrefix(const char* name, size_t length);
+
+// The installed font a revision file revises: its name without the last
+// dot and what follows, plus ".otf".
+std::string TargetFileName(const std::string& revisionName);
 
 // Folders given as the roots of a search, each a fixed drive in the order
 // given. Each is resolved once (links above it included, the user's own
@@ -162,6 +170,17 @@ public:
     };
     std::vector<RefusedRevisionFile> refusedRevisionFiles;
 
+    // Whether the host folder is signed: checked before any revision file
+    // is taken. Refused leaves the catalogue empty.
+    manifest::HostTrust hostTrust;
+    // Revision files of a signed folder that its manifest does not list as
+    // they are: left out of the catalogue, with why.
+    struct UnverifiedRevisionFile {
+        std::string path;
+        manifest::FileVerdict why = manifest::FileVerdict::NotListed;
+    };
+    std::vector<UnverifiedRevisionFile> unverifiedRevisionFiles;
+
     bool recordPassedOver = false;
     std::vector<PassedOver> passedOver;
     std::vector<UnsearchedFolder> unsearchedFolders;
@@ -182,6 +201,10 @@ public:
     std::vector<std::string> skippedLinks;
 
 private:
+    // Whether the revision file `name` of a signed folder is the one its
+    // manifest lists; true with its pins, else recorded as left out.
+    bool TakeSignedFile(const std::string& name, const std::string& path, const char* fontName,
+                        uint32_t versionLimit, std::shared_ptr<const manifest::RevisionPins>& pins);
     // Forgets what an earlier search walked and passed over.
     void BeginSearch();
     // The walk below SearchFolder, through the open `folder`: `path` is its

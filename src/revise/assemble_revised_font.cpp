@@ -25,7 +25,8 @@ RevisionStatus FontReviser::AssembleRevisedFont(const RevisionSource& revision,
         return kStatusStopped;
     }
     RevisedFont revised;
-    const RevisionStatus status = ReviseInstalledFont(Installed(), *revisionFile, progress, revised, revisionFault);
+    const RevisionStatus status = ReviseInstalledFont(Installed(), *revisionFile, progress, revised, revisionFault,
+                                                        revision.pins);
     if (status == kStatusOk || (status == kStatusStopped && !revised.image.empty())) {
         newImageSize = static_cast<uint32_t>(revised.image.size());
         newImage = std::move(revised.image);

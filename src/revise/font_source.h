@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "revise/byte_buffer.h"
+#include "manifest/manifest.h"
 
 namespace kanafix::revise {
 
@@ -69,6 +70,9 @@ private:
 struct RevisionSource {
     const std::string& path;
     const std::vector<uint8_t>* bytes = nullptr;
+    // What a signed manifest pins of the file and its result; null when
+    // nothing is pinned.
+    const manifest::RevisionPins* pins = nullptr;
 };
 
 }  // namespace kanafix::revise

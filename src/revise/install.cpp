@@ -83,7 +83,7 @@ RevisionStatus FontReviser::ReviseFont(const RevisionTarget& target, ProgressCal
     const std::string name = SplitFontPath(target.fontPath).name;
     const ProgressReporter progress(target.fontPath, callback, context, fontCount, fontIndex);
     FolderFontSource source(*folder, name, target.fontPath);
-    RevisionStatus status = MakeRevisedFont(source, {target.revisionPath}, &target, progress);
+    RevisionStatus status = MakeRevisedFont(source, {target.revisionPath, nullptr, target.pins.get()}, &target, progress);
     if (status == kStatusOk && LeaveUnchangedFont()) {
         return kStatusOk;
     }
@@ -128,7 +128,7 @@ RevisionStatus FontReviser::DryRunFont(const RevisionTarget& target, ProgressCal
     }
     const ProgressReporter progress(target.fontPath, callback, context, fontCount, fontIndex);
     FolderFontSource source(*folder, SplitFontPath(target.fontPath).name, target.fontPath);
-    RevisionStatus status = MakeRevisedFont(source, {target.revisionPath}, &target, progress);
+    RevisionStatus status = MakeRevisedFont(source, {target.revisionPath, nullptr, target.pins.get()}, &target, progress);
     if (status == kStatusOk && !LeaveUnchangedFont()) {
         TemporaryFileSink sink;
         if (PutRevisedFont(sink) != platform::FileStatus::Ok) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "manifest/font_pins.h"
 #include "otf/byte_order.h"
 #include "otf/font_view.h"
 #include "otf/limits.h"
@@ -74,6 +75,30 @@ void PlaceTables(const InstalledFont& font, const std::vector<const RevisionTabl
             placed.push_back({record.newOffset, static_cast<uint32_t>(target.size())});
         }
     }
+}
+
+// The revision file and the finished image against what a signed manifest
+// pins of them, over the bytes already in memory.
+RevisionStatus CheckSignedRevision(const RevisionFile& revision, std::span<const uint8_t> image,
+                                   const manifest::RevisionPins& pins, RevisionFault& fault) {
+    const size_t fileLength = static_cast<size_t>(std::max(revision.fileLength, 0));
+    bool available = true;
+    if (fileLength > revision.fileBytes.size() ||
+        !manifest::RevisionBytesMatch({revision.fileBytes.data(), fileLength}, pins, available)) {
+        fault = RevisionFault::NotAsSigned;
+        return available ? kStatusRevisionUnreadable : kStatusNotInstalled;
+    }
+    std::string differing;
+    switch (manifest::CheckPinnedTables(image, pins, differing)) {
+        case manifest::PinCheck::Match:
+            return kStatusOk;
+        case manifest::PinCheck::Differs:
+            fault = RevisionFault::ResultNotAsSigned;
+            return kStatusFontUnusable;
+        case manifest::PinCheck::Unavailable:
+            break;
+    }
+    return kStatusNotInstalled;
 }
 
 }  // namespace
@@ -159,7 +184,7 @@ RevisionStatus CheckRevisionAgainstFont(const InstalledFont& font, const Revisio
 
 RevisionStatus ReviseInstalledFont(const InstalledFont& font, const RevisionFile& revision,
                                    const ProgressReporter& progress, RevisedFont& revised,
-                                   RevisionFault& fault) {
+                                   RevisionFault& fault, const manifest::RevisionPins* pins) {
     revised = {};
     if (font.header.flavour != 2) {
         return kStatusFontUnusable;
@@ -202,6 +227,9 @@ RevisionStatus ReviseInstalledFont(const InstalledFont& font, const RevisionFile
     uint32_t imageWordSum = 0;
     if (status == kStatusOk) {
         status = AdjustChecksum(image, view, progress, imageWordSum);
+    }
+    if (status == kStatusOk && pins != nullptr) {
+        status = CheckSignedRevision(revision, image, *pins, fault);
     }
     if (status != kStatusOk) {
         revised = {};

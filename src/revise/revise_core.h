@@ -18,6 +18,7 @@
 
 #include "otf/name_table.h"
 #include "otf/sfnt_header.h"
+#include "manifest/manifest.h"
 #include "otf/table_record.h"
 #include "revise/byte_buffer.h"
 #include "revise/progress_report.h"
@@ -50,9 +51,14 @@ struct RevisedFont {
 // report at 90. On 0, and on 6 requested at 90, `revised` holds the complete
 // font; on any other status it is empty. 1 or 7 with `fault` set when the
 // revision does not fit the font, 2 without memory, 6, 8 or 9.
+// With `pins` (a signed host folder's), the revision file and then the
+// finished image are checked against them before the report at 90: 7 with
+// NotAsSigned for another revision file, 1 with ResultNotAsSigned when a
+// pinned table of the result differs (the installed copy does not fit), 2
+// when the system's hash cannot be used; `revised` is then empty.
 RevisionStatus ReviseInstalledFont(const InstalledFont& font, const RevisionFile& revision,
                                    const ProgressReporter& progress, RevisedFont& revised,
-                                   RevisionFault& fault);
+                                   RevisionFault& fault, const manifest::RevisionPins* pins = nullptr);
 
 // The checks of `revision` against `font`, made before anything it sizes is
 // allocated. 0 with the record of each directory slot in `bySlot` and the

@@ -63,6 +63,9 @@ enum class RevisionFault {
     TagNotInstalled,       // a record names a table the installed font lacks
     TableNamedTwice,       // two records name one installed table
     OperationOutsideTable, // a copy or insert reaches outside its source or target
+    // Against the host folder's signed manifest:
+    NotAsSigned,           // the revision file is not the one the manifest lists
+    ResultNotAsSigned,     // a table of the revised font is not the one the manifest pins
 };
 
 // The largest revised font a revision file may make from an installed

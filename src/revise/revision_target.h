@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "manifest/manifest.h"
 
 #include "platform/platform.h"
 
@@ -16,6 +19,9 @@ struct RevisionTarget {
     std::string revisionPath;        // the revision file that accepted the font
     std::string fontName;            // the text its fifth name record must hold
     uint32_t versionLimit = 0;       // the highest fontRevision the revision file applies to
+    // What a signed manifest pins of the revision file and its result; null
+    // for a host folder without one.
+    std::shared_ptr<const manifest::RevisionPins> pins;
 };
 
 }  // namespace kanafix::revise

@@ -138,6 +138,7 @@ FontResult RevisionRun::ReviseOne(size_t index, RunObserver& observer) {
     result.alreadyRevised = reviser.alreadyRevised;
     result.failure = reviser.failure;
     result.changed = reviser.changed;
+    result.fault = reviser.revisionFault;
     return result;
 }
 

@@ -16,6 +16,7 @@ struct FontResult {
     revise::RevisionStatus status = revise::kStatusOk;
     platform::FileFailure failure;  // what failed in the file steps, as the engine reports it
     revise::ChangedSinceSearch changed = revise::ChangedSinceSearch::No;
+    revise::RevisionFault fault = revise::RevisionFault::None;  // why a revision file was refused
     bool replacedAtRestart = false;  // the revised copy waits for the next restart
     // The installed font was replaced (or queued for the restart) before the
     // revision ended: true even when a stop turned the status into 6, so a

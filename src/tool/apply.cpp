@@ -1,4 +1,4 @@
-// kanafix-tool apply [-o OUT] [--json] [--progress] FONT REVISION
+// kanafix-tool apply [-o OUT] [--manifest FILE] [--json] [--progress] FONT REVISION
 //
 // Runs the engine's loading, record 13 read and assembly of one font with one
 // revision file and writes the revised font to OUT, atomically, without
@@ -9,8 +9,15 @@
 // concerns and the system's reason.
 // With --progress the engine's reports go to standard error. Ctrl-C asks the
 // engine to stop at its next report.
+//
+// With --manifest FILE, the manifest FILE and the signature beside it
+// (kanafix-manifest.sig in its folder) are checked as the catalogue checks a
+// host folder's (exit 22 when refused); REVISION must be listed there, and
+// it and the revised font are checked against their pins, as revise does.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,6 +29,7 @@
 #include "tool/commands.h"
 #include "tool/file_problem.h"
 #include "tool/json_report.h"
+#include "tool/host_trust.h"
 #include "tool/progress_printer.h"
 #include "tool/revision_fault_text.h"
 #include "tool/same_file.h"
@@ -36,6 +44,7 @@ struct ApplyOptions {
     std::vector<std::string> paths;  // FONT and REVISION
     std::string out;
     bool progress = false;
+    std::shared_ptr<const manifest::RevisionPins> pins;  // with --manifest
 };
 
 // What a failed revision comes to: the file it concerns and why.
@@ -43,6 +52,43 @@ struct ApplyFailure {
     std::string file;
     std::string reason;
 };
+// The pins of REVISION from the signed manifest `path`; false after a
+// message, with the exit code in `exitCode`.
+bool LoadPins(const std::string& path, const std::string& revision, Console& console,
+              std::shared_ptr<const manifest::RevisionPins>& pins, int& exitCode) {
+    std::vector<uint8_t> text;
+    std::vector<uint8_t> signature;
+    const std::string signaturePath = platform::JoinPath(platform::FolderOf(path), manifest::kSignatureFileName);
+    manifest::HostTrust trust;
+    if (platform::Files().ReadWholeFile(path, text, manifest::kLargestManifest) != platform::FileStatus::Ok) {
+        trust.refusal = manifest::HostRefusal::ManifestUnreadable;
+        trust.file = path;
+    } else if (platform::Files().ReadWholeFile(signaturePath, signature, manifest::kLargestSignature) !=
+               platform::FileStatus::Ok) {
+        trust.refusal = platform::Files().FileExists(signaturePath) ? manifest::HostRefusal::SignatureUnreadable
+                                                                    : manifest::HostRefusal::SignatureMissing;
+        trust.file = signaturePath;
+    } else {
+        trust = manifest::CheckSignedManifest(text, signature);
+        trust.file = trust.refusal == manifest::HostRefusal::SignatureMalformed ? signaturePath : path;
+    }
+    if (trust.status != manifest::HostStatus::Verified) {
+        PrintError(console, "apply",
+                   Format(console.Text(ToolText::HostRefused), PrintableText(trust.file).c_str(),
+                          HostRefusalText(console, trust).c_str()));
+        exitCode = kExitHostRefused;
+        return false;
+    }
+    pins = trust.manifest->Find(platform::FileNameOf(revision));
+    if (!pins) {
+        PrintError(console, "apply",
+                   Format(console.Text(ToolText::RevisionFileLeftOut), PrintableText(revision).c_str(),
+                          console.Text(ToolText::FileNotListed)));
+        exitCode = revise::kStatusRevisionUnreadable;
+        return false;
+    }
+    return true;
+}
 
 // The outcome of a status in plain words.
 const char* StatusText(const Console& console, revise::RevisionStatus status) {
@@ -94,7 +140,7 @@ revise::RevisionStatus Apply(const ApplyOptions& options, ProgressPrinter* print
     revise::FontReviser reviser;
     const revise::ProgressReporter progress(font, OnProgress, context, 1, 0);
     revise::PathFontSource source(font);
-    const revise::RevisionStatus status = reviser.MakeRevisedFont(source, {revision}, nullptr, progress);
+    const revise::RevisionStatus status = reviser.MakeRevisedFont(source, {revision, nullptr, options.pins.get()}, nullptr, progress);
     if (status != revise::kStatusOk) {
         // A stop at 90 leaves a complete image, but nothing is written.
         const bool revisionFault = status == revise::kStatusRevisionUnreadable ||
@@ -157,6 +203,12 @@ int RunApply(const ParsedArguments& args, Console& console) {
     for (const std::string& input : options.paths) {
         if (!toStandardOutput && SameFile(input, options.out)) {
             return UsageError(command, console, "'" + shownOut + "': " + console.Text(ToolText::OutputIsInput));
+        }
+    }
+    if (const std::optional<std::string> manifestPath = args.Value("manifest")) {
+        int exitCode = 0;
+        if (!LoadPins(*manifestPath, options.paths[1], console, options.pins, exitCode)) {
+            return exitCode;
         }
     }
     platform::Process().CatchInterrupt();

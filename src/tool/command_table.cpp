@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "manifest/host_check.h"
+#include "manifest/trusted_keys.h"
 #include "tool/commands.h"
 #include "tool/exit_codes.h"
 #include "tool/json_report.h"
@@ -63,7 +65,8 @@ std::vector<CommandSpec> MakeCommands() {
          "kanafix-tool probe " KANAFIX_HOST KANAFIX_SEP "N-QRZTorivane-Regular.krv",
          RunProbe},
         {"apply", "FONT REVISION", ToolText::ApplySummary,
-         {{"output", 'o', "OUT", ToolText::ApplyOutputOptionHelp}, kJsonOption, kProgressOption},
+         {{"output", 'o', "OUT", ToolText::ApplyOutputOptionHelp}, kJsonOption, kProgressOption,
+          {"manifest", 0, "FILE", ToolText::ManifestOptionHelp}},
          "kanafix-tool apply N-QRZTorivane-Regular.otf " KANAFIX_HOST KANAFIX_SEP "N-QRZTorivane-Regular.krv -o revised.otf",
          RunApply},
         {"search", "[ROOT]...", ToolText::SearchSummary,
@@ -91,6 +94,16 @@ std::vector<CommandSpec> MakeCommands() {
          {{"yes", 'y', nullptr, ToolText::RestoreYesOptionHelp}, kJsonOption, kQuietOption},
          KANAFIX_SUDO "kanafix-tool restore --yes " KANAFIX_BACKUPS,
          RunRestore},
+#ifndef _WIN32
+        {"seal", "HOSTDIR", ToolText::SealSummary,
+         {{"key", 0, "KEY.pem", ToolText::SealKeyOptionHelp},
+          {"fonts", 0, "DIR", ToolText::SealFontsOptionHelp}, kJsonOption},
+         "kanafix-tool seal --key vendor-key.pem --fonts revised " KANAFIX_HOST,
+         RunSeal},
+#endif
+        {"verify", "", ToolText::VerifySummary, {kHostOption, kJsonOption},
+         "kanafix-tool verify --host " KANAFIX_HOST,
+         RunVerify},
     };
 }
 
@@ -203,8 +216,26 @@ void PrintToolHelp(Console& console) {
     out.flush();
 }
 
+// The keys whose signature on a host folder this build takes.
+void PrintTrustedKeys(Console& console) {
+    console.out << console.Text(ToolText::TrustedKeysHeading);
+    for (const manifest::TrustedKey& key : manifest::TrustedKeys()) {
+        platform::Sha256Digest id{};
+        const bool known = manifest::KeyId(key.pem, id);
+        console.out << Format(console.Text(ToolText::TrustedKeyLine), std::string(key.name).c_str(),
+                              known ? manifest::DigestHex(id).c_str() : "?");
+    }
+    if (manifest::TrustsOnlySampleKey()) {
+        console.out << console.Text(ToolText::OnlySampleKeyTrusted);
+    }
+    if (manifest::SignedHostRequired()) {
+        console.out << console.Text(ToolText::SignedHostRequiredLine);
+    }
+}
+
 void PrintVersion(Console& console) {
     console.out << "kanafix-tool (Kanafix) " << kKanafixVersion << "\n";
+    PrintTrustedKeys(console);
     console.out.flush();
 }
 

@@ -43,5 +43,9 @@ int RunSearch(const ParsedArguments& args, Console& console);
 int RunRevise(const ParsedArguments& args, Console& console);
 int RunBuild(const ParsedArguments& args, Console& console);
 int RunRestore(const ParsedArguments& args, Console& console);
+#ifndef _WIN32
+int RunSeal(const ParsedArguments& args, Console& console);  // only the Linux build signs
+#endif
+int RunVerify(const ParsedArguments& args, Console& console);
 
 }  // namespace kanafix::tool

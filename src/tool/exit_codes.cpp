@@ -23,6 +23,7 @@ constexpr ExitCodeRow kRows[] = {
     {17, ToolText::ExitAnotherRun},
     {20, ToolText::ExitUnreadableCandidates},
     {21, ToolText::ExitSkippedFonts},
+    {22, ToolText::ExitHostRefused},
     {64, ToolText::ExitUsage},
 };
 

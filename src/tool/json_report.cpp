@@ -41,7 +41,7 @@ std::string FontText(const JsonFont& font) {
            ", \"revisedFontRevision\": " + Or(font.revisedFontRevision) + ", \"status\": " + JsonString(font.status) +
            ", \"code\": " + OrNumber(font.code) + ", \"failedStep\": " + Or(font.failedStep) +
            ", \"reason\": " + Or(font.reason) + ", \"patchedTables\": " + Or(font.patchedTables) +
-           ", \"verifies\": " + Or(font.verifies) + ", \"output\": " + Or(font.output) + "}";
+           ", \"verifies\": " + Or(font.verifies) + ", \"output\": " + Or(font.output) + ", \"verified\": " + Or(font.verified) + "}";
 }
 
 std::string RevisionFileText(const JsonRevisionFile& file) {
@@ -93,14 +93,16 @@ std::string List(const std::vector<Item>& items, Write write) {
 }  // namespace
 
 std::string JsonReport::Text(int exitCode, const Console& console) const {
-    std::string message = message_;
+    // A command that ended well has no message: warnings it gave on the
+    // way stay on standard error.
+    std::string message = exitCode == 0 ? "" : message_;
     if (message.empty() && exitCode != 0) {
         const char* meaning = ExitCodeMeaning(console, exitCode);
         message = meaning != nullptr ? meaning : "exit code " + std::to_string(exitCode);
     }
     const JsonCounts& c = counts;
     return "{\n  \"schemaVersion\": " + std::to_string(kJsonSchemaVersion) + ",\n  \"command\": " +
-           JsonString(command_) + ",\n  \"dryRun\": " + Or(dryRun) + ",\n  \"fonts\": " + List(fonts, FontText) +
+           JsonString(command_) + ",\n  \"dryRun\": " + Or(dryRun) + ",\n  \"verified\": " + Or(verified) + ",\n  \"fonts\": " + List(fonts, FontText) +
            ",\n  \"revisionFiles\": " + List(revisionFiles, RevisionFileText) +
            ",\n  \"notRead\": " + List(notRead, NotReadText) + ",\n  \"scope\": " + ScopeText(scope) +
            ",\n  \"excluded\": " + List(excluded, ExcludedText) + ",\n  \"skippedLinks\": " + TextList(skippedLinks) +

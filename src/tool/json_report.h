@@ -30,6 +30,9 @@ struct JsonFont {
     std::optional<std::vector<std::string>> patchedTables;
     std::optional<bool> verifies;
     std::optional<std::string> output;  // the file the revised font went to (apply)
+    // Its revision file is listed in the host folder's signed manifest and
+    // was checked against it (search and revise).
+    std::optional<bool> verified;
 };
 
 struct JsonRevisionFile {
@@ -79,6 +82,9 @@ public:
     explicit JsonReport(std::string command) : command_(std::move(command)) {}
 
     std::optional<bool> dryRun;
+    // The host folder carries a signed manifest that verified (search and
+    // revise).
+    std::optional<bool> verified;
     std::vector<JsonFont> fonts;
     std::vector<JsonRevisionFile> revisionFiles;
     std::vector<JsonNotRead> notRead;

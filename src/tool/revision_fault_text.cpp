@@ -43,6 +43,10 @@ const char* RevisionFaultText(const Console& console, revise::RevisionFault faul
             return console.Text(ToolText::FaultTableNamedTwice);
         case RevisionFault::OperationOutsideTable:
             return console.Text(ToolText::FaultOperationOutsideTable);
+        case RevisionFault::NotAsSigned:
+            return console.Text(ToolText::FaultNotAsSigned);
+        case RevisionFault::ResultNotAsSigned:
+            return console.Text(ToolText::FaultResultNotAsSigned);
     }
     return console.Text(ToolText::FaultUnusable);
 }

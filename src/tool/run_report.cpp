@@ -78,6 +78,7 @@ void RunReport::AddFound(const std::string& path, const catalog::RevisionEntry* 
     if (entry != nullptr) {
         font.fontName = entry->fontName;
         font.revisionPath = entry->revisionPath;
+        font.verified = entry->pins != nullptr;
     }
     found_.push_back(std::move(font));
 }
@@ -193,6 +194,10 @@ void RunReport::PrintFontDone(const FontLine& font) const {
     }
     if (font.previewed && !p.patchedTables.empty()) {
         err << console_.Text(ToolText::TablesPatched) << TableList(p.patchedTables) << "\n";
+    }
+    // A folder without a manifest was said to be unverified once, before the search.
+    if (font.verified && font.outcome == Outcome::Revised) {
+        err << console_.Text(ToolText::DryRunSigned);
     }
     if (font.outcome == Outcome::AlreadyRevised) {
         err << console_.Text(ToolText::DryRunAlreadyRevised);
@@ -310,6 +315,7 @@ std::string RunReport::OutcomeName(const FontLine& font) const {
 
 void RunReport::FillJson(JsonReport& report, const std::string& message) const {
     const bool search = command_ == "search";
+    report.verified = hostVerified_;
     if (!search) {
         report.dryRun = dryRun_;
     }
@@ -328,6 +334,9 @@ void RunReport::FillJson(JsonReport& report, const std::string& message) const {
                 entry.revisedFontRevision = p.revisedFontRevision;
             }
             entry.status = OutcomeName(font);
+            if (list == &found_) {
+                entry.verified = font.verified;
+            }
             const bool ran = list == &found_ && (font.outcome == Outcome::Revised ||
                                                  font.outcome == Outcome::ReplacedAtRestart ||
                                                  font.outcome == Outcome::Failed);

@@ -26,6 +26,9 @@ class RunReport {
 public:
     RunReport(Console& console, const UnattendedOptions& options, const char* command = "revise");
 
+    // Whether the host folder's signed manifest was verified (reported as
+    // "verified" in the JSON; each font says whether its revision is).
+    void SetHostVerified(bool verified) { hostVerified_ = verified; }
     // A found font, with the identity of the folder the search found it in.
     void AddFound(const std::string& path, const catalog::RevisionEntry* entry,
                   platform::FileIdentity folder = {});
@@ -101,6 +104,7 @@ private:
         bool backupFailed = false;
         std::string reason;      // for Unreadable, and with failedStep
         std::string failedStep;  // for Failed, when known
+        bool verified = false;   // its revision file is pinned by a signed manifest
     };
 
     void PrintFontDone(const FontLine& font) const;
@@ -134,6 +138,7 @@ private:
     std::vector<FontLine> found_;
     std::vector<FontLine> passedOver_;
     std::vector<NotRead> notRead_;
+    bool hostVerified_ = false;
 };
 
 }  // namespace kanafix::tool

@@ -16,6 +16,7 @@
 #include "tool/commands.h"
 #include "tool/empty_catalogue.h"
 #include "tool/file_problem.h"
+#include "tool/host_trust.h"
 #include "tool/passed_over.h"
 #include "tool/progress_printer.h"
 #include "tool/run_report.h"
@@ -49,6 +50,11 @@ int SearchAndPrint(run::RevisionRun& searchRun, const UnattendedOptions& options
         }
     }
     catalog::RevisionCatalog& catalog = searchRun.LoadCatalogue();
+    ReportHostTrust(catalog, kCommand, options.quiet, console);
+    report.SetHostVerified(catalog.hostTrust.status == manifest::HostStatus::Verified);
+    if (ReportRefusedHost(catalog, kCommand, console)) {
+        return report.Refused(kExitHostRefused);
+    }
     if (catalog.EntryCount() == 0) {
         ReportEmptyCatalogue(catalog, kCommand, console);
         return report.Refused(kExitNoRevisionFiles);

@@ -16,6 +16,8 @@
 #include "tool/backup_paths.h"
 #include "tool/commands.h"
 #include "tool/empty_catalogue.h"
+#include "tool/host_trust.h"
+#include "tool/revision_fault_text.h"
 #include "tool/file_problem.h"
 #include "tool/passed_over.h"
 #include "tool/progress_printer.h"
@@ -106,6 +108,11 @@ int ReportRefusal(run::Refusal refusal, const catalog::RevisionCatalog& catalogu
         case run::Refusal::NotStarted:  // the tool approves every start
         case run::Refusal::None:
         default:
+            // A host folder refused for its manifest has its own code.
+            if (ReportRefusedHost(catalogue, kCommand, console)) {
+                console.err << WizardText(console, 112) << "\n";
+                return kExitHostRefused;
+            }
             ReportNoRevisionFile(catalogue, console);
             return kExitNoRevisionFiles;
     }
@@ -152,6 +159,14 @@ public:
         if (result.passedOver) {
             report_.Skipped(index, ChangeReason(console_, result.changed, result.failure));
             return;
+        }
+        // A revision file or result that is not what the signed manifest
+        // pins: said with its reason (the closing statement is the wizard's).
+        if (result.fault == revise::RevisionFault::NotAsSigned ||
+            result.fault == revise::RevisionFault::ResultNotAsSigned) {
+            PrintError(console_, kCommand,
+                       "'" + PrintableText(search_.catalogue.FoundFontAt(index).path) + "': " +
+                           RevisionFaultText(console_, result.fault));
         }
         if (result.alreadyRevised) {
             report_.FoundAlreadyRevised(index);
@@ -247,6 +262,8 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
     RunReport report(console, options);
     ProgressPrinter printer(console, options.quiet);
     catalog::RevisionCatalog& catalogue = revisionRun.LoadCatalogue();
+    ReportHostTrust(catalogue, kCommand, options.quiet, console);
+    report.SetHostVerified(catalogue.hostTrust.status == manifest::HostStatus::Verified);
     SearchProgress search{console, printer, catalogue};
     ToolRunObserver observer(options, console, printer, search, report);
     const run::Refusal refusal = revisionRun.Prepare(observer);

@@ -274,6 +274,32 @@ TEST_F(WizardFlowTest, RevisesTheBundledSample) {
     }
 }
 
+// A signed host folder whose signature does not match its manifest gives no
+// revision file: the wizard says so as for an empty folder (112), and the
+// installed font stays as it was.
+TEST_F(WizardFlowTest, ATamperedSignedHostFolderShows112AndTouchesNoFont) {
+    const char* source = std::getenv("KANAFIX_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::filesystem::path samples = std::filesystem::path(source) / "samples";
+    const std::string name = "N-QRZTorivane-Regular";
+    for (const std::string& file : {name + ".krv", std::string("kanafix-manifest.txt"), std::string("kanafix-manifest.sig")}) {
+        std::filesystem::copy_file(samples / "host" / file, temp_.Join("app/host/" + file));
+    }
+    Bytes signature = testing::ReadFileBytes(temp_.Join("app/host/kanafix-manifest.sig"));
+    signature.at(20) ^= 0x01;
+    std::filesystem::remove(temp_.Join("app/host/kanafix-manifest.sig"));
+    temp_.Write("app/host/kanafix-manifest.sig", signature);
+    const Bytes original = testing::ReadFileBytes((samples / "installed" / (name + ".otf")).string());
+    const std::string font = temp_.Write("drive/usr/share/fonts/torivane/" + name + ".otf", original);
+
+    ModalScript script;
+    script.Press(IDD_START_DIALOG, 1);
+    script.Press(IDD_OK_DIALOG, 1);
+    EXPECT_EQ(RunWizard(script), (std::vector<int>{IDD_START_DIALOG, IDD_OK_DIALOG}));
+    EXPECT_EQ(script.Shown().back().TextOf(IDC_MESSAGE_EDIT), texts::LoadResourceString(IDS_NO_REVISION_FILE));
+    EXPECT_EQ(testing::ReadFileBytes(font), original);
+}
+
 TEST_F(WizardFlowTest, ASecondFontThatFailsShows114WithItsPath) {
     const InstalledFont a = AddFont("Torivane-Regular", "fonts/a", 1);
     const InstalledFont b = AddFont("Torivane-Bold", "fonts/b", 2);

@@ -76,7 +76,9 @@ TEST(CommandLine, VersionIsTheProjectVersion) {
     TempDir dir;
     const ToolResult result = RunTool(dir, {"--version"});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.out, std::string("kanafix-tool (Kanafix) ") + KANAFIX_PROJECT_VERSION + "\n");
+    // The first line; the trusted keys follow.
+    EXPECT_TRUE(result.out.starts_with(std::string("kanafix-tool (Kanafix) ") + KANAFIX_PROJECT_VERSION + "\n"))
+        << result.out;
     // After a command too, whatever else is given.
     for (const tool::CommandSpec& command : tool::Commands()) {
         const ToolResult after = RunTool(dir, {command.name, "--version"});

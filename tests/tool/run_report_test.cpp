@@ -54,7 +54,7 @@ TEST(RunReport, AFailedFontNamesItsStepAndReasonAndTheFontsLeftAsTheyWere) {
     EXPECT_NE(json.find("\"path\": \"/fonts/N-QRZb.otf\", \"fontName\": null, \"fontRevision\": null, "
                         "\"revisedFontRevision\": null, \"status\": \"failed\", \"code\": 2, "
                         "\"failedStep\": \"write the new font file\", \"reason\": \"No space left on device\", "
-                        "\"patchedTables\": null, \"verifies\": null, \"output\": null}"),
+                        "\"patchedTables\": null, \"verifies\": null, \"output\": null, \"verified\": false}"),
               std::string::npos)
         << json;
     EXPECT_NE(json.find("\"status\": \"untouched\""), std::string::npos) << json;

@@ -48,8 +48,11 @@ TEST_F(SearchCommandTest, PrintsTheFoundFontsOfTheRootsInOrder) {
     const ToolResult run = Run({"--host", temp.Join("host"), temp.Join("two"), temp.Join("one") + kSeparator});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, second + "\n" + first + "\n");
-    // The copy above the version limit is named, not listed.
-    EXPECT_EQ(run.err, "already revised: " + revised + " (Torivane, fontRevision 2.0)\n");
+    // The copy above the version limit is named, not listed; a host folder
+    // without a manifest is said once to be unverified.
+    const std::string unverified = "kanafix-tool: search: the host folder '" + temp.Join("host") + kSeparator +
+                                   "' has no signed manifest: its revision files are not verified\n";
+    EXPECT_EQ(run.err, unverified + "already revised: " + revised + " (Torivane, fontRevision 2.0)\n");
 
     const ToolResult progress =
         Run({"--progress", "--host", temp.Join("host"), temp.Join("two"), temp.Join("one")});
@@ -57,7 +60,7 @@ TEST_F(SearchCommandTest, PrintsTheFoundFontsOfTheRootsInOrder) {
     EXPECT_EQ(progress.out, run.out);
     // Off a terminal, a line for each folder reported, never one that calls
     // a folder a drive.
-    EXPECT_TRUE(progress.err.starts_with("searching: " + temp.Join("two") + kSeparator)) << progress.err;
+    EXPECT_TRUE(progress.err.starts_with(unverified + "searching: " + temp.Join("two") + kSeparator)) << progress.err;
     EXPECT_EQ(progress.err.find("ドライブ"), std::string::npos) << progress.err;
 }
 

@@ -1,0 +1,73 @@
+// Whether a host folder is signed, and by whom: its manifest is read and
+// parsed, its signature checked against the keys this build trusts. Then,
+// file by file, whether a revision file is the one the manifest lists.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "manifest/manifest.h"
+#include "manifest/trusted_keys.h"
+
+namespace kanafix::manifest {
+
+enum class HostStatus {
+    Unsigned,  // no manifest: the folder is used as it is, unverified
+    Verified,  // a manifest signed by a trusted key
+    Refused,   // no revision file of the folder may be used
+};
+
+enum class HostRefusal {
+    None,
+    ManifestRequired,    // no manifest, and this build requires one
+    ManifestUnreadable,  // cannot be read, or larger than kLargestManifest
+    ManifestMalformed,   // `fault` and `line` say where
+    SignatureMissing,
+    SignatureUnreadable,
+    SignatureMalformed,  // not a DER ECDSA signature
+    UnknownKey,          // the manifest names a key this build does not trust
+    BadSignature,        // the trusted key it names did not sign these bytes
+    CryptoUnavailable,   // the system's cryptography could not be used
+};
+
+struct HostTrust {
+    HostStatus status = HostStatus::Unsigned;
+    HostRefusal refusal = HostRefusal::None;
+    std::string file;  // the manifest or signature file concerned
+    ManifestFault fault = ManifestFault::None;
+    size_t line = 0;
+    const TrustedKey* key = nullptr;  // Verified: the key that signed
+    std::shared_ptr<const Manifest> manifest;  // Verified only
+};
+
+// Judges the host folder `folder` (ending with a separator).
+HostTrust CheckHostFolder(const std::string& folder);
+
+// Judges a manifest's bytes and its signature's: Verified, or Refused with
+// the refusal (the file names are left empty).
+HostTrust CheckSignedManifest(std::span<const uint8_t> manifest, std::span<const uint8_t> signature);
+
+// The identity of a public key as manifests name it: the SHA-256 of its DER
+// SubjectPublicKeyInfo. False when `key` is not a P-256 PEM public key.
+bool KeyId(std::string_view pem, platform::Sha256Digest& id);
+
+enum class FileVerdict {
+    Listed,          // the manifest lists it with this length, digest, name and limit
+    NotListed,
+    LengthDiffers,
+    DigestDiffers,
+    HeaderDiffers,   // its font name or version limit are not the listed ones
+    Unavailable,     // the system's hash could not be used
+};
+
+// Whether the revision file `name` with these bytes and this header is the
+// one `manifest` lists; `pins` is set for Listed.
+FileVerdict CheckRevisionFile(const Manifest& manifest, std::string_view name, std::span<const uint8_t> bytes,
+                              std::string_view fontName, uint32_t versionLimit,
+                              std::shared_ptr<const RevisionPins>& pins);
+
+}  // namespace kanafix::manifest

@@ -1,0 +1,290 @@
+// Reading and writing the manifest's text. The reader takes outside input:
+// every field is checked for its form and range before it is used, and
+// nothing is sized from the text beyond what it holds.
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <new>
+
+#include "manifest/manifest.h"
+
+namespace kanafix::manifest {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+int UpperHexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool ParseDigest(std::string_view text, platform::Sha256Digest& digest) {
+    if (text.size() != digest.size() * 2) {
+        return false;
+    }
+    for (size_t i = 0; i < digest.size(); ++i) {
+        const int high = HexValue(text[2 * i]);
+        const int low = HexValue(text[2 * i + 1]);
+        if (high < 0 || low < 0) {
+            return false;
+        }
+        digest[i] = static_cast<uint8_t>(high * 16 + low);
+    }
+    return true;
+}
+
+// A decimal number without sign or leading zeros, at most `largest`.
+bool ParseDecimal(std::string_view text, uint64_t largest, uint64_t& value) {
+    if (text.empty() || (text.size() > 1 && text[0] == '0') ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return false;
+    }
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value <= largest;
+}
+
+bool ParseHex32(std::string_view text, uint32_t& value) {
+    if (text.size() != 8) {
+        return false;
+    }
+    value = 0;
+    for (const char c : text) {
+        const int digit = HexValue(c);
+        if (digit < 0) {
+            return false;
+        }
+        value = value << 4 | static_cast<uint32_t>(digit);
+    }
+    return true;
+}
+
+// The line's fields, split at single spaces; empty fields make it malformed.
+bool SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
+    fields.clear();
+    size_t start = 0;
+    while (true) {
+        const size_t space = line.find(' ', start);
+        const std::string_view field = line.substr(start, space == std::string_view::npos ? line.npos : space - start);
+        if (field.empty()) {
+            return false;
+        }
+        fields.push_back(field);
+        if (space == std::string_view::npos) {
+            return true;
+        }
+        start = space + 1;
+    }
+}
+
+void AppendDecimal(std::string& out, uint64_t value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+bool TagLess(const TablePin& a, const TablePin& b) {
+    return std::memcmp(a.tag, b.tag, 4) < 0;
+}
+
+}  // namespace
+
+std::shared_ptr<const RevisionPins> Manifest::Find(std::string_view name) const {
+    for (const std::shared_ptr<const RevisionPins>& revision : revisions) {
+        if (revision->fileName == name) {
+            return revision;
+        }
+    }
+    return nullptr;
+}
+
+std::string DigestHex(const platform::Sha256Digest& digest) {
+    std::string text;
+    text.reserve(digest.size() * 2);
+    for (const uint8_t b : digest) {
+        text += kHexDigits[b >> 4];
+        text += kHexDigits[b & 15];
+    }
+    return text;
+}
+
+std::string EscapeName(std::string_view bytes) {
+    std::string text;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < '!' || b > '~' || b == '%') {
+            text += '%';
+            text += "0123456789ABCDEF"[b >> 4];
+            text += "0123456789ABCDEF"[b & 15];
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+bool UnescapeName(std::string_view text, std::string& bytes) {
+    bytes.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b != '%') {
+            // Bytes an escape must stand for are not taken as they are, so
+            // each name has one spelling.
+            if (b < '!' || b > '~') {
+                return false;
+            }
+            bytes += text[i];
+            continue;
+        }
+        if (text.size() - i < 3) {
+            return false;
+        }
+        const int high = UpperHexValue(text[i + 1]);
+        const int low = UpperHexValue(text[i + 2]);
+        if (high < 0 || low < 0) {
+            return false;
+        }
+        const auto decoded = static_cast<unsigned char>(high * 16 + low);
+        if (decoded >= '!' && decoded <= '~' && decoded != '%') {
+            return false;  // an escape of a byte written as itself
+        }
+        bytes += static_cast<char>(decoded);
+        i += 2;
+    }
+    return !bytes.empty();
+}
+
+ManifestFault ParseManifest(std::span<const uint8_t> text, Manifest& manifest, size_t& line) {
+    manifest = {};
+    line = 0;
+    const std::string_view all(reinterpret_cast<const char*>(text.data()), text.size());
+    if (all.find('\0') != std::string_view::npos || all.find('\r') != std::string_view::npos) {
+        line = static_cast<size_t>(std::count(all.begin(), all.begin() + std::min(all.find('\0'), all.find('\r')), '\n')) + 1;
+        return ManifestFault::NoLineEnd;
+    }
+    if (!all.empty() && all.back() != '\n') {
+        line = static_cast<size_t>(std::count(all.begin(), all.end(), '\n')) + 1;
+        return ManifestFault::NoLineEnd;
+    }
+    try {
+        std::vector<std::string_view> fields;
+        std::shared_ptr<RevisionPins> current;
+        enum class Expect { First, Key, Revision, Font, TableOrRevision } expect = Expect::First;
+        size_t start = 0;
+        while (start < all.size()) {
+            const size_t end = all.find('\n', start);
+            const std::string_view text_line = all.substr(start, end - start);
+            start = end + 1;
+            ++line;
+            if (expect == Expect::First) {
+                if (text_line != kFirstLine) {
+                    return ManifestFault::FirstLine;
+                }
+                expect = Expect::Key;
+                continue;
+            }
+            if (!SplitFields(text_line, fields)) {
+                return ManifestFault::BadField;
+            }
+            const std::string_view record = fields[0];
+            if (expect == Expect::Key) {
+                if (record != "key") {
+                    return ManifestFault::UnknownRecord;
+                }
+                if (fields.size() != 2 || !ParseDigest(fields[1], manifest.keyId)) {
+                    return ManifestFault::BadField;
+                }
+                expect = Expect::Revision;
+            } else if (record == "revision" && (expect == Expect::Revision || expect == Expect::TableOrRevision)) {
+                auto revision = std::make_shared<RevisionPins>();
+                uint64_t length = 0;
+                if (fields.size() != 4 || !UnescapeName(fields[1], revision->fileName) ||
+                    revision->fileName.size() > kLongestFileName ||
+                    revision->fileName.find('/') != std::string::npos ||
+                    revision->fileName.find('\\') != std::string::npos ||
+                    !ParseDecimal(fields[2], UINT64_MAX, length) || !ParseDigest(fields[3], revision->fileSha256)) {
+                    return ManifestFault::BadField;
+                }
+                revision->fileLength = length;
+                if (!manifest.revisions.empty() && !(manifest.revisions.back()->fileName < revision->fileName)) {
+                    return ManifestFault::OutOfOrder;
+                }
+                current = revision;
+                manifest.revisions.push_back(std::move(revision));
+                expect = Expect::Font;
+            } else if (record == "font" && expect == Expect::Font) {
+                uint64_t newLength = 0;
+                if (fields.size() != 4 || !UnescapeName(fields[1], current->fontName) ||
+                    current->fontName.size() > kLongestFontName ||
+                    current->fontName.find('\0') != std::string::npos ||
+                    !ParseHex32(fields[2], current->versionLimit) ||
+                    !ParseDecimal(fields[3], UINT32_MAX, newLength)) {
+                    return ManifestFault::BadField;
+                }
+                current->newFontLength = static_cast<uint32_t>(newLength);
+                expect = Expect::TableOrRevision;
+            } else if (record == "table" && expect == Expect::TableOrRevision) {
+                TablePin pin;
+                std::string tag;
+                uint64_t length = 0;
+                if (fields.size() != 4 || !UnescapeName(fields[1], tag) || tag.size() != 4 ||
+                    !ParseDecimal(fields[2], UINT32_MAX, length) || !ParseDigest(fields[3], pin.sha256)) {
+                    return ManifestFault::BadField;
+                }
+                std::memcpy(pin.tag, tag.data(), 4);
+                pin.length = static_cast<uint32_t>(length);
+                if (current->tables.size() >= kMostTables ||
+                    (!current->tables.empty() && !TagLess(current->tables.back(), pin))) {
+                    return ManifestFault::OutOfOrder;
+                }
+                current->tables.push_back(pin);
+            } else {
+                return ManifestFault::UnknownRecord;
+            }
+        }
+        // A manifest ends after a whole revision (or lists none).
+        if (expect == Expect::First || expect == Expect::Key || expect == Expect::Font) {
+            ++line;
+            return expect == Expect::First ? ManifestFault::FirstLine : ManifestFault::UnknownRecord;
+        }
+    } catch (const std::bad_alloc&) {
+        manifest = {};
+        return ManifestFault::NoMemory;
+    }
+    line = 0;
+    return ManifestFault::None;
+}
+
+std::string WriteManifest(const Manifest& manifest) {
+    std::vector<std::shared_ptr<const RevisionPins>> revisions = manifest.revisions;
+    std::sort(revisions.begin(), revisions.end(),
+              [](const auto& a, const auto& b) { return a->fileName < b->fileName; });
+    std::string text = std::string(kFirstLine) + "\nkey " + DigestHex(manifest.keyId) + "\n";
+    for (const std::shared_ptr<const RevisionPins>& revision : revisions) {
+        text += "revision " + EscapeName(revision->fileName) + " ";
+        AppendDecimal(text, revision->fileLength);
+        text += " " + DigestHex(revision->fileSha256) + "\nfont " + EscapeName(revision->fontName) + " ";
+        for (int shift = 28; shift >= 0; shift -= 4) {
+            text += kHexDigits[(revision->versionLimit >> shift) & 15];
+        }
+        text += " ";
+        AppendDecimal(text, revision->newFontLength);
+        text += "\n";
+        std::vector<TablePin> tables = revision->tables;
+        std::sort(tables.begin(), tables.end(), TagLess);
+        for (const TablePin& table : tables) {
+            text += "table " + EscapeName(std::string_view(reinterpret_cast<const char*>(table.tag), 4)) + " ";
+            AppendDecimal(text, table.length);
+            text += " " + DigestHex(table.sha256) + "\n";
+        }
+    }
+    return text;
+}
+
+}  // namespace kanafix::manifest

@@ -1,0 +1,78 @@
+#include "tool/host_trust.h"
+
+#include "platform/paths.h"
+#include "tool/commands.h"
+#include "tool/text_format.h"
+
+namespace kanafix::tool {
+
+std::string HostRefusalText(const Console& console, const manifest::HostTrust& trust) {
+    using manifest::HostRefusal;
+    switch (trust.refusal) {
+        case HostRefusal::None:
+            break;
+        case HostRefusal::ManifestRequired:
+            return console.Text(ToolText::HostManifestRequired);
+        case HostRefusal::ManifestUnreadable:
+            return console.Text(ToolText::HostManifestUnreadable);
+        case HostRefusal::ManifestMalformed:
+            return Format(console.Text(ToolText::HostManifestMalformed), trust.line);
+        case HostRefusal::SignatureMissing:
+            return console.Text(ToolText::HostSignatureMissing);
+        case HostRefusal::SignatureUnreadable:
+            return console.Text(ToolText::HostSignatureUnreadable);
+        case HostRefusal::SignatureMalformed:
+            return console.Text(ToolText::HostSignatureMalformed);
+        case HostRefusal::UnknownKey:
+            return console.Text(ToolText::HostUnknownKey);
+        case HostRefusal::BadSignature:
+            return console.Text(ToolText::HostBadSignature);
+        case HostRefusal::CryptoUnavailable:
+            return console.Text(ToolText::HostCryptoUnavailable);
+    }
+    return {};
+}
+
+const char* FileVerdictText(const Console& console, manifest::FileVerdict verdict) {
+    using manifest::FileVerdict;
+    switch (verdict) {
+        case FileVerdict::Listed:
+            return console.Text(ToolText::VerifyFileGood);
+        case FileVerdict::NotListed:
+            return console.Text(ToolText::FileNotListed);
+        case FileVerdict::LengthDiffers:
+            return console.Text(ToolText::FileLengthDiffers);
+        case FileVerdict::DigestDiffers:
+            return console.Text(ToolText::FileDigestDiffers);
+        case FileVerdict::HeaderDiffers:
+            return console.Text(ToolText::FileHeaderDiffers);
+        case FileVerdict::Unavailable:
+            break;
+    }
+    return console.Text(ToolText::FileHashUnavailable);
+}
+
+bool ReportRefusedHost(const catalog::RevisionCatalog& catalogue, const char* command, Console& console) {
+    const manifest::HostTrust& trust = catalogue.hostTrust;
+    if (trust.status != manifest::HostStatus::Refused) {
+        return false;
+    }
+    PrintError(console, command,
+               Format(console.Text(ToolText::HostRefused), PrintableText(trust.file).c_str(),
+                      HostRefusalText(console, trust).c_str()));
+    return true;
+}
+
+void ReportHostTrust(const catalog::RevisionCatalog& catalogue, const char* command, bool quiet, Console& console) {
+    for (const catalog::RevisionCatalog::UnverifiedRevisionFile& file : catalogue.unverifiedRevisionFiles) {
+        PrintError(console, command,
+                   Format(console.Text(ToolText::RevisionFileLeftOut), PrintableText(file.path).c_str(),
+                          FileVerdictText(console, file.why)));
+    }
+    if (catalogue.hostTrust.status == manifest::HostStatus::Unsigned && !quiet && !catalogue.HostFolder().empty()) {
+        PrintError(console, command,
+                   Format(console.Text(ToolText::HostNotVerified), PrintableText(catalogue.HostFolder()).c_str()));
+    }
+}
+
+}  // namespace kanafix::tool

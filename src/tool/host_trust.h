@@ -1,0 +1,33 @@
+// What the tool says about the host folder's signed manifest: why a folder
+// is refused, why a revision file of a signed folder was left out, and the
+// one notice that a folder without a manifest is not verified.
+#pragma once
+
+#include <string>
+
+#include "catalog/revision_catalog.h"
+#include "manifest/host_check.h"
+#include "tool/console.h"
+
+namespace kanafix::tool {
+
+// The host folder's manifest or signature was refused (or a build that
+// requires one found none): no revision file of it is used.
+constexpr int kExitHostRefused = 22;
+// verify: the folder is signed, but a revision file is not as the manifest
+// lists it (not listed, changed or missing).
+constexpr int kExitRevisionNotAsSigned = 23;
+
+// Why the folder was refused, as one clause.
+std::string HostRefusalText(const Console& console, const manifest::HostTrust& trust);
+// Why a revision file was left out, as one clause.
+const char* FileVerdictText(const Console& console, manifest::FileVerdict verdict);
+
+// When the catalogue's host folder was refused: its error line, and true.
+bool ReportRefusedHost(const catalog::RevisionCatalog& catalogue, const char* command, Console& console);
+// The revision files of a signed folder that were left out, one error line
+// each, and for a folder without a manifest the one notice that its files
+// are not verified (left out when `quiet`).
+void ReportHostTrust(const catalog::RevisionCatalog& catalogue, const char* command, bool quiet, Console& console);
+
+}  // namespace kanafix::tool

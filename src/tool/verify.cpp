@@ -1,0 +1,101 @@
+// kanafix-tool verify [--host DIR]
+//
+// Checks a host folder offline, as the catalogue does before it takes a
+// revision file: the manifest and its signature against the keys this build
+// trusts, then each revision file against the manifest. Prints who signed
+// the folder and a line per revision file; touches no font. Exits 0 when the
+// folder is signed and every listed file is there as listed, 22 when the
+// folder is refused (or has no manifest), 23 when a revision file is not as
+// the manifest lists it.
+#include <algorithm>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "catalog/revision_catalog.h"
+#include "platform/paths.h"
+#include "tool/commands.h"
+#include "tool/host_trust.h"
+#include "tool/passed_over.h"
+#include "tool/text_format.h"
+
+namespace kanafix::tool {
+namespace {
+
+constexpr char kCommand[] = "verify";
+
+// Releases the process-wide catalogue when the command ends.
+struct CatalogueRelease {
+    ~CatalogueRelease() { catalog::RevisionCatalog::Release(); }
+};
+
+}  // namespace
+
+int RunVerify(const ParsedArguments& args, Console& console) {
+    const CommandSpec& command = CommandNamed(kCommand);
+    const std::optional<std::string> host = args.Value("host");
+    if (host && host->empty()) {
+        return UsageError(command, console, console.Text(ToolText::HostNeedsFolder));
+    }
+    if (!args.operands.empty()) {
+        return UsageError(command, console, console.Text(ToolText::GiveOneHostFolder));
+    }
+    const CatalogueRelease release;
+    const catalog::RevisionCatalog& catalogue =
+        host ? catalog::RevisionCatalog::InstanceForHost(*host) : catalog::RevisionCatalog::Instance();
+    const manifest::HostTrust& trust = catalogue.hostTrust;
+    if (ReportRefusedHost(catalogue, kCommand, console)) {
+        return kExitHostRefused;
+    }
+    if (trust.status == manifest::HostStatus::Unsigned) {
+        PrintError(console, kCommand,
+                   Format(console.Text(ToolText::HostNotSigned), PrintableText(catalogue.HostFolder()).c_str(),
+                          manifest::kManifestFileName));
+        return kExitHostRefused;
+    }
+
+    std::ostream& out = console.out;
+    out << Format(console.Text(ToolText::VerifyFolderSigned), PrintableText(trust.file).c_str(),
+                  std::string(trust.key->name).c_str());
+    // A line per revision file of the folder, then per listed file it lacks.
+    size_t verified = 0;
+    std::vector<std::string> seen;
+    for (const auto& entry : catalogue.entries) {
+        const std::string name = platform::FileNameOf(entry->revisionPath);
+        out << Format(console.Text(ToolText::VerifyFileLine), PrintableText(name).c_str(),
+                      console.Text(ToolText::VerifyFileGood));
+        seen.push_back(name);
+        ++verified;
+    }
+    bool allGood = true;
+    for (const auto& file : catalogue.unverifiedRevisionFiles) {
+        const std::string name = platform::FileNameOf(file.path);
+        out << Format(console.Text(ToolText::VerifyFileLine), PrintableText(name).c_str(),
+                      FileVerdictText(console, file.why));
+        seen.push_back(name);
+        allGood = false;
+    }
+    for (const auto& file : catalogue.refusedRevisionFiles) {
+        const std::string name = platform::FileNameOf(file.path);
+        out << Format(console.Text(ToolText::VerifyFileLine), PrintableText(name).c_str(),
+                      RevisionFileRefusal(console, file).c_str());
+        seen.push_back(name);
+        allGood = false;
+    }
+    for (const auto& listed : trust.manifest->revisions) {
+        if (std::find(seen.begin(), seen.end(), listed->fileName) == seen.end()) {
+            out << Format(console.Text(ToolText::VerifyFileLine), PrintableText(listed->fileName).c_str(),
+                          console.Text(ToolText::FileMissing));
+            allGood = false;
+        }
+    }
+    if (allGood) {
+        out << Format(console.Text(ToolText::VerifyAllGood), verified);
+    } else {
+        out << Format(console.Text(ToolText::VerifySomeBad), verified, trust.manifest->revisions.size());
+    }
+    out.flush();
+    return allGood ? 0 : kExitRevisionNotAsSigned;
+}
+
+}  // namespace kanafix::tool
