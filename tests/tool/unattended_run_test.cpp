@@ -220,7 +220,11 @@ TEST(UnattendedRun, AFailedFileStepIsNamedWithTheSystemsReason) {
 
 // The "status" of the font object whose path is `path` in a run's JSON.
 std::string JsonStatusOf(const std::string& json, const std::string& path) {
-    const size_t at = json.find("\"path\": \"" + path + "\"");
+    std::string escaped;
+    for (const char c : path) {
+        escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    }
+    const size_t at = json.find("\"path\": \"" + escaped + "\"");
     if (at == std::string::npos) {
         return "";
     }
