@@ -95,8 +95,13 @@ TEST_F(FleetRunTest, AFontWhoseRevisionIsInPlaceIsNotRewritten) {
         EXPECT_TRUE(ReadFileBytes(font) == revised);
         EXPECT_EQ(std::filesystem::last_write_time(PathFromText(font)), marked);
 
-        const ToolResult text = Run("revise", {dryRun ? "-n" : "--yes"});
+        const std::string backups = temp.MakeFolder(dryRun ? "backups-dry" : "backups");
+        const ToolResult text = Run("revise", {dryRun ? "-n" : "--yes", "--backup", backups});
         EXPECT_EQ(text.exitCode, 0) << text.err;
+        // Nothing replaced, so nothing kept.
+        for (const auto& kept : std::filesystem::recursive_directory_iterator(PathFromText(backups))) {
+            EXPECT_FALSE(kept.is_regular_file() && kept.path().extension() == ".kanafix-backup") << kept.path();
+        }
         if (dryRun) {
             EXPECT_TRUE(Contains(text.err, "already revised: the revised font equals the installed font"))
                 << text.err;
