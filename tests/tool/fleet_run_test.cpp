@@ -7,11 +7,13 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
 #include "revise/engine_fixture.h"
 #include "support/font_builder.h"
 #include "support/temp_dir.h"
@@ -19,6 +21,12 @@
 
 namespace kanafix::testing {
 namespace {
+
+// A path written with '/' in the system's own form.
+std::string Native(std::string path) {
+    std::replace(path.begin(), path.end(), '/', platform::PathSeparator());
+    return path;
+}
 
 class FleetRunTest : public ::testing::Test {
 protected:
@@ -73,8 +81,9 @@ TEST_F(FleetRunTest, AFontWhoseRevisionIsInPlaceIsNotRewritten) {
     const Bytes revised = ReadFileBytes(font);
     ASSERT_TRUE(revised == pair.expected);
     // A time of its own, which a rewrite would replace with the fixed one.
-    const auto marked = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
-    std::filesystem::last_write_time(PathFromText(font), marked);
+    std::filesystem::last_write_time(PathFromText(font),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    const auto marked = std::filesystem::last_write_time(PathFromText(font));  // as the file system keeps it
 
     for (const bool dryRun : {true, false}) {
         SCOPED_TRACE(dryRun ? "dry run" : "run");
@@ -86,8 +95,13 @@ TEST_F(FleetRunTest, AFontWhoseRevisionIsInPlaceIsNotRewritten) {
         EXPECT_TRUE(ReadFileBytes(font) == revised);
         EXPECT_EQ(std::filesystem::last_write_time(PathFromText(font)), marked);
 
-        const ToolResult text = Run("revise", {dryRun ? "-n" : "--yes"});
+        const std::string backups = temp.MakeFolder(dryRun ? "backups-dry" : "backups");
+        const ToolResult text = Run("revise", {dryRun ? "-n" : "--yes", "--backup", backups});
         EXPECT_EQ(text.exitCode, 0) << text.err;
+        // Nothing replaced, so nothing kept.
+        for (const auto& kept : std::filesystem::recursive_directory_iterator(PathFromText(backups))) {
+            EXPECT_FALSE(kept.is_regular_file() && kept.path().extension() == ".kanafix-backup") << kept.path();
+        }
         if (dryRun) {
             EXPECT_TRUE(Contains(text.err, "already revised: the revised font equals the installed font"))
                 << text.err;
@@ -116,7 +130,7 @@ TEST_F(FleetRunTest, ExcludedFoldersAreNeitherSearchedNorRevisedAndTheDryRunSays
     args.push_back("--verbose");
     const ToolResult verbose = Run("search", args);
     EXPECT_EQ(verbose.out, kept + "\n");
-    EXPECT_TRUE(Contains(verbose.err, "left out: " + fonts + "app/node_modules/ (--exclude 'node_modules')"))
+    EXPECT_TRUE(Contains(verbose.err, "left out: " + fonts + Native("app/node_modules/") + " (--exclude 'node_modules')"))
         << verbose.err;
 
     args = exclude;
@@ -124,7 +138,7 @@ TEST_F(FleetRunTest, ExcludedFoldersAreNeitherSearchedNorRevisedAndTheDryRunSays
     const ToolResult dry = Run("revise", args);
     EXPECT_EQ(dry.exitCode, 0) << dry.err;
     EXPECT_TRUE(Contains(dry.err, "leaving out folders matching 'node_modules', 'src/test*'")) << dry.err;
-    EXPECT_TRUE(Contains(dry.err, "left out: " + fonts + "src/tests/ (--exclude 'src/test*')")) << dry.err;
+    EXPECT_TRUE(Contains(dry.err, "left out: " + fonts + Native("src/tests/") + " (--exclude 'src/test*')")) << dry.err;
     EXPECT_TRUE(Contains(dry.err, "Dry run: 1 would be revised")) << dry.err;
 
     args = exclude;

@@ -220,7 +220,11 @@ TEST(UnattendedRun, AFailedFileStepIsNamedWithTheSystemsReason) {
 
 // The "status" of the font object whose path is `path` in a run's JSON.
 std::string JsonStatusOf(const std::string& json, const std::string& path) {
-    const size_t at = json.find("\"path\": \"" + path + "\"");
+    std::string escaped;
+    for (const char c : path) {
+        escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    }
+    const size_t at = json.find("\"path\": \"" + escaped + "\"");
     if (at == std::string::npos) {
         return "";
     }
@@ -293,7 +297,11 @@ TEST(UnattendedRun, InterruptAtAnyPointLeavesNothingHalfWrittenAndReportsWhatIsO
             const size_t revisedCount = (revised[0] ? 1 : 0) + (revised[1] ? 1 : 0);
             EXPECT_TRUE(Contains(err, "結果: 改訂 " + std::to_string(revisedCount) + "、")) << where << "\n" << err;
             // Programs see revised fonts only after a restart or a new font cache.
-            EXPECT_EQ(Contains(err, "fc-cache"), revisedCount > 0) << where << "\n" << err;
+#ifdef _WIN32
+            EXPECT_EQ(Contains(err, "システムを再起動してください"), revisedCount > 0) << where << "\n" << err;
+#else
+            EXPECT_EQ(Contains(err, "fc-cache -f"), revisedCount > 0) << where << "\n" << err;
+#endif
             if (status == 6) {
                 EXPECT_TRUE(Contains(err, "フォントの改訂を中止しました。"));
                 EXPECT_FALSE(revised[1] && !revised[0]) << "fonts are revised in order";
