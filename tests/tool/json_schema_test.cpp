@@ -127,6 +127,7 @@ TEST_F(JsonSchemaTest, EveryCommandsOutputHoldsTheSchema) {
         {{"restore", "-y", empty}, 2, "d['fonts'] == []"},
         {{"build", "-o", output.Join("N-QRZabc.bin"), font, vendor}, 0, "d['revisionFiles'][0]['status'] == 'built'"},
         {{"build", "-o", output.Join("N-QRZbad.bin"), font, temp.Join("none.otf")}, 1, "d['revisionFiles'] == []"},
+        {{"verify", "--host", host}, 22, "'no manifest' in d['result']['message']"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
