@@ -52,6 +52,18 @@ void RevisionCatalog::BeginSearch() {
     walkedFolders_.clear();
     passedOver.clear();
     unsearchedFolders.clear();
+    excludedFolders.clear();
+    skippedLinks.clear();
+    rootsGiven_ = false;
+    fixedDriveRoots_.clear();
+}
+
+bool RevisionCatalog::Excluded(const std::string& path) {
+    const std::string* pattern = ExcludingPattern(scope.excludePatterns, path);
+    if (pattern != nullptr && recordPassedOver) {
+        excludedFolders.push_back({path, *pattern});
+    }
+    return pattern != nullptr;
 }
 
 void RevisionCatalog::SearchInstalledFonts(SearchCallback callback, void* context) {
@@ -64,9 +76,21 @@ void RevisionCatalog::SearchInstalledFonts(SearchCallback callback, void* contex
 void RevisionCatalog::SearchInstalledFonts(const std::vector<platform::Drive>& roots, SearchCallback callback,
                                            void* context) {
     BeginSearch();
+    rootsGiven_ = true;
+    if (!scope.oneFileSystem) {
+        // A walk from a given root may enter the fixed drives mounted below it.
+        if (std::optional<std::vector<platform::Drive>> drives = platform::Machine().ListDrives()) {
+            for (const platform::Drive& drive : *drives) {
+                if (drive.type == platform::DriveType::Fixed) {
+                    fixedDriveRoots_.insert(platform::WithTrailingSeparator(drive.root));
+                }
+            }
+        }
+    }
     if (ListDrives(roots, callback, context) != 0) {
         SearchFixedDrives(callback, context);
     }
+    rootsGiven_ = false;
 }
 
 int RevisionCatalog::ListDrives(SearchCallback callback, void* context) {
@@ -111,6 +135,9 @@ int RevisionCatalog::SearchFolder(const std::string& folder, SearchCallback call
     // Opened without following a link anywhere on its path; below it the walk
     // goes folder by folder through descriptors, never by path again.
     std::string path = platform::WithTrailingSeparator(folder);
+    if (Excluded(path)) {
+        return 1;
+    }
     platform::FileFailure failure;
     std::unique_ptr<platform::OpenFolder> open = platform::Files().OpenFolderNoLinks(folder, &failure);
     if (!open) {
@@ -120,6 +147,33 @@ int RevisionCatalog::SearchFolder(const std::string& folder, SearchCallback call
     // The walk stays on the file system the folder itself lies on.
     const uint64_t device = open->Identity().device;
     return WalkFolder(*open, path, device, 0, callback, context);
+}
+
+bool RevisionCatalog::EntersMount(const std::string& path) {
+    if (!rootsGiven_) {
+        return false;
+    }
+    const std::string folder = platform::WithTrailingSeparator(path);
+    if (scope.oneFileSystem) {
+        // Told in the dry run: the option kept it out.
+        if (recordPassedOver &&
+            (excludedFolders.empty() || excludedFolders.back().path != folder || !excludedFolders.back().pattern.empty())) {
+            excludedFolders.push_back({folder, ""});
+        }
+        return false;
+    }
+    return fixedDriveRoots_.count(folder) != 0;
+}
+
+bool RevisionCatalog::NamesCandidate(const std::string& name) const {
+    // The test of a candidate file's name: it ends with an entry's target.
+    for (const auto& entry : entries) {
+        const size_t length = std::strlen(entry->targetFileName);
+        if (length <= name.size() && name.compare(name.size() - length, length, entry->targetFileName) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void RevisionCatalog::RecordUnsearched(const std::string& path, bool tooDeep,
@@ -151,14 +205,20 @@ int RevisionCatalog::WalkFolder(platform::OpenFolder& folder, std::string& path,
                     continue;
                 }
                 // A folder on another file system is a mount point: its own
-                // drive, or none.
+                // drive, or none (below a given root, a fixed drive is
+                // entered unless the walk keeps to one file system).
                 if (entry.device != 0 && entry.device != device) {
-                    continue;
+                    if (!EntersMount(path + entry.name)) {
+                        continue;
+                    }
                 }
                 items.push_back({std::move(entry.name), true});
             } else if (entry.type == platform::EntryType::File &&
                        HasFilePrefix(entry.name.data(), entry.name.size())) {
                 items.push_back({std::move(entry.name), false});
+            } else if (entry.type == platform::EntryType::Link && recordPassedOver &&
+                       HasFilePrefix(entry.name.data(), entry.name.size()) && NamesCandidate(entry.name)) {
+                skippedLinks.push_back(path + entry.name);
             }
             // Symbolic links and special files are neither followed nor tested.
         }
@@ -169,18 +229,27 @@ int RevisionCatalog::WalkFolder(platform::OpenFolder& folder, std::string& path,
         path += item.name;
         if (item.isFolder) {
             path += platform::kPathSeparator;
+            if (Excluded(path)) {
+                path.resize(pathLength);
+                continue;
+            }
             // A folder swapped for a link since the listing is not opened; one
-            // that turns out to lie on another file system is left alone.
+            // that turns out to lie on another file system is left alone
+            // unless it is a fixed drive the walk may enter.
             const bool tooDeep = level + 1 > kDeepestFolderLevel;
             std::unique_ptr<platform::OpenFolder> sub = tooDeep ? nullptr : folder.OpenSubfolder(item.name);
             if (!sub) {
                 RecordUnsearched(path, tooDeep, {});
             }
+            uint64_t subDevice = device;
             if (sub && sub->Identity().device != device) {
-                path.resize(pathLength);
-                continue;
+                if (!EntersMount(path)) {
+                    path.resize(pathLength);
+                    continue;
+                }
+                subDevice = sub->Identity().device;
             }
-            if (sub && WalkFolder(*sub, path, device, level + 1, callback, context) == 0) {
+            if (sub && WalkFolder(*sub, path, subDevice, level + 1, callback, context) == 0) {
                 return 0;
             }
             ++g_completedFolders;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalog/search_event.h"
+#include "catalog/search_scope.h"
 #include "manifest/host_check.h"
 #include "platform/platform.h"
 #include "revise/revision_target.h"
@@ -184,6 +185,21 @@ public:
     std::vector<PassedOver> passedOver;
     std::vector<UnsearchedFolder> unsearchedFolders;
 
+    // What a search leaves out (see search_scope.h); set before the search.
+    // The wizard's search takes none.
+    SearchScope scope;
+    // Folders the scope left out: matched by `pattern`, or (pattern empty)
+    // a file system mounted below a root that --one-file-system kept out.
+    // Kept with `recordPassedOver`.
+    struct ExcludedFolder {
+        std::string path;
+        std::string pattern;
+    };
+    std::vector<ExcludedFolder> excludedFolders;
+    // Symbolic links whose name is a candidate's: never followed nor tested.
+    // Kept with `recordPassedOver`.
+    std::vector<std::string> skippedLinks;
+
 private:
     // Whether the revision file `name` of a signed folder is the one its
     // manifest lists; true with its pins, else recorded as left out.
@@ -206,6 +222,18 @@ private:
     // mount shows a folder a second time under another path; it is walked
     // once, so its fonts are found (and revised) once.
     std::set<std::pair<uint64_t, uint64_t>> walkedFolders_;
+    // Set while a search over given roots runs, with the roots of the
+    // machine's fixed drives that a walk may enter below a root.
+    bool rootsGiven_ = false;
+    std::set<std::string> fixedDriveRoots_;
+    // True when the scope keeps the folder at `path` out (recorded).
+    bool Excluded(const std::string& path);
+    // True when a walk from a given root enters the folder at `path`, which
+    // lies on another file system: a fixed drive of the machine, unless the
+    // scope keeps to one file system (then the folder is recorded as left out).
+    bool EntersMount(const std::string& path);
+    // True when `name` is the target file name of an entry.
+    bool NamesCandidate(const std::string& name) const;
 };
 
 }  // namespace kanafix::catalog

@@ -59,6 +59,14 @@ public:
     virtual FileAttributes Attributes() const { return {}; }
     // Lists the folder from its start; null when it cannot be listed.
     virtual std::unique_ptr<FolderListing> List() = 0;
+    // Whether this program may make files in the folder (its rights and a
+    // file system mounted for writing), asked before a run that will write
+    // there; false with `failure` filled when it may not. Where the system
+    // keeps rights in access lists the write itself tells: true.
+    virtual bool MayCreateFiles(FileFailure* failure = nullptr) {
+        (void)failure;
+        return true;
+    }
     // Opens the sub-folder `name`; null when it is missing, a link or no folder.
     virtual std::unique_ptr<OpenFolder> OpenSubfolder(const std::string& name) = 0;
     // Opens the regular file `name` for reading: never through a link, never

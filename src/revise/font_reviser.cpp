@@ -1,5 +1,7 @@
 #include "revise/font_reviser.h"
 
+#include <algorithm>
+
 #include "otf/byte_order.h"
 #include "otf/limits.h"
 #include "revise/serial_strings.h"
@@ -58,6 +60,16 @@ RevisionStatus FontReviser::AdjustChecksum(const otf::SfntHeader& /*header: the 
     const RevisionStatus status = revise::AdjustChecksum(image, progress, imageWordSum_);
     writtenSum = imageWordSum_ - otf::FinalPartialWord(image.data(), image.size());
     return status;
+}
+
+bool FontReviser::LeaveUnchangedFont() {
+    alreadyRevised = newImage.size() != 0 && newImage.size() == installedImage.size() &&
+                     std::equal(newImage.data(), newImage.data() + newImage.size(), installedImage.data());
+    if (alreadyRevised) {
+        ReleaseInstalledFont();
+        newImage.Release();
+    }
+    return alreadyRevised;
 }
 
 int FontReviser::VerifyWrittenFont(const std::string& path, uint32_t expected) {

@@ -87,6 +87,13 @@ public:
     RevisionFault revisionFault = RevisionFault::None;
     ChangedSinceSearch changed = ChangedSinceSearch::No;
     bool replacedAtRestart = false;
+    // The installed font was replaced (or its replacement queued for the
+    // restart) during the last revision: what is on disk, even when a stop
+    // requested after that turned the status into 6.
+    bool replaced = false;
+    // The revised font came out byte for byte as the installed font (the
+    // revision is already in place): nothing was written, status 0.
+    bool alreadyRevised = false;
     // When set, ReviseFont hands it the installed font once the revised font
     // is made, just before it is put in place: the copy is always of the
     // very file that is replaced.
@@ -168,6 +175,11 @@ public:
     // Releases the installed font and hands newImage to `sink`, then
     // releases it too. 0, or 2 with `failure` filled.
     platform::FileStatus PutRevisedFont(RevisedFontSink& sink);
+    // Called once the revised font is made, before anything is kept or
+    // written: when it equals the installed font byte for byte, sets
+    // alreadyRevised, releases both images and returns true (the font is
+    // not rewritten, so a revision that does not settle does no harm).
+    bool LeaveUnchangedFont();
 
 private:
     // Releases the installed image together with the table records that

@@ -71,6 +71,8 @@ RevisionStatus FontReviser::ReviseFont(const RevisionTarget& target, ProgressCal
     failure = {};
     changed = ChangedSinceSearch::No;
     replacedAtRestart = false;
+    replaced = false;
+    alreadyRevised = false;
     // A folder swapped for a link, or for another folder, since the search:
     // nothing is read or written.
     std::unique_ptr<platform::OpenFolder> folder = OpenFontFolder(target.fontPath, target.folder, failure);
@@ -82,6 +84,9 @@ RevisionStatus FontReviser::ReviseFont(const RevisionTarget& target, ProgressCal
     const ProgressReporter progress(target.fontPath, callback, context, fontCount, fontIndex);
     FolderFontSource source(*folder, name, target.fontPath);
     RevisionStatus status = MakeRevisedFont(source, {target.revisionPath, nullptr, target.pins.get()}, &target, progress);
+    if (status == kStatusOk && LeaveUnchangedFont()) {
+        return kStatusOk;
+    }
     if (status == kStatusOk && keepCopy &&
         !keepCopy(InstalledCopy{target.fontPath, {installedImage.data(), installedImage.size()},
                                 installedAttributes_, folder->Identity()},
@@ -105,6 +110,7 @@ RevisionStatus FontReviser::ReviseFont(const RevisionTarget& target, ProgressCal
         }
         return kStatusNotInstalled;  // the installed font is as it was
     }
+    replaced = true;
     // The revised font is in place with its times; a stop changes only the
     // status.
     return progress.StepFloating(100, kStepCopying) ? kStatusStopped : kStatusOk;
@@ -114,6 +120,7 @@ RevisionStatus FontReviser::DryRunFont(const RevisionTarget& target, ProgressCal
                                        void* context, int fontCount, int fontIndex) {
     failure = {};
     changed = ChangedSinceSearch::No;
+    alreadyRevised = false;
     std::unique_ptr<platform::OpenFolder> folder = OpenFontFolder(target.fontPath, target.folder, failure);
     if (!folder) {
         changed = FolderChange(failure);
@@ -122,7 +129,7 @@ RevisionStatus FontReviser::DryRunFont(const RevisionTarget& target, ProgressCal
     const ProgressReporter progress(target.fontPath, callback, context, fontCount, fontIndex);
     FolderFontSource source(*folder, SplitFontPath(target.fontPath).name, target.fontPath);
     RevisionStatus status = MakeRevisedFont(source, {target.revisionPath, nullptr, target.pins.get()}, &target, progress);
-    if (status == kStatusOk) {
+    if (status == kStatusOk && !LeaveUnchangedFont()) {
         TemporaryFileSink sink;
         if (PutRevisedFont(sink) != platform::FileStatus::Ok) {
             status = kStatusNotInstalled;

@@ -77,6 +77,7 @@ void RevisionRun::ReleaseRunLock() {
 void RevisionRun::Search(const std::vector<std::string>& roots, RunObserver& observer) {
     catalog::RevisionCatalog& catalogue = LoadCatalogue();
     catalogue.recordPassedOver = options_.recordPassedOver;
+    catalogue.scope = options_.scope;
     if (roots.empty()) {
         catalogue.SearchInstalledFonts(ReportSearch, &observer);
     } else {
@@ -132,7 +133,9 @@ FontResult RevisionRun::ReviseOne(size_t index, RunObserver& observer) {
         }
         result.status = reviser.ReviseFont(target, ReportFontProgress, &observer, fontCount, fontIndex);
         result.replacedAtRestart = reviser.replacedAtRestart;
+        result.replaced = reviser.replaced;
     }
+    result.alreadyRevised = reviser.alreadyRevised;
     result.failure = reviser.failure;
     result.changed = reviser.changed;
     result.fault = reviser.revisionFault;

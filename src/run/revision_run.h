@@ -30,6 +30,8 @@ struct RunOptions {
     // may change under the run) is left out and the run goes on; otherwise
     // it ends the run like any failure.
     bool passOverChangedFonts = false;
+    // What the search leaves out.
+    catalog::SearchScope scope;
 };
 
 // Why a run ended before its search.

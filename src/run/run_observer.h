@@ -18,6 +18,13 @@ struct FontResult {
     revise::ChangedSinceSearch changed = revise::ChangedSinceSearch::No;
     revise::RevisionFault fault = revise::RevisionFault::None;  // why a revision file was refused
     bool replacedAtRestart = false;  // the revised copy waits for the next restart
+    // The installed font was replaced (or queued for the restart) before the
+    // revision ended: true even when a stop turned the status into 6, so a
+    // report after Ctrl-C says what is on disk.
+    bool replaced = false;
+    // The revised font equals the installed font byte for byte: nothing was
+    // written (status 0).
+    bool alreadyRevised = false;
     // The font was no longer the one the search found and, as the run's
     // options ask, was left out without ending the run.
     bool passedOver = false;

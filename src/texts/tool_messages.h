@@ -210,6 +210,61 @@ enum class ToolText {
     ReviseSummary,
     BuildCommandSummary,
     RestoreSummary,
+    // A found font whose revision is already in place, byte for byte.
+    AlreadyRevisedNotRewritten,
+    DryRunAlreadyRevised,
+    NothingNeededRevision,
+    // build: a revision that would never settle.
+    BuildFontNamesDiffer,
+    BuildNewNotAboveLimit,
+    BuildForceHint,
+    ForceOptionHelp,
+    // What search and revise look at, and what they leave out.
+    ExcludeOptionHelp,
+    OneFileSystemOptionHelp,
+    VerboseOptionHelp,
+    ExcludeNeedsPattern,
+    OneFileSystemNeedsRoot,
+    RootIsLink,
+    ScopeEveryDrive,
+    ScopeRoots,
+    ScopeOneFileSystem,
+    ScopeFixedMounts,
+    ScopeExcluding,
+    LeftOutByPattern,
+    LeftOutOtherFileSystem,
+    LinkNotFollowed,
+    // restore: its rights, and a backup folder it cannot read.
+    RestoreRightsRefusal,
+    BackupFolderNotListed,
+    // The exit codes, one line each, under their heading in the help; also
+    // the message of a JSON report that ends with the code.
+    ExitStatusHeading,
+    ExitSuccess,
+    ExitFontUnusable,
+    ExitNotInstalled,
+    ExitChecksumMismatch,
+    ExitStopped,
+    ExitRevisionUnreadable,
+    ExitNoNameTable,
+    ExitNoHeadTable,
+    ExitVersionQueryFailed,
+    ExitUnsupportedSystem,
+    ExitNoRights,
+    ExitNoRevisionFiles,
+    ExitNoFontsFound,
+    ExitNotConfirmed,
+    ExitAnotherRun,
+    ExitUnreadableCandidates,
+    ExitSkippedFonts,
+    ExitUsage,
+    // apply -o -, the backup folder checked before the search, and the
+    // whole-font checksum of inspect.
+    StandardOutputIsTerminal,
+    JsonAndFontOnStandardOutput,
+    BackupNotFolder,
+    BackupNotWritable,
+    CheckSumAdjustmentMismatch,
     // The host folder's signed manifest: refusals, reasons, seal and verify.
     FaultNotAsSigned,
     FaultResultNotAsSigned,
@@ -257,6 +312,8 @@ enum class ToolText {
     HostNotSigned,
     DryRunSigned,
     SealEmptyFontName,
+    // The exit code of a refused signed host folder, in the help's table.
+    ExitHostRefused,
     // Not a message: the number of messages.
     End,
 };

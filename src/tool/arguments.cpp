@@ -46,6 +46,12 @@ std::string MissingValue(const std::string& shown, const OptionSpec& option, con
            option.valueName;
 }
 
+// The value of an option: the last one given wins, and every one is kept.
+void Record(ParsedArguments& parsed, const std::string& longName, std::string value) {
+    parsed.allValues[longName].push_back(value);
+    parsed.values[longName] = std::move(value);
+}
+
 }  // namespace
 
 std::optional<std::string> ParsedArguments::Value(const std::string& longName) const {
@@ -54,6 +60,11 @@ std::optional<std::string> ParsedArguments::Value(const std::string& longName) c
         return std::nullopt;
     }
     return found->second;
+}
+
+std::vector<std::string> ParsedArguments::Values(const std::string& longName) const {
+    const auto found = allValues.find(longName);
+    return found == allValues.end() ? std::vector<std::string>() : found->second;
 }
 
 bool ParseArguments(const Arguments& args, std::span<const OptionSpec> options,
@@ -85,11 +96,11 @@ bool ParseArguments(const Arguments& args, std::span<const OptionSpec> options,
                         std::string(console.Text(ToolText::OptionWord)) + shown + console.Text(ToolText::TakesNoValue);
                     return false;
                 }
-                parsed.values[option->longName] = "";
+                Record(parsed, option->longName, "");
             } else if (equals != std::string::npos) {
-                parsed.values[option->longName] = arg.substr(equals + 1);
+                Record(parsed, option->longName, arg.substr(equals + 1));
             } else if (i + 1 < args.size()) {
-                parsed.values[option->longName] = args[++i];
+                Record(parsed, option->longName, args[++i]);
             } else {
                 problem = MissingValue(shown, *option, console);
                 return false;
@@ -106,13 +117,13 @@ bool ParseArguments(const Arguments& args, std::span<const OptionSpec> options,
                 return false;
             }
             if (option->valueName == nullptr) {
-                parsed.values[option->longName] = "";
+                Record(parsed, option->longName, "");
                 continue;
             }
             if (at + 1 < arg.size()) {
-                parsed.values[option->longName] = arg.substr(at + 1);
+                Record(parsed, option->longName, arg.substr(at + 1));
             } else if (i + 1 < args.size()) {
-                parsed.values[option->longName] = args[++i];
+                Record(parsed, option->longName, args[++i]);
             } else {
                 problem = MissingValue(std::string("-") + option->shortName, *option, console);
                 return false;

@@ -27,10 +27,14 @@ struct OptionSpec {
 
 struct ParsedArguments {
     std::map<std::string, std::string> values;  // by long name; the last one given wins
+    // Every value given, in order, by long name (for repeatable options).
+    std::map<std::string, std::vector<std::string>> allValues;
     std::vector<std::string> operands;
 
     bool Has(const std::string& longName) const { return values.count(longName) != 0; }
     std::optional<std::string> Value(const std::string& longName) const;
+    // Every value given for a repeatable option, in the order given.
+    std::vector<std::string> Values(const std::string& longName) const;
 };
 
 // Fills `parsed`; on a problem returns false with `problem` set in the

@@ -3,7 +3,10 @@
 // Makes the revision file that turns the installed font OLD into the revised
 // font NEW. The file is written only once the engine's own code has turned
 // OLD into NEW with it; any problem gives one message and exit code 1, and
-// no file. A warning says when the catalogue would not pick the file up for
+// no file. A revision that would never settle is refused the same way unless
+// --force is given: one whose NEW still passes its own limit (revise would
+// apply it again on every run), or one between two different fonts (the
+// fifth name records of OLD and NEW differ). A warning says when the catalogue would not pick the file up for
 // OLD: its name must start with the prefix, and its name with the last
 // extension replaced by ".otf" must be OLD's file name.
 #include <cinttypes>
@@ -15,11 +18,16 @@
 #include <vector>
 
 #include "catalog/revision_catalog.h"
+#include "otf/font_view.h"
+#include "otf/head_table.h"
 #include "otf/limits.h"
+#include "otf/name_table.h"
+#include "otf/name_view.h"
 #include "platform/platform.h"
 #include "revise/revision_builder.h"
 #include "tool/commands.h"
 #include "tool/file_problem.h"
+#include "tool/json_report.h"
 #include "tool/same_file.h"
 #include "tool/text_format.h"
 
@@ -101,6 +109,54 @@ std::string NamingProblem(const Console& console, const std::string& revisionPat
     return {};
 }
 
+// What the refusals compare: a font's head fontRevision and the text of its
+// fifth name record (each only when the font has it).
+struct FontIdentity {
+    std::optional<uint32_t> fontRevision;
+    std::optional<std::string> fifthName;
+};
+
+FontIdentity IdentityOf(const std::vector<uint8_t>& bytes) {
+    FontIdentity identity;
+    otf::FontView view;
+    if (!view.Parse(bytes)) {
+        return identity;
+    }
+    otf::HeadTable head;
+    if (const std::span<const uint8_t> headBytes = view.Find("head", nullptr); head.Parse(headBytes)) {
+        identity.fontRevision = head.fontRevision;
+    }
+    const otf::TableEntry* nameEntry = nullptr;
+    const std::span<const uint8_t> nameBytes = view.Find("name", &nameEntry);
+    otf::NameView names;
+    otf::NameTableRecord name;
+    names.Parse(nameBytes);
+    char fifth[otf::kFifthTextLimit + 1] = {};
+    if (nameEntry != nullptr && name.nameTable.Fill(names) && name.GetFifthRecordText(fifth)) {
+        identity.fifthName = fifth;
+    }
+    return identity;
+}
+
+// Why the revision would never settle; empty when it would. The engine's own
+// test decides which fonts a revision applies to: the fifth name record and
+// a fontRevision at or below the limit.
+std::string SettlingProblem(const Console& console, const std::vector<uint8_t>& oldFont,
+                            const std::vector<uint8_t>& newFont, uint32_t limit) {
+    const FontIdentity oldIdentity = IdentityOf(oldFont);
+    const FontIdentity newIdentity = IdentityOf(newFont);
+    if (oldIdentity.fifthName != newIdentity.fifthName) {
+        return Format(console.Text(ToolText::BuildFontNamesDiffer),
+                      PrintableText(oldIdentity.fifthName.value_or("")).c_str(),
+                      PrintableText(newIdentity.fifthName.value_or("")).c_str());
+    }
+    if (newIdentity.fontRevision && *newIdentity.fontRevision <= limit) {
+        return Format(console.Text(ToolText::BuildNewNotAboveLimit), FixedDecimal(*newIdentity.fontRevision).c_str(),
+                      FixedDecimal(limit).c_str());
+    }
+    return {};
+}
+
 bool ReadFont(Console& console, const std::string& path, std::vector<uint8_t>& bytes) {
     const platform::FileStatus status = platform::Files().ReadWholeFile(path, bytes, otf::kLargestFile);
     if (status != platform::FileStatus::Ok) {
@@ -155,12 +211,29 @@ int RunBuild(const ParsedArguments& args, Console& console) {
         PrintError(console, command.name, error);
         return 1;
     }
+    const std::string settling = SettlingProblem(console, oldFont, newFont, result.versionLimit);
+    if (!settling.empty()) {
+        if (!args.Has("force")) {
+            PrintError(console, command.name, settling + console.Text(ToolText::BuildForceHint));
+            return 1;
+        }
+        PrintError(console, command.name, std::string(console.Text(ToolText::Warning)) + settling);
+    }
     if (platform::Files().WriteFileAtomically(parsed.output, result.revision) !=
         platform::FileStatus::Ok) {
         PrintError(console, command.name,
                    Format(console.Text(ToolText::CannotWriteFile), PrintableText(parsed.output).c_str(),
                           WriteProblem(console, parsed.output).c_str()));
         return 1;
+    }
+    if (console.json != nullptr) {
+        JsonRevisionFile& file = console.json->revisionFiles.emplace_back();
+        file.path = parsed.output;
+        file.fontName = result.fontName;
+        file.versionLimit = result.versionLimit;
+        file.tableCount = result.tableCount;
+        file.newFontLength = newFont.size();
+        file.status = "built";
     }
     console.out << Format(console.Text(ToolText::BuildSummary),
                           PrintableText(parsed.output).c_str(), result.revision.size(),

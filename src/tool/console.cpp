@@ -98,7 +98,8 @@ Console& StandardConsole() {
                        [] { return platform::Process().TerminalColumns(2); },
                        [](int stream) { platform::UseUtf8(stream); },
                        platform::ConsoleIsOwnedByProgram(),
-                       [] { platform::WaitForKey(); }};
+                       [] { platform::WaitForKey(); },
+                       platform::Process().IsTerminal(1)};
     }();
     return console;
 }

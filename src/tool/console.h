@@ -13,6 +13,7 @@
 
 namespace kanafix::tool {
 
+class JsonReport;
 using texts::Language;
 using texts::ToolText;
 
@@ -41,6 +42,13 @@ struct Console {
     bool ownConsole = false;
     // Waits for a key on the console. Empty: returns at once.
     std::function<void()> waitForKey = {};
+    bool outputIsTerminal = false;
+    // Off a terminal, progress is written as plain lines only when asked
+    // for (--progress): cron mails and logs stay quiet otherwise.
+    bool progressLines = false;
+    // With --json: the report the command fills, printed on standard output
+    // when it ends (error messages given through PrintError go into it too).
+    JsonReport* json = nullptr;
 
     // Message `id` of the catalogue, in the user's language.
     const char* Text(ToolText id) const { return texts::ToolMessage(id, language); }

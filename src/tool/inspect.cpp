@@ -3,9 +3,11 @@
 // Reports what the system reads from an installed font: the offset table,
 // every directory entry with a check of its stored checksum, the head
 // table's fontRevision, the fifth name record's text and whether both
-// record 13 (serial number) strings are present. A file the system cannot
+// record 13 (serial number) strings are present, and the font-wide
+// head.checkSumAdjustment against the one computed. A file the system cannot
 // use gets one line of explanation and exit code 1; a font whose stored
-// checksums do not all match gets its report and exit code 3.
+// checksums (the tables' or the font-wide one) do not all match gets its
+// report and exit code 3.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -23,6 +25,7 @@
 #include "platform/platform.h"
 #include "tool/commands.h"
 #include "tool/file_problem.h"
+#include "tool/json_report.h"
 #include "tool/text_format.h"
 
 namespace kanafix::tool {
@@ -46,6 +49,8 @@ struct FontReport {
     bool hasFifthText = false;
     std::string fifthText;
     bool serialsPresent = false;
+    uint32_t checkSumAdjustment = 0;  // as stored
+    uint32_t computedAdjustment = 0;  // what it must be for the file as it is
 };
 
 std::span<const uint8_t> AsBytes(const std::string& text) {
@@ -62,6 +67,19 @@ uint32_t ComputedCheckSum(const otf::FontView& view, const otf::TableEntry& tabl
         sum -= otf::ReadU32(bytes.data() + otf::kCheckSumAdjustmentOffset);
     }
     return sum;
+}
+
+// The checkSumAdjustment the font must store: the magic number less the sum
+// of the whole file's words, taken with the stored adjustment as zero. The
+// word is zeroed in a copy: a head table off the 4-byte grid would make
+// subtracting it from the sum wrong.
+uint32_t ComputedAdjustment(std::span<const uint8_t> image, const otf::TableEntry& head) {
+    std::vector<uint8_t> copy(image.begin(), image.end());
+    const uint64_t at = uint64_t{head.offset} + otf::kCheckSumAdjustmentOffset;
+    if (at + 4 <= copy.size()) {
+        std::fill_n(copy.begin() + static_cast<std::ptrdiff_t>(at), 4, uint8_t{0});
+    }
+    return otf::kChecksumMagic - otf::PaddedChecksum(copy);
 }
 
 // Why the font view refused a font, in the console's language.
@@ -103,6 +121,8 @@ std::string InspectImage(std::span<const uint8_t> image, FontReport& report, con
         return console.Text(ToolText::HeadTooShort);
     }
     report.fontRevision = head.fontRevision;
+    report.checkSumAdjustment = head.checkSumAdjustment;
+    report.computedAdjustment = ComputedAdjustment(image, *headEntry);
 
     const otf::TableEntry* nameEntry = nullptr;
     const std::span<const uint8_t> nameBytes = view.Find("name", &nameEntry);
@@ -156,31 +176,35 @@ void PrintText(std::ostream& out, const FontReport& report) {
                     t.length, verdict.c_str());
     }
     out << Format("\nhead fontRevision  %s\n", FixedWithHex(report.fontRevision).c_str());
+    out << Format("checkSumAdjustment %s  %s\n", Hex32(report.checkSumAdjustment).c_str(),
+                  report.checkSumAdjustment == report.computedAdjustment
+                      ? "matches"
+                      : ("does not match (computed " + Hex32(report.computedAdjustment) + ")").c_str());
     out << Format("fifth name record  %s\n", FifthTextLine(report).c_str());
     out << Format("record 13 strings  %s\n", report.serialsPresent ? "both present" : "not both present");
 }
 
-void PrintJson(std::ostream& out, const std::string& path, const FontReport& report) {
+// inspect's own facts as the JSON report's "inspect" object.
+std::string InspectJson(const FontReport& report) {
     const otf::SfntHeader& h = report.header;
-    out << Format("{\n  \"file\": %s,\n", JsonString(path).c_str());
-    out << Format("  \"sfntVersion\": %u,\n  \"numTables\": %u,\n  \"searchRange\": %u,\n"
-                "  \"entrySelector\": %u,\n  \"rangeShift\": %u,\n",
-                h.sfntVersion, h.numTables, h.searchRange, h.entrySelector, h.rangeShift);
-    out << Format("  \"tables\": [");
+    std::string text = Format("{\"sfntVersion\": %u, \"numTables\": %u, \"searchRange\": %u, "
+                              "\"entrySelector\": %u, \"rangeShift\": %u, \"tables\": [",
+                              h.sfntVersion, h.numTables, h.searchRange, h.entrySelector, h.rangeShift);
     for (size_t i = 0; i < report.tables.size(); ++i) {
         const TableReport& t = report.tables[i];
-        out << Format("%s\n    {\"tag\": %s, \"checkSum\": %u, \"offset\": %u, \"length\": %u, "
-                    "\"computedCheckSum\": %u, \"checkSumMatches\": %s}",
-                    i == 0 ? "" : ",", JsonString(AsBytes(t.tag)).c_str(), t.checkSum, t.offset,
-                    t.length, t.computedCheckSum, t.checkSum == t.computedCheckSum ? "true" : "false");
+        text += Format("%s\n      {\"tag\": %s, \"checkSum\": %u, \"offset\": %u, \"length\": %u, "
+                       "\"computedCheckSum\": %u, \"checkSumMatches\": %s}",
+                       i == 0 ? "" : ",", JsonString(AsBytes(t.tag)).c_str(), t.checkSum, t.offset, t.length,
+                       t.computedCheckSum, t.checkSum == t.computedCheckSum ? "true" : "false");
     }
-    out << Format("%s],\n", report.tables.empty() ? "" : "\n  ");
-    out << Format("  \"fontRevision\": {\"raw\": %u, \"hex\": \"%s\", \"value\": %s},\n",
-                report.fontRevision, Hex32(report.fontRevision).c_str(),
-                FixedDecimal(report.fontRevision).c_str());
-    out << Format("  \"fifthNameRecord\": %s,\n",
-                report.hasFifthText ? JsonString(report.fifthText).c_str() : "null");
-    out << Format("  \"serialNumbersPresent\": %s\n}\n", report.serialsPresent ? "true" : "false");
+    text += report.tables.empty() ? "]" : "\n    ]";
+    text += Format(", \"checkSumAdjustment\": {\"stored\": %u, \"computed\": %u, \"matches\": %s}",
+                   report.checkSumAdjustment, report.computedAdjustment,
+                   report.checkSumAdjustment == report.computedAdjustment ? "true" : "false");
+    text += Format(", \"fifthNameRecord\": %s, \"serialNumbersPresent\": %s}",
+                   report.hasFifthText ? JsonString(report.fifthText).c_str() : "null",
+                   report.serialsPresent ? "true" : "false");
+    return text;
 }
 
 // The tables whose stored checksum differs from the computed one.
@@ -203,45 +227,74 @@ int RunInspect(const ParsedArguments& args, Console& console) {
     }
     const std::string& path = args.operands[0];
     const std::string shownPath = PrintableText(AsBytes(path));
+    // The font's line of a JSON report; its status is "unusable" until the
+    // font has been read.
+    JsonFont* json = nullptr;
+    if (console.json != nullptr) {
+        json = &console.json->fonts.emplace_back();
+        json->path = path;
+        json->status = "unusable";
+    }
+    const auto unusable = [&](const std::string& reason) {
+        if (json != nullptr) {
+            json->reason = reason;
+        }
+        PrintError(console, command.name, "'" + shownPath + "': " + reason);
+        return 1;
+    };
 
     std::vector<uint8_t> image;
     const platform::FileStatus status = platform::Files().ReadWholeFile(path, image, otf::kLargestFile);
     if (status != platform::FileStatus::Ok) {
-        PrintError(console, command.name,
-                   "'" + shownPath + "': " +
-                       (status == platform::FileStatus::TooLarge
-                            ? std::string(console.Text(ToolText::TooLargeForFont))
-                            : ReadProblem(console, path)));
-        return 1;
+        return unusable(status == platform::FileStatus::TooLarge ? std::string(console.Text(ToolText::TooLargeForFont))
+                                                                 : ReadProblem(console, path));
     }
     FontReport report;
     const std::string failure = InspectImage(image, report, console);
     if (!failure.empty()) {
-        PrintError(console, command.name, "'" + shownPath + "': " + failure);
-        return 1;
+        return unusable(failure);
     }
-    if (args.Has("json")) {
-        PrintJson(console.out, path, report);
-    } else {
-        PrintText(console.out, report);
-    }
-    console.out.flush();
-    if (!console.out) {
-        PrintError(console, command.name, console.Text(ToolText::CannotWriteReport));
-        return 1;
-    }
+    // The problems found, each one line: the tables whose stored checksum
+    // differs, and the font-wide adjustment.
+    std::vector<std::string> problems;
     const std::vector<std::string> mismatched = MismatchedTables(report);
     if (!mismatched.empty()) {
         std::string list;
         for (const std::string& tag : mismatched) {
             list += (list.empty() ? "'" : ", '") + tag + "'";
         }
-        PrintError(console, command.name,
-                   "'" + shownPath + "': " +
-                       console.Text(ToolText::ChecksumMismatch) + list);
-        return kExitChecksumMismatch;
+        problems.push_back(console.Text(ToolText::ChecksumMismatch) + list);
     }
-    return 0;
+    if (report.checkSumAdjustment != report.computedAdjustment) {
+        problems.push_back(Format(console.Text(ToolText::CheckSumAdjustmentMismatch),
+                                  Hex32(report.checkSumAdjustment).c_str(), Hex32(report.computedAdjustment).c_str()));
+    }
+    if (json != nullptr) {
+        json->status = problems.empty() ? "inspected" : "checksum-mismatch";
+        if (report.hasFifthText) {
+            json->fontName = report.fifthText;
+        }
+        json->fontRevision = report.fontRevision;
+        if (!problems.empty()) {
+            std::string reason;
+            for (const std::string& problem : problems) {
+                reason += (reason.empty() ? "" : "; ") + problem;
+            }
+            json->reason = reason;
+        }
+        console.json->inspect = InspectJson(report);
+    } else {
+        PrintText(console.out, report);
+        console.out.flush();
+        if (!console.out) {
+            PrintError(console, command.name, console.Text(ToolText::CannotWriteReport));
+            return 1;
+        }
+    }
+    for (const std::string& problem : problems) {
+        PrintError(console, command.name, "'" + shownPath + "': " + problem);
+    }
+    return problems.empty() ? 0 : kExitChecksumMismatch;
 }
 
 }  // namespace kanafix::tool

@@ -47,6 +47,12 @@ void ReportPassedOver(const catalog::RevisionCatalog& catalogue, const Console& 
     for (const catalog::RevisionCatalog::RefusedRevisionFile& file : catalogue.refusedRevisionFiles) {
         report.AddUnreadableRevisionFile(file.path, RevisionFileRefusal(console, file));
     }
+    for (const catalog::RevisionCatalog::ExcludedFolder& folder : catalogue.excludedFolders) {
+        report.AddExcluded(folder.path, folder.pattern);
+    }
+    for (const std::string& link : catalogue.skippedLinks) {
+        report.AddSkippedLink(link);
+    }
     for (const catalog::RevisionCatalog::UnsearchedFolder& folder : catalogue.unsearchedFolders) {
         report.AddUnsearched(folder.path, folder.tooDeep            ? console.Text(ToolText::TooDeep)
                                           : folder.failure.Failed() ? Reason(console, folder.failure)

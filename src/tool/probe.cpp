@@ -1,4 +1,4 @@
-// kanafix-tool probe REVISION
+// kanafix-tool probe [--json] REVISION
 //
 // Reports the target font name and version limit of a revision file, as the
 // catalogue reads them, after checking that the whole file can be read the
@@ -12,6 +12,7 @@
 #include "revise/revision_file.h"
 #include "tool/commands.h"
 #include "tool/file_problem.h"
+#include "tool/json_report.h"
 #include "tool/revision_fault_text.h"
 #include "tool/text_format.h"
 
@@ -19,6 +20,12 @@ namespace kanafix::tool {
 namespace {
 
 int Fail(Console& console, const std::string& path, const std::string& reason) {
+    if (console.json != nullptr) {
+        JsonRevisionFile& file = console.json->revisionFiles.emplace_back();
+        file.path = path;
+        file.status = "unreadable";
+        file.reason = reason;
+    }
     const auto* bytes = reinterpret_cast<const uint8_t*>(path.data());
     PrintError(console, "probe", "'" + PrintableText({bytes, path.size()}) + "': " + reason);
     return 1;
@@ -65,6 +72,16 @@ int RunProbe(const ParsedArguments& args, Console& console) {
 
     const auto* nameBytes = reinterpret_cast<const uint8_t*>(name);
     const size_t nameLength = std::find(name, name + revise::kFontNameSize, '\0') - name;
+    if (console.json != nullptr) {
+        JsonRevisionFile& file = console.json->revisionFiles.emplace_back();
+        file.path = path;
+        file.fontName = std::string(name, nameLength);
+        file.versionLimit = limit;
+        file.tableCount = whole.tableCount;
+        file.newFontLength = whole.newFontLength;
+        file.status = "readable";
+        return 0;
+    }
     std::ostream& out = console.out;
     out << "font name      " << PrintableText({nameBytes, nameLength}) << "\n"
         << "version limit  " << FixedWithHex(limit) << "\n"

@@ -91,6 +91,9 @@ void ProgressPrinter::Report(const revise::ProgressEvent& event) {
               FitLine(Bar(event.currentPercent) + Percent(event.currentPercent) + "  ", line2, columns)});
         return;
     }
+    if (!console_.progressLines) {
+        return;
+    }
     const std::string first = line1.Whole();
     if (lastLine1_ != first) {
         lastLine1_ = first;

@@ -1,8 +1,9 @@
 // Shows progress on standard error. On a terminal: the engine's two lines
 // (the whole run, the current font) or the search's one line, redrawn in
 // place and cut to the terminal's width as it is at each redraw, so nothing
-// wraps. Elsewhere: one plain line per engine report and nothing for the
-// search. Quiet: nothing at all.
+// wraps. Elsewhere: one plain line per engine report when the console asks
+// for progress lines (--progress), and nothing for the search. Quiet:
+// nothing at all.
 #pragma once
 
 #include <cstddef>

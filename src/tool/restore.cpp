@@ -8,7 +8,8 @@
 // held open. DIR, its record, the folders below it and each copy must
 // belong to this user and be writable by no one else; a set-id mode is never
 // given. Only an existing regular file is replaced: a restore never creates
-// fonts where there were none.
+// fonts where there were none. The user's rights are checked first (exit
+// 12), and a DIR that cannot be read is told from one that holds no copy.
 #include <cstdint>
 #include <istream>
 #include <new>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "env/environment.h"
 #include "otf/limits.h"
 #include "platform/platform.h"
 #include "platform/same_bytes_check.h"
@@ -23,6 +25,7 @@
 #include "tool/backup_record.h"
 #include "tool/commands.h"
 #include "tool/file_problem.h"
+#include "tool/json_report.h"
 #include "tool/restart_advice.h"
 #include "tool/text_format.h"
 #include "tool/unattended_run.h"
@@ -139,6 +142,13 @@ int RunRestore(const ParsedArguments& args, Console& console) {
         return UsageError(command, console, console.Text(ToolText::GiveBackupFolder));
     }
     const std::string& given = args.operands[0];
+    // Putting fonts back replaces files in the system's and users' folders:
+    // refused at once without the rights, before DIR is looked at (as
+    // another user DIR would only look unreadable or empty).
+    if (env::CheckUserRights() == 0) {
+        PrintError(console, kCommand, console.Text(ToolText::RestoreRightsRefusal));
+        return kExitNoRights;
+    }
     if (!platform::Files().FolderDevice(given)) {
         return UsageError(command, console, "'" + PrintableText(given) + "': " + ReadProblem(console, given));
     }
@@ -149,6 +159,10 @@ int RunRestore(const ParsedArguments& args, Console& console) {
         refused = failure.reason;
     } else if (!platform::Files().OnlyThisUserMayChange(backups->Attributes())) {
         refused = console.Text(ToolText::WritableByOthers);
+    }
+    // A folder that cannot be listed would look as if it held no record.
+    if (refused.empty() && !backups->List()) {
+        refused = console.Text(ToolText::BackupFolderNotListed);
     }
     std::vector<BackupEntry> entries;
     if (refused.empty()) {
@@ -166,6 +180,18 @@ int RunRestore(const ParsedArguments& args, Console& console) {
     const bool quiet = args.Has("quiet");
     for (const BackupEntry& entry : entries) {
         console.out << PrintableText(entry.installed) << "\n";
+        if (console.json != nullptr) {
+            JsonFont& font = console.json->fonts.emplace_back();
+            font.path = entry.installed;
+            font.status = "untouched";
+        }
+    }
+    if (console.json != nullptr) {
+        JsonCounts& counts = console.json->counts;
+        counts.found = entries.size();
+        counts.untouched = entries.size();
+        counts.failed = 0;
+        counts.restored = 0;
     }
     console.out.flush();
     if (!args.Has("yes")) {
@@ -180,8 +206,15 @@ int RunRestore(const ParsedArguments& args, Console& console) {
     }
 
     size_t restored = 0;
-    for (const BackupEntry& entry : entries) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const BackupEntry& entry = entries[i];
         const std::string problem = PutBack(*backups, entry, console);
+        if (console.json != nullptr) {
+            console.json->fonts[i].status = problem.empty() ? "restored" : "failed";
+            if (!problem.empty()) {
+                console.json->fonts[i].reason = problem;
+            }
+        }
         if (problem.empty()) {
             ++restored;
             if (!quiet) {
@@ -194,6 +227,12 @@ int RunRestore(const ParsedArguments& args, Console& console) {
         }
     }
     const size_t failed = entries.size() - restored;
+    if (console.json != nullptr) {
+        JsonCounts& counts = console.json->counts;
+        counts.untouched = 0;
+        counts.failed = failed;
+        counts.restored = restored;
+    }
     console.err << Format(console.Text(ToolText::RestoreResult), restored, failed);
     if (restored > 0 && !quiet) {
         console.err << RestartAdvice(console, true);

@@ -1,10 +1,57 @@
-// kanafix-tool revise [-n] [-y] [--backup DIR] [--host DIR] [--json] [-q] [ROOT...]
+// kanafix-tool revise [-n] [-y] [--backup DIR] [--host DIR] [--exclude PATTERN]... [-x] [--json] [--progress]
+//                     [-q] [-v] [ROOT...]
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/paths.h"
+#include "platform/platform.h"
+#include "tool/backup_keeper.h"
 #include "tool/commands.h"
+#include "tool/file_problem.h"
+#include "tool/text_format.h"
 #include "tool/unattended_run.h"
 
 namespace kanafix::tool {
+namespace {
+
+constexpr char kCommand[] = "revise";
+
+// Why the backups could not be kept below `given`, asked before anything is
+// searched (a dry run asks too): the folder, or the nearest folder above it
+// that exists (the missing ones are made when the first copy is kept), must
+// be a folder this run may write in. Empty when it may.
+std::string BackupFolderProblem(const Console& console, const std::string& given) {
+    std::string existing = given;
+    while (existing.size() > 1 && platform::IsPathSeparator(existing.back())) {
+        existing.pop_back();
+    }
+    while (!platform::Files().ResolvePath(existing)) {
+        const std::string parent = platform::FolderOf(existing);
+        if (parent == existing) {
+            return ReadProblem(console, given);
+        }
+        existing = parent.empty() ? "." : parent;
+        while (existing.size() > 1 && platform::IsPathSeparator(existing.back())) {
+            existing.pop_back();
+        }
+    }
+    platform::FileFailure failure;
+    const std::unique_ptr<platform::OpenFolder> folder = OpenResolvedFolder(existing, failure);
+    if (!folder) {
+        return failure.reason.empty() ? std::string(console.Text(ToolText::BackupNotFolder)) : failure.reason;
+    }
+    if (!folder->MayCreateFiles(&failure)) {
+        return std::string(console.Text(ToolText::BackupNotWritable)) +
+               (failure.error != 0 ? " (" + ErrorText(console, failure.error) + ")" : "");
+    }
+    return {};
+}
+
+}  // namespace
 
 int RunRevise(const ParsedArguments& args, Console& console) {
+    const CommandSpec& command = CommandNamed(kCommand);
     UnattendedOptions options;
     options.hostFolder = args.Value("host").value_or("");
     options.dryRun = args.Has("dry-run");
@@ -14,12 +61,23 @@ int RunRevise(const ParsedArguments& args, Console& console) {
     options.backupFolder = args.Value("backup").value_or("");
     options.roots = args.operands;
     if (args.Has("host") && options.hostFolder.empty()) {
-        return UsageError(CommandNamed("revise"), console,
-                          console.Text(ToolText::HostNeedsFolder));
+        return UsageError(command, console, console.Text(ToolText::HostNeedsFolder));
+    }
+    if (args.Has("host") && !platform::Files().FolderDevice(options.hostFolder)) {
+        return UsageError(command, console,
+                          "'" + PrintableText(options.hostFolder) + "': " + ReadProblem(console, options.hostFolder));
     }
     if (args.Has("backup") && options.backupFolder.empty()) {
-        return UsageError(CommandNamed("revise"), console,
-                          console.Text(ToolText::BackupNeedsFolder));
+        return UsageError(command, console, console.Text(ToolText::BackupNeedsFolder));
+    }
+    if (!options.backupFolder.empty()) {
+        const std::string problem = BackupFolderProblem(console, options.backupFolder);
+        if (!problem.empty()) {
+            return UsageError(command, console, "'" + PrintableText(options.backupFolder) + "': " + problem);
+        }
+    }
+    if (const int problem = ReadSearchScope(args, CommandNamed("revise"), options, console); problem != 0) {
+        return problem;
     }
     return RunUnattended(options, console);
 }

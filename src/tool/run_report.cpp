@@ -3,7 +3,9 @@
 #include <ostream>
 
 #include "catalog/revision_catalog.h"
+#include "tool/exit_codes.h"
 #include "tool/file_problem.h"
+#include "tool/json_report.h"
 #include "tool/restart_advice.h"
 #include "tool/step_text.h"
 #include "tool/text_format.h"
@@ -13,10 +15,6 @@ namespace {
 
 std::string Revision(uint32_t value) {
     return FixedDecimal(value);
-}
-
-std::string JsonRevision(bool known, uint32_t value) {
-    return known ? "\"" + FixedDecimal(value) + "\"" : "null";
 }
 
 std::string TableList(const std::vector<std::string>& tags) {
@@ -34,7 +32,43 @@ RunReport::RunReport(Console& console, const UnattendedOptions& options, const c
       command_(command),
       dryRun_(options.dryRun),
       quiet_(options.quiet),
-      json_(options.json) {}
+      json_(options.json || console.json != nullptr),
+      verbose_(options.verbose),
+      roots_(options.roots),
+      excludePatterns_(options.excludePatterns),
+      oneFileSystem_(options.oneFileSystem) {}
+
+void RunReport::AddExcluded(const std::string& folder, const std::string& pattern) {
+    excluded_.emplace_back(folder, pattern);
+}
+
+void RunReport::AddSkippedLink(const std::string& path) {
+    skippedLinks_.push_back(path);
+}
+
+void RunReport::PrintScope(const UnattendedOptions& options) const {
+    if (quiet_ || json_) {
+        return;
+    }
+    std::ostream& err = console_.err;
+    if (options.roots.empty()) {
+        err << console_.Text(ToolText::ScopeEveryDrive);
+    } else {
+        err << console_.Text(ToolText::ScopeRoots);
+        for (size_t i = 0; i < options.roots.size(); ++i) {
+            err << (i == 0 ? "" : ", ") << "'" << PrintableText(options.roots[i]) << "'";
+        }
+        err << "\n" << console_.Text(options.oneFileSystem ? ToolText::ScopeOneFileSystem : ToolText::ScopeFixedMounts);
+    }
+    if (!options.excludePatterns.empty()) {
+        err << console_.Text(ToolText::ScopeExcluding);
+        for (size_t i = 0; i < options.excludePatterns.size(); ++i) {
+            err << (i == 0 ? "" : ", ") << "'" << PrintableText(options.excludePatterns[i]) << "'";
+        }
+        err << "\n";
+    }
+    err.flush();
+}
 
 void RunReport::AddFound(const std::string& path, const catalog::RevisionEntry* entry,
                          platform::FileIdentity folder) {
@@ -126,6 +160,13 @@ void RunReport::Done(size_t index, revise::RevisionStatus status, const std::str
     PrintFontDone(font);
 }
 
+void RunReport::FoundAlreadyRevised(size_t index) {
+    FontLine& font = found_.at(index);
+    font.status = revise::kStatusOk;
+    font.outcome = Outcome::AlreadyRevised;
+    PrintFontDone(font);
+}
+
 void RunReport::PrintFontDone(const FontLine& font) const {
     if (quiet_) {
         return;
@@ -139,6 +180,8 @@ void RunReport::PrintFontDone(const FontLine& font) const {
             err << console_.Text(ToolText::ReplacedAtRestart) << path << "\n";
         } else if (font.outcome == Outcome::Failed) {
             err << console_.Text(ToolText::FailedFont) << path << "\n";
+        } else if (font.outcome == Outcome::AlreadyRevised) {
+            err << console_.Text(ToolText::AlreadyRevisedNotRewritten) << path << "\n";
         }
         err.flush();
         return;
@@ -156,7 +199,9 @@ void RunReport::PrintFontDone(const FontLine& font) const {
     if (font.verified && font.outcome == Outcome::Revised) {
         err << console_.Text(ToolText::DryRunSigned);
     }
-    if (font.outcome == Outcome::Revised) {
+    if (font.outcome == Outcome::AlreadyRevised) {
+        err << console_.Text(ToolText::DryRunAlreadyRevised);
+    } else if (font.outcome == Outcome::Revised) {
         err << console_.Text(ToolText::DryRunVerified);
     } else if (font.outcome == Outcome::Failed) {
         err << Format(console_.Text(ToolText::DryRunWouldFail), font.status);
@@ -172,6 +217,19 @@ void RunReport::PrintPassedOver() const {
                                            : console_.Text(ToolText::RevisionFileUnreadable),
                                PrintableText(item.path).c_str(), item.reason.c_str())
                      << "\n";
+    }
+    // What the search left out on purpose: shown in the dry run and with
+    // --verbose.
+    if ((dryRun_ || verbose_) && !quiet_) {
+        for (const auto& [folder, pattern] : excluded_) {
+            console_.err << (pattern.empty() ? Format(console_.Text(ToolText::LeftOutOtherFileSystem),
+                                                      PrintableText(folder).c_str())
+                                             : Format(console_.Text(ToolText::LeftOutByPattern),
+                                                      PrintableText(folder).c_str(), PrintableText(pattern).c_str()));
+        }
+        for (const std::string& link : skippedLinks_) {
+            console_.err << Format(console_.Text(ToolText::LinkNotFollowed), PrintableText(link).c_str());
+        }
     }
     for (const FontLine& font : passedOver_) {
         const std::string path = PrintableText(font.path);
@@ -255,69 +313,91 @@ std::string RunReport::OutcomeName(const FontLine& font) const {
     }
 }
 
-void RunReport::PrintJson(int exitCode, const std::string& message) const {
-    std::ostream& out = console_.out;
-    out << "{\n  \"command\": " << JsonString(command_) << ",\n";
-    out << "  \"verified\": " << (hostVerified_ ? "true" : "false") << ",\n";
-    if (command_ != "search") {
-        out << "  \"dryRun\": " << (dryRun_ ? "true" : "false") << ",\n";
+void RunReport::FillJson(JsonReport& report, const std::string& message) const {
+    const bool search = command_ == "search";
+    report.verified = hostVerified_;
+    if (!search) {
+        report.dryRun = dryRun_;
     }
-    out << "  \"fonts\": [";
-    bool first = true;
     for (const std::vector<FontLine>* list : {&found_, &passedOver_}) {
         for (const FontLine& font : *list) {
             const FontPreview& p = font.preview;
-            out << (first ? "\n" : ",\n") << "    {\"path\": " << JsonString(font.path)
-                << ", \"fontName\": " << (font.fontName.empty() ? "null" : JsonString(font.fontName))
-                << ", \"fontRevision\": " << JsonRevision(font.previewed && p.fontRead, p.fontRevision)
-                << ", \"revisedFontRevision\": "
-                << JsonRevision(font.previewed && p.revised, p.revisedFontRevision)
-                << ", \"status\": " << JsonString(OutcomeName(font));
-            if (list == &found_) {
-                out << ", \"verified\": " << (font.verified ? "true" : "false");
+            JsonFont& entry = report.fonts.emplace_back();
+            entry.path = font.path;
+            if (!font.fontName.empty()) {
+                entry.fontName.emplace(font.fontName);
             }
-            if (list == &found_ && (font.outcome == Outcome::Revised || font.outcome == Outcome::ReplacedAtRestart ||
-                 font.outcome == Outcome::Failed)) {
-                out << ", \"code\": " << font.status;
+            if (font.previewed && p.fontRead) {
+                entry.fontRevision = p.fontRevision;
+            }
+            if (font.previewed && p.revised) {
+                entry.revisedFontRevision = p.revisedFontRevision;
+            }
+            entry.status = OutcomeName(font);
+            if (list == &found_) {
+                entry.verified = font.verified;
+            }
+            const bool ran = list == &found_ && (font.outcome == Outcome::Revised ||
+                                                 font.outcome == Outcome::ReplacedAtRestart ||
+                                                 font.outcome == Outcome::Failed);
+            if (ran) {
+                entry.code = font.status;
             }
             if (!font.failedStep.empty()) {
-                out << ", \"failedStep\": " << JsonString(font.failedStep);
+                entry.failedStep.emplace(font.failedStep);
             }
-            if (font.outcome == Outcome::Unreadable || font.outcome == Outcome::Skipped ||
-                !font.failedStep.empty()) {
-                out << ", \"reason\": " << JsonString(font.reason);
+            if (!font.reason.empty()) {
+                entry.reason.emplace(font.reason);
+            } else if (font.outcome == Outcome::Failed) {
+                // The engine gave no reason of its own: the status's meaning.
+                const char* meaning = ExitCodeMeaning(console_, font.status);
+                entry.reason = meaning != nullptr ? meaning : console_.Text(ToolText::Failed);
             }
             if (font.previewed && font.outcome != Outcome::AlreadyRevised) {
-                out << ", \"patchedTables\": [";
-                for (size_t i = 0; i < p.patchedTables.size(); ++i) {
-                    out << (i == 0 ? "" : ", ") << JsonString(p.patchedTables[i]);
-                }
-                out << "], \"verifies\": " << (p.verifies ? "true" : "false");
+                entry.patchedTables = p.patchedTables;
+                entry.verifies = p.verifies;
             }
-            out << "}";
-            first = false;
         }
     }
-    out << (first ? "],\n" : "\n  ],\n") << "  \"notRead\": [";
-    for (size_t i = 0; i < notRead_.size(); ++i) {
-        out << (i == 0 ? "\n" : ",\n") << "    {\"path\": " << JsonString(notRead_[i].path)
-            << ", \"kind\": " << (notRead_[i].folder ? "\"folder\"" : "\"revision-file\"")
-            << ", \"reason\": " << JsonString(notRead_[i].reason) << "}";
+    for (const NotRead& item : notRead_) {
+        report.notRead.push_back({item.path, item.folder ? "folder" : "revision-file", item.reason});
     }
-    out << (notRead_.empty() ? "],\n" : "\n  ],\n");
+    report.scope = JsonScope{roots_, excludePatterns_, oneFileSystem_};
+    for (const auto& [folder, pattern] : excluded_) {
+        JsonExcluded& item = report.excluded.emplace_back();
+        item.path = folder;
+        if (!pattern.empty()) {
+            item.pattern = pattern;
+        }
+        item.why = pattern.empty() ? "other-file-system" : "exclude";
+    }
+    report.skippedLinks = skippedLinks_;
     const size_t revised = Count(Outcome::Revised);
     const size_t atRestart = Count(Outcome::ReplacedAtRestart);
     const size_t failed = Count(Outcome::Failed);
-    out << "  \"result\": {\"exitCode\": " << exitCode;
-    if (command_ != "search") {
+    report.counts.found = found_.size();
+    report.counts.pendingRestart = CountAwaitingRestart();
+    if (!search) {
         // Skipped fonts are left untouched too.
-        out << ", \"revised\": " << revised << ", \"untouched\": " << found_.size() - revised - atRestart - failed
-            << ", \"failed\": " << failed << ", \"skipped\": " << Count(Outcome::Skipped);
+        report.counts.revised = revised;
+        report.counts.untouched = found_.size() - revised - atRestart - failed;
+        report.counts.failed = failed;
+        report.counts.skipped = Count(Outcome::Skipped);
     }
-    out << ", \"pendingRestart\": " << CountAwaitingRestart();
-    out << ", \"found\": " << found_.size() << ", \"message\": "
-        << (message.empty() ? "null" : JsonString(message)) << "}\n}\n";
-    out.flush();
+    if (!message.empty()) {
+        report.SetMessage(message);
+    }
+}
+
+void RunReport::PrintJson(int exitCode, const std::string& message) const {
+    if (console_.json != nullptr) {
+        FillJson(*console_.json, message);  // printed when the command ends
+        return;
+    }
+    JsonReport report(command_);
+    FillJson(report, message);
+    console_.out << report.Text(exitCode, console_);
+    console_.out.flush();
 }
 
 int RunReport::Refused(int exitCode) {
@@ -371,7 +451,9 @@ int RunReport::Finish(revise::RevisionStatus status, const std::string& failure)
             err << (status == revise::kStatusOk ? console_.Text(ToolText::DryRunNothingChanged)
                                                 : console_.Text(ToolText::NoInstalledFontChanged));
         } else {
-            if (status == revise::kStatusOk && Count(Outcome::Skipped) == 0) {
+            if (status == revise::kStatusOk && revised == 0 && Count(Outcome::AlreadyRevised) == found_.size()) {
+                err << console_.Text(ToolText::NothingNeededRevision);
+            } else if (status == revise::kStatusOk && Count(Outcome::Skipped) == 0) {
                 err << console_.Text(ToolText::RevisedSuccessfully);
             } else if (status == revise::kStatusOk) {
                 err << console_.Text(ToolText::SkippedLeftAsTheyWere);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "revise/revision_status.h"
@@ -18,6 +19,8 @@ struct RevisionEntry;
 }
 
 namespace kanafix::tool {
+
+class JsonReport;
 
 class RunReport {
 public:
@@ -37,6 +40,13 @@ public:
     // could not read: both may hide a font that still needs the revision.
     void AddUnsearched(const std::string& folder, const std::string& reason);
     void AddUnreadableRevisionFile(const std::string& path, const std::string& reason);
+    // A folder the search's scope left out: matched by `pattern`, or (empty
+    // pattern) a file system below a root kept out by --one-file-system.
+    void AddExcluded(const std::string& folder, const std::string& pattern);
+    // A symbolic link with a font's name: neither followed nor tested.
+    void AddSkippedLink(const std::string& path);
+    // What the search is about to look at (the dry run and --verbose).
+    void PrintScope(const UnattendedOptions& options) const;
     // A candidate whose revised copy already waits to replace it at the next
     // restart (an earlier run found it held open).
     void AddReplacedAtRestart(const std::string& path, const std::string& fontName);
@@ -55,6 +65,10 @@ public:
     // ending with status 0 that was held open is `replacedAtRestart`.
     void Done(size_t index, revise::RevisionStatus status, const std::string& failedStep = "",
               const std::string& reason = "", bool replacedAtRestart = false);
+    // Found font `index` came out of the revision byte for byte as it is
+    // installed: its revision is already in place and it was not rewritten
+    // (`already-revised`, counted as left untouched).
+    void FoundAlreadyRevised(size_t index);
 
     // The passed-over candidates on standard error (the unreadable ones as
     // errors, shown even when quiet).
@@ -95,6 +109,10 @@ private:
 
     void PrintFontDone(const FontLine& font) const;
     void PrintResultLine() const;
+    // The run as the JSON report's fonts, folders and counts.
+    void FillJson(JsonReport& report, const std::string& message) const;
+    // Fills the console's JSON report, or prints one when the console has
+    // none (a report run without the dispatcher).
     void PrintJson(int exitCode, const std::string& message) const;
     std::string OutcomeName(const FontLine& font) const;
     size_t Count(Outcome outcome) const;
@@ -109,6 +127,14 @@ private:
     bool dryRun_;
     bool quiet_;
     bool json_;
+    bool verbose_;
+    std::vector<std::string> roots_;
+    std::vector<std::string> excludePatterns_;
+    bool oneFileSystem_;
+    // Folders left out by the scope (pattern empty: another file system),
+    // and links with a font's name.
+    std::vector<std::pair<std::string, std::string>> excluded_;
+    std::vector<std::string> skippedLinks_;
     std::vector<FontLine> found_;
     std::vector<FontLine> passedOver_;
     std::vector<NotRead> notRead_;

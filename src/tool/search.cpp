@@ -1,9 +1,10 @@
-// kanafix-tool search [--host DIR] [--json] [--progress] [-q] [ROOT...]
+// kanafix-tool search [--host DIR] [--exclude PATTERN]... [-x] [--json] [--progress] [-q] [-v] [ROOT...]
 //
 // Builds the catalogue and runs the wizard's search, then prints each found
 // font's path on its own line, in the order found (or, with --json, one
 // object for the whole search). With ROOT... the given folders are searched
-// as fixed drives instead of the machine's drives.
+// as fixed drives instead of the machine's drives. A missing revision file
+// and a host folder that does not exist end it with the codes revise gives.
 #include <optional>
 #include <ostream>
 #include <string>
@@ -21,6 +22,7 @@
 #include "tool/run_report.h"
 #include "tool/search_progress.h"
 #include "tool/text_format.h"
+#include "tool/unattended_run.h"
 
 namespace kanafix::tool {
 namespace {
@@ -55,7 +57,7 @@ int SearchAndPrint(run::RevisionRun& searchRun, const UnattendedOptions& options
     }
     if (catalog.EntryCount() == 0) {
         ReportEmptyCatalogue(catalog, kCommand, console);
-        return report.Refused(1);
+        return report.Refused(kExitNoRevisionFiles);
     }
 
     platform::Process().CatchInterrupt();
@@ -63,6 +65,9 @@ int SearchAndPrint(run::RevisionRun& searchRun, const UnattendedOptions& options
     SearchProgress search{console, printer, catalog};
     search.plainLines = progress;
     SearchObserver observer(search);
+    if (options.verbose) {
+        report.PrintScope(options);
+    }
     searchRun.Search(options.roots, observer);
     printer.Clear();
 
@@ -84,16 +89,24 @@ int RunSearch(const ParsedArguments& args, Console& console) {
     options.json = args.Has("json");
     options.quiet = args.Has("quiet");
     options.roots = args.operands;
+    if (const int problem = ReadSearchScope(args, CommandNamed(kCommand), options, console); problem != 0) {
+        return problem;
+    }
     const std::optional<std::string> host = args.Value("host");
     if (host && host->empty()) {
         return UsageError(CommandNamed(kCommand), console,
                           console.Text(ToolText::HostNeedsFolder));
+    }
+    if (host && !platform::Files().FolderDevice(*host)) {
+        return UsageError(CommandNamed(kCommand), console,
+                          "'" + PrintableText(*host) + "': " + ReadProblem(console, *host));
     }
     // A run that only searches: its catalogue is built before the roots are
     // looked at, and released when the search has been reported.
     run::RunOptions runOptions;
     runOptions.hostFolder = host.value_or("");
     runOptions.recordPassedOver = true;
+    runOptions.scope = {options.excludePatterns, options.oneFileSystem};
     run::RevisionRun searchRun(runOptions);
     searchRun.LoadCatalogue();
     return SearchAndPrint(searchRun, options, args.Has("progress"), console);

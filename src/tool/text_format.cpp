@@ -1,7 +1,10 @@
 #include "tool/text_format.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+
+#include "tool/display_width.h"
 
 namespace kanafix::tool {
 namespace {
@@ -121,8 +124,12 @@ std::string JsonString(std::span<const uint8_t> bytes) {
     while (i < bytes.size()) {
         const uint8_t byte = bytes[i];
         const size_t sequence = Utf8SequenceLength(bytes.subspan(i));
-        if (sequence == 0) {
-            out += "\xEF\xBF\xBD";  // U+FFFD
+        // A byte that is not part of valid UTF-8 becomes the four characters
+        // \xNN, and so does a backslash that would read as the start of one:
+        // replacing every \xNN by its byte gives back the exact name.
+        const bool escapedBackslash = byte == '\\' && i + 1 < bytes.size() && bytes[i + 1] == 'x';
+        if (sequence == 0 || escapedBackslash) {
+            out += HexByte("\\\\x", byte);
             ++i;
             continue;
         }
@@ -152,5 +159,61 @@ std::string JsonString(const std::string& text) {
     return JsonString(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
+std::vector<std::string> WrapToWidth(const std::string& text, int columns) {
+    // The pieces a line may break between: a run of narrow characters (a
+    // word), one wide character, or a space.
+    std::vector<std::string> pieces;
+    bool inWord = false;  // the last piece is a word that may grow
+    size_t at = 0;
+    while (at < text.size()) {
+        const auto lead = static_cast<uint8_t>(text[at]);
+        const size_t length = std::min(text.size() - at, size_t{lead < 0x80 ? 1u : (lead & 0xE0) == 0xC0 ? 2u
+                                                                              : (lead & 0xF0) == 0xE0   ? 3u
+                                                                                                        : 4u});
+        const std::string character = text.substr(at, length);
+        at += length;
+        const bool wide = DisplayWidth(character) > 1;
+        // Closing punctuation stays with what it closes.
+        const bool closing = character == "\xE3\x80\x81" || character == "\xE3\x80\x82" ||
+                             character == "\xEF\xBC\x89" || character == "\xE3\x80\x8D";
+        if (closing && !pieces.empty() && pieces.back() != " ") {
+            pieces.back() += character;
+            inWord = false;
+        } else if (character == " " || wide || !inWord) {
+            pieces.push_back(character);
+            inWord = character != " " && !wide;
+        } else {
+            pieces.back() += character;
+        }
+    }
+    std::vector<std::string> lines;
+    std::string line;
+    int width = 0;
+    bool space = false;
+    for (const std::string& piece : pieces) {
+        if (piece == " ") {
+            space = !line.empty();
+            continue;
+        }
+        const int pieceWidth = DisplayWidth(piece);
+        if (!line.empty() && width + (space ? 1 : 0) + pieceWidth > columns) {
+            lines.push_back(line);
+            line.clear();
+            width = 0;
+            space = false;
+        }
+        if (space) {
+            line += ' ';
+            ++width;
+            space = false;
+        }
+        line += piece;
+        width += pieceWidth;
+    }
+    if (!line.empty() || lines.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
 
 }  // namespace kanafix::tool

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "texts/fill.h"
 
@@ -25,10 +26,19 @@ std::string Hex32(uint32_t value);
 std::string PrintableText(std::span<const uint8_t> bytes);
 std::string PrintableText(const std::string& text);
 
-// A JSON string literal with its quotes. Valid UTF-8 is kept; every byte that
-// is not part of valid UTF-8 becomes U+FFFD.
+// A JSON string literal with its quotes, lossless for any bytes: valid UTF-8
+// is kept; every byte that is not part of valid UTF-8, and a backslash
+// followed by "x", is written as the text \xNN (two upper-case hex digits),
+// so a reader gets the exact bytes back by replacing each \xNN, from left to
+// right, with the byte NN.
 std::string JsonString(std::span<const uint8_t> bytes);
 std::string JsonString(const std::string& text);
+
+// `text` cut into lines of at most `columns` display columns: between words,
+// and between wide (Japanese) characters, never before the closing
+// punctuation that belongs to the character before it. A word wider than a
+// line gets a line of its own. One line per element, without "\n".
+std::vector<std::string> WrapToWidth(const std::string& text, int columns);
 
 // printf-style formatting into a string.
 using texts::Format;

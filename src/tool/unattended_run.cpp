@@ -7,6 +7,7 @@
 #include <string>
 
 #include "catalog/revision_catalog.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "revise/font_reviser.h"
 #include "run/revision_run.h"
@@ -167,7 +168,15 @@ public:
                        "'" + PrintableText(search_.catalogue.FoundFontAt(index).path) + "': " +
                            RevisionFaultText(console_, result.fault));
         }
-        report_.Done(index, result.status, result.failure.step, result.failure.reason, result.replacedAtRestart);
+        if (result.alreadyRevised) {
+            report_.FoundAlreadyRevised(index);
+            return;
+        }
+        // A stop that came after the font was replaced ends the run, but the
+        // font is revised on disk and is reported so.
+        const revise::RevisionStatus status =
+            result.status == revise::kStatusStopped && result.replaced ? revise::kStatusOk : result.status;
+        report_.Done(index, status, result.failure.step, result.failure.reason, result.replacedAtRestart);
     }
 
 private:
@@ -180,7 +189,55 @@ private:
     bool backupFailed_ = false;
 };
 
+// True when `path` (its trailing separators aside) is a symbolic link, as
+// its folder lists it.
+bool IsLink(std::string path) {
+    while (path.size() > 1 && platform::IsPathSeparator(path.back())) {
+        path.pop_back();
+    }
+    const std::string name = platform::FileNameOf(path);
+    std::string folder = platform::FolderOf(path);
+    if (name.empty()) {
+        return false;
+    }
+    std::unique_ptr<platform::FolderListing> listing = platform::Files().ListFolder(folder.empty() ? "." : folder);
+    platform::FolderEntry entry;
+    while (listing && listing->Next(entry)) {
+        if (entry.name == name) {
+            return entry.type == platform::EntryType::Link;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+int ReadSearchScope(const ParsedArguments& args, const CommandSpec& command, UnattendedOptions& options,
+                    Console& console) {
+    options.excludePatterns = args.Values("exclude");
+    options.oneFileSystem = args.Has("one-file-system");
+    options.verbose = args.Has("verbose");
+    for (const std::string& pattern : options.excludePatterns) {
+        if (pattern.empty()) {
+            return UsageError(command, console, console.Text(ToolText::ExcludeNeedsPattern));
+        }
+    }
+    if (options.oneFileSystem && options.roots.empty()) {
+        return UsageError(command, console, console.Text(ToolText::OneFileSystemNeedsRoot));
+    }
+    // A root that is itself a link is refused: the search below a root
+    // follows no link, and resolving the root silently would search a
+    // folder the user did not name.
+    for (const std::string& root : options.roots) {
+        if (IsLink(root)) {
+            const std::optional<std::string> target = platform::Files().ResolvePath(root);
+            return UsageError(command, console,
+                              Format(console.Text(ToolText::RootIsLink), PrintableText(root).c_str(),
+                                     target ? PrintableText(*target).c_str() : "?"));
+        }
+    }
+    return 0;
+}
 
 int RunUnattended(const UnattendedOptions& options, Console& console) {
     // Ctrl-C becomes a stop request, answered like the wizard's stop button.
@@ -198,6 +255,7 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
     runOptions.dryRun = options.dryRun;
     runOptions.recordPassedOver = true;
     runOptions.passOverChangedFonts = true;
+    runOptions.scope = {options.excludePatterns, options.oneFileSystem};
     run::RevisionRun revisionRun(runOptions);
 
     // Catalogue first, then the checks, as the wizard does.
@@ -228,6 +286,9 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
         }
     }
 
+    if (options.dryRun || options.verbose) {
+        report.PrintScope(options);
+    }
     revisionRun.Search(options.roots, observer);
     printer.Clear();
     if (platform::Process().InterruptRequested()) {
@@ -246,7 +307,7 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
         console.err << WizardText(console, 108) << "\n";
         return report.Refused(kExitNoFontsFound);
     }
-    if (!options.json) {
+    if (!options.json && !options.quiet) {  // quiet: only errors and the result line
         for (size_t i = 0; i < count; ++i) {
             console.out << PrintableText(catalogue.FoundFontAt(i).path) << "\n";
         }

@@ -37,7 +37,21 @@ struct UnattendedOptions {
     bool quiet = false;              // only errors and the result line
     std::string backupFolder;        // empty: no backups
     std::vector<std::string> roots;  // empty: the machine's drives
+    // Folders left out of the search (--exclude), and each root walked on
+    // its own file system only (--one-file-system).
+    std::vector<std::string> excludePatterns;
+    bool oneFileSystem = false;
+    // Also what the search passed over without a problem: links with a
+    // font's name, folders left out (--verbose; the dry run shows them too).
+    bool verbose = false;
 };
+
+// Reads the options `search` and `revise` share about what is searched into
+// `options`; 64 after a usage error, else 0.
+struct ParsedArguments;
+struct CommandSpec;
+int ReadSearchScope(const ParsedArguments& args, const CommandSpec& command, UnattendedOptions& options,
+                    Console& console);
 
 int RunUnattended(const UnattendedOptions& options, Console& console);
 

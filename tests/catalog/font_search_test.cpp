@@ -529,5 +529,119 @@ TEST_F(FontSearchTest, FoundPathsThatDoNotFitTheRecordAreSkippedUnopened) {
     EXPECT_EQ(fake.reads, std::vector<std::string>{fits});
 }
 
+// The rule --exclude documents, case by case.
+TEST(FolderPattern, MatchesNamesTailsAndWholePaths) {
+    struct Case {
+        const char* pattern;
+        const char* folder;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"node_modules", "/srv/app/node_modules/", true},   // a name, at any depth
+        {"node_modules", "/srv/app/node_modules2/", false},
+        {"node_modules", "/srv/node_modules/app/", false},  // the folder itself, not what lies below
+        {"build*", "/home/u/build-release", true},
+        {"src/test*", "/home/u/src/tests/", true},           // a tail of components
+        {"src/test*", "/home/u/mysrc/tests/", false},        // at a component boundary only
+        {"/home/*/src", "/home/u/src/", true},               // from the top: the whole path
+        {"/home/*/src", "/home/u/w/src/", true},             // '*' crosses separators
+        {"/home/*/src", "/srv/home/u/src/", false},
+        {"/home/u/", "/home/u", true},                       // trailing separators do not count
+        {"?ests", "/a/tests/", true},
+        {"t[a-e]sts", "/a/tests/", true},
+        {"t[!e]sts", "/a/tests/", false},
+        {"t[!e]sts", "/a/tasts/", true},
+        {"Tests", "/a/tests/", false},                       // bytes exactly: case matters
+        {"", "/a/tests/", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(catalog::FolderMatchesPattern(Native(c.pattern), Native(c.folder)), c.matches)
+            << c.pattern << " on " << c.folder;
+    }
+#ifndef _WIN32
+    EXPECT_TRUE(catalog::FolderMatchesPattern("a\\*b", "/x/a*b"));
+    EXPECT_FALSE(catalog::FolderMatchesPattern("a\\*b", "/x/aXb"));
+#endif
+}
+
+// Excluded folders are not entered (a root that matches is not searched at
+// all) and are recorded with the pattern that left them out.
+TEST_F(FontSearchTest, ExcludedFoldersAreNotEnteredAndAreRecorded) {
+    const std::string c = Folder("c");
+    const std::string kept = Font("c/kept/N-QRZabc.otf");
+    Font("c/node_modules/deep/N-QRZabc.otf");
+    Font("c/src/tests/N-QRZabc.otf");
+    const std::string other = Folder("other");
+    Font("other/N-QRZabc.otf");
+    RevisionCatalog& catalog = Catalog();
+    catalog.recordPassedOver = true;
+    catalog.scope.excludePatterns = {"node_modules", Native("src/test*"), other};
+    Recorder recorder;
+    catalog.SearchInstalledFonts(catalog::FoldersAsFixedDrives({c, other}), Recorder::Callback, &recorder);
+
+    EXPECT_EQ(FoundPaths(catalog), std::vector<std::string>{kept});
+    std::vector<std::string> excluded;
+    for (const RevisionCatalog::ExcludedFolder& folder : catalog.excludedFolders) {
+        excluded.push_back(folder.path + " " + folder.pattern);
+    }
+    std::sort(excluded.begin(), excluded.end());
+    std::vector<std::string> expected = {c + "node_modules" + Native("/") + " node_modules",
+                                         c + Native("src/tests/") + " " + Native("src/test*"),
+                                         other + " " + other};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(excluded, expected);
+    for (const std::string& read : fake.reads) {
+        EXPECT_EQ(read, kept) << "opened a file in an excluded folder";
+    }
+}
+
+// Below a given root, a file system the machine lists as a fixed drive is
+// entered, unless the walk keeps to one file system; others never are.
+TEST_F(FontSearchTest, FixedDrivesMountedBelowAGivenRootAreEnteredUnlessOneFileSystem) {
+    const std::string c = Folder("c");
+    const std::string fixedMount = Folder("c/local");
+    const std::string remoteMount = Folder("c/remote");
+    const std::string local = Font("c/local/N-QRZabc.otf");
+    Font("c/remote/N-QRZabc.otf");
+    const std::string kept = Font("c/kept/N-QRZabc.otf");
+    fake.otherDevice = {fixedMount, remoteMount};
+    fake.drives = std::vector<platform::Drive>{
+        {c, DriveType::Fixed}, {fixedMount, DriveType::Fixed}, {remoteMount, DriveType::Remote}};
+    for (const bool oneFileSystem : {false, true}) {
+        SCOPED_TRACE(oneFileSystem ? "one file system" : "fixed mounts entered");
+        RevisionCatalog& catalog = Catalog();
+        catalog.foundFonts.clear();
+        catalog.recordPassedOver = true;
+        catalog.scope.oneFileSystem = oneFileSystem;
+        Recorder recorder;
+        catalog.SearchInstalledFonts(catalog::FoldersAsFixedDrives({c}), Recorder::Callback, &recorder);
+
+        std::vector<std::string> found = FoundPaths(catalog);
+        std::sort(found.begin(), found.end());
+        std::vector<std::string> expected = oneFileSystem ? std::vector<std::string>{kept}
+                                                          : std::vector<std::string>{kept, local};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected);
+        std::vector<std::string> leftOut;
+        for (const RevisionCatalog::ExcludedFolder& folder : catalog.excludedFolders) {
+            EXPECT_TRUE(folder.pattern.empty());
+            leftOut.push_back(folder.path);
+        }
+        std::sort(leftOut.begin(), leftOut.end());
+        EXPECT_EQ(leftOut, oneFileSystem ? (std::vector<std::string>{fixedMount, remoteMount})
+                                         : std::vector<std::string>{});
+    }
+    // The machine's own search (the wizard's) walks each drive by itself.
+    RevisionCatalog& catalog = Catalog();
+    catalog.foundFonts.clear();
+    Recorder recorder;
+    catalog.SearchInstalledFonts(Recorder::Callback, &recorder);
+    std::vector<std::string> found = FoundPaths(catalog);
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> expected = {kept, local};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+}
+
 }  // namespace
 }  // namespace kanafix::testing

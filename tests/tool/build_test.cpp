@@ -108,7 +108,8 @@ TEST(BuildTool, BundledRevisionsGiveTheRevisedFontsWithTheInstalledSerial) {
 TEST(BuildTool, NameAndLimitOptions) {
     testing::TempDir dir;
     const std::string oldFont = dir.Write("old.otf", testing::SampleFont({.fontRevision = 0x00010000}));
-    const std::string newFont = dir.Write("new.otf", testing::SampleFont({.fontRevision = 0x00011000, .contentSeed = 2}));
+    // NEW lies above every limit given here.
+    const std::string newFont = dir.Write("new.otf", testing::SampleFont({.fontRevision = 0x00040000, .contentSeed = 2}));
     const std::string output = dir.Join("N-QRZx.krv");
     struct Case {
         std::vector<std::string> options;
@@ -189,6 +190,54 @@ TEST(BuildTool, RefusalsWriteNothing) {
         EXPECT_EQ(std::string(left.begin(), left.end()), "earlier content");
     }
 
+}
+
+// A revision that revise would apply again and again (NEW within the limit)
+// or that turns one font into another is refused with its reason and no
+// file, unless --force is given; then it is built with a warning.
+TEST(BuildTool, RevisionsThatNeverSettleAreRefusedUnlessForced) {
+    testing::TempDir dir;
+    // Named as the catalogue pairs them, so that no other warning is given.
+    const std::string oldFont = dir.Write("N-QRZx.otf", testing::SampleFont({.fontRevision = 0x00010000}));
+    const std::string newFont =
+        dir.Write("new.otf", testing::SampleFont({.fontRevision = 0x00020000, .contentSeed = 2}));
+    const std::string boldFont = dir.Write(
+        "bold.otf", testing::SampleFont({.fontRevision = 0x00020000, .fifthText = "Torivane Bold", .contentSeed = 2}));
+    struct Case {
+        std::vector<std::string> args;
+        std::string reason;  // empty: built without a word
+    };
+    const std::vector<Case> cases = {
+        {{oldFont, oldFont}, "fontRevision 1.0 is not above the limit 1.0"},
+        {{oldFont, newFont, "--limit", "2"}, "fontRevision 2.0 is not above the limit 2.0"},
+        {{oldFont, newFont, "--limit", "0x00030000"}, "fontRevision 2.0 is not above the limit 3.0"},
+        {{oldFont, boldFont}, "the fifth name record of OLD reads 'Torivane', that of NEW 'Torivane Bold'"},
+        {{oldFont, newFont, "--limit", "1.99998"}, ""},
+        {{oldFont, newFont}, ""},
+    };
+    const std::string output = dir.Join("N-QRZx.krv");
+    for (const Case& c : cases) {
+        for (const bool force : {false, true}) {
+            SCOPED_TRACE(c.args.back() + (force ? " --force" : ""));
+            std::filesystem::remove(testing::PathFromText(output));
+            std::vector<std::string> args = {"build", "-o", output};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            if (force) {
+                args.push_back("--force");
+            }
+            const ToolResult result = RunTool(dir, args);
+            const bool refused = !c.reason.empty() && !force;
+            EXPECT_EQ(result.exitCode, refused ? 1 : 0) << result.err;
+            EXPECT_EQ(testing::ReadFileBytes(output).empty(), refused);
+            if (c.reason.empty()) {
+                EXPECT_TRUE(result.err.empty()) << result.err;
+            } else {
+                EXPECT_TRUE(Contains(result.err, c.reason)) << result.err;
+                EXPECT_EQ(Contains(result.err, "--force builds it anyway"), refused) << result.err;
+                EXPECT_EQ(Contains(result.err, "warning"), force) << result.err;
+            }
+        }
+    }
 }
 
 // The revision file may not replace one of the fonts, however its path

@@ -17,6 +17,25 @@
 namespace kanafix::testing {
 namespace {
 
+// The help as one line: its lines wrapped to 80 columns joined again, a
+// command line continued on the next (" \\" or " ^") included.
+std::string Unwrapped(const std::string& help) {
+    std::string text;
+    for (size_t i = 0; i < help.size(); ++i) {
+        const bool continued = (help.compare(i, 3, " \\\n") == 0 || help.compare(i, 3, " ^\n") == 0);
+        if (continued || help[i] == '\n') {
+            i += continued ? 2 : 0;
+            while (i + 1 < help.size() && help[i + 1] == ' ') {
+                ++i;
+            }
+            text += ' ';
+        } else {
+            text += help[i];
+        }
+    }
+    return text;
+}
+
 TEST(CommandLine, HelpGoesToStandardOutputWithEveryOptionAndAnExample) {
     TempDir dir;
     for (const std::vector<std::string>& args :
@@ -36,16 +55,18 @@ TEST(CommandLine, HelpGoesToStandardOutputWithEveryOptionAndAnExample) {
             EXPECT_TRUE(result.err.empty()) << result.err;
             EXPECT_TRUE(result.out.starts_with(std::string("Usage: kanafix-tool ") + command.name))
                 << result.out;
-            EXPECT_TRUE(Contains(result.out, texts::ToolMessage(command.summary, texts::Language::English)));
+            const std::string unwrapped = Unwrapped(result.out);
+            EXPECT_TRUE(Contains(unwrapped, texts::ToolMessage(command.summary, texts::Language::English)))
+                << unwrapped;
             for (const tool::OptionSpec& option : command.options) {
                 EXPECT_TRUE(Contains(result.out, std::string("--") + option.longName)) << option.longName;
             }
-            EXPECT_TRUE(Contains(result.out, std::string("Example:\n  ") + command.example));
+            EXPECT_TRUE(Contains(unwrapped, std::string("Example: ") + command.example)) << unwrapped;
             // The examples' paths are the system's own.
 #ifdef _WIN32
-            EXPECT_FALSE(Contains(result.out, "/")) << result.out;
+            EXPECT_FALSE(Contains(unwrapped, "/")) << unwrapped;
 #else
-            EXPECT_FALSE(Contains(result.out, "\\")) << result.out;
+            EXPECT_FALSE(Contains(unwrapped, "\\")) << unwrapped;
 #endif
         }
     }
@@ -58,6 +79,12 @@ TEST(CommandLine, VersionIsTheProjectVersion) {
     // The first line; the trusted keys follow.
     EXPECT_TRUE(result.out.starts_with(std::string("kanafix-tool (Kanafix) ") + KANAFIX_PROJECT_VERSION + "\n"))
         << result.out;
+    // After a command too, whatever else is given.
+    for (const tool::CommandSpec& command : tool::Commands()) {
+        const ToolResult after = RunTool(dir, {command.name, "--version"});
+        EXPECT_EQ(after.exitCode, 0) << command.name;
+        EXPECT_EQ(after.out, result.out) << command.name;
+    }
 }
 
 TEST(CommandLine, WrongArgumentsExitWith64InEveryCommand) {

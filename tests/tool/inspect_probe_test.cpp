@@ -34,9 +34,29 @@ size_t Lines(const std::string& text) {
     return count;
 }
 
+// The font with the head.checkSumAdjustment a font maker writes (the
+// builders leave it 0): the magic number less the whole file's word sum.
+Bytes WithCheckSumAdjustment(Bytes font) {
+    for (const testing::DirectoryEntry& entry : testing::ReadDirectory(font)) {
+        if (entry.tag != "head") {
+            continue;
+        }
+        testing::SetU32(font, entry.offset + 8, 0);
+        Bytes padded = font;
+        padded.resize((padded.size() + 3) / 4 * 4, 0);
+        uint32_t sum = 0;
+        for (size_t at = 0; at < padded.size(); at += 4) {
+            sum += testing::GetU32(padded, at);
+        }
+        testing::SetU32(font, entry.offset + 8, 0xB1B0AFBA - sum);
+    }
+    return font;
+}
+
 TEST(InspectTest, ReportsTheOffsetTableDirectoryRevisionFifthTextAndSerials) {
     testing::TempDir dir;
-    const Bytes font = testing::SampleFont({.fontRevision = 0x00028000, .fifthText = "Torivane Std"});
+    const Bytes font =
+        WithCheckSumAdjustment(testing::SampleFont({.fontRevision = 0x00028000, .fifthText = "Torivane Std"}));
     const std::string path = dir.Write("N-QRZ-font.otf", font);
     const ToolResult result = RunTool(dir, {"inspect", path});
     ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -50,6 +70,8 @@ TEST(InspectTest, ReportsTheOffsetTableDirectoryRevisionFifthTextAndSerials) {
         EXPECT_TRUE(Contains(result.out, line)) << line << "\n" << result.out;
     }
     EXPECT_TRUE(Contains(result.out, "head fontRevision  0x00028000 (2.5)"));
+    EXPECT_TRUE(Contains(result.out, "checkSumAdjustment 0x")) << result.out;
+    EXPECT_EQ(Occurrences(result.out, "  matches\n"), 10u) << "nine tables and the adjustment";
     EXPECT_TRUE(Contains(result.out, "fifth name record  Torivane Std"));
     EXPECT_TRUE(Contains(result.out, "record 13 strings  both present"));
 }
@@ -60,6 +82,7 @@ TEST(InspectTest, FlagsAStoredChecksumThatDoesNotMatchAndMissingPieces) {
     spec.tables[7].bytes = testing::MakeNameTable({{1, 0, 0, 1, testing::Text("Torivane")}});
     Bytes font = testing::BuildFont(spec);
     testing::SetU32(font, 12 + 16 * 2 + 4, 0x12345678);  // cmap's stored checksum
+    font = WithCheckSumAdjustment(font);
     const std::string path = dir.Write("font.otf", font);
     const ToolResult result = RunTool(dir, {"inspect", path});
     // A check for scripts: the report, then the mismatch named, exit code 3.
@@ -68,20 +91,50 @@ TEST(InspectTest, FlagsAStoredChecksumThatDoesNotMatchAndMissingPieces) {
     EXPECT_TRUE(Contains(result.out, "0x12345678")) << result.out;
     EXPECT_TRUE(Contains(result.out, "does not match (computed 0x")) << result.out;
     EXPECT_EQ(Occurrences(result.out, "does not match"), 1u) << "exactly one table is flagged";
-    EXPECT_EQ(Occurrences(result.out, "  matches\n"), 8u);
+    EXPECT_EQ(Occurrences(result.out, "  matches\n"), 9u) << "eight tables and the adjustment";
     EXPECT_TRUE(Contains(result.out, "fifth name record  (none: the name table has 1 records)"));
     EXPECT_TRUE(Contains(result.out, "record 13 strings  not both present"));
 }
 
+// The font-wide checksum is checked too: every table matches, the stored
+// head.checkSumAdjustment does not, and the report says what it should be.
+TEST(InspectTest, FlagsACheckSumAdjustmentThatDoesNotMatch) {
+    testing::TempDir dir;
+    const Bytes good = WithCheckSumAdjustment(testing::SampleFont());
+    Bytes font = good;
+    const uint32_t head = testing::ReadDirectory(font)[3].offset;
+    ASSERT_EQ(testing::ReadDirectory(font)[3].tag, "head");
+    const uint32_t right = testing::GetU32(font, head + 8);
+    testing::SetU32(font, head + 8, right + 1);
+    char expected[160];
+    std::snprintf(expected, sizeof expected, "head.checkSumAdjustment does not match: stored 0x%08X, computed 0x%08X\n",
+                  right + 1, right);
+    const std::string path = dir.Write("font.otf", font);
+    const ToolResult result = RunTool(dir, {"inspect", path});
+    ASSERT_EQ(result.exitCode, 3) << result.err;
+    EXPECT_EQ(result.err, "kanafix-tool: inspect: '" + path + "': " + expected);
+    EXPECT_EQ(Occurrences(result.out, "does not match"), 1u) << result.out;
+
+    const ToolResult json = RunTool(dir, {"inspect", "--json", path});
+    EXPECT_EQ(json.exitCode, 3);
+    EXPECT_TRUE(testing::JsonHolds(dir, json.out,
+                                   "d['fonts'][0]['status'] == 'checksum-mismatch' and "
+                                   "d['inspect']['checkSumAdjustment'] == {'stored': " + std::to_string(right + 1) +
+                                       ", 'computed': " + std::to_string(right) + ", 'matches': False}"))
+        << json.out;
+    EXPECT_EQ(RunTool(dir, {"inspect", dir.Write("good.otf", good)}).exitCode, 0);
+}
+
 TEST(InspectTest, JsonReportEscapesStrings) {
     testing::TempDir dir;
-    const Bytes font = testing::SampleFont({.fontRevision = 0x00010000, .fifthText = "Tori\"vane\\ \x01 \xE3\x81\x82"});
+    const Bytes font = WithCheckSumAdjustment(
+        testing::SampleFont({.fontRevision = 0x00010000, .fifthText = "Tori\"vane\\ \x01 \xE3\x81\x82"}));
     const ToolResult result = RunTool(dir, {"inspect", "--json", dir.Write("font.otf", font)});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(Contains(result.out, "\"fifthNameRecord\": \"Tori\\\"vane\\\\ \\u0001 \xE3\x81\x82\"")) << result.out;
-    EXPECT_TRUE(Contains(result.out, "\"fontRevision\": {\"raw\": 65536, \"hex\": \"0x00010000\", \"value\": 1.0}"));
+    EXPECT_TRUE(Contains(result.out, "\"fontRevision\": \"1.0\"")) << "the same shape as in search and revise";
     EXPECT_TRUE(Contains(result.out, "\"serialNumbersPresent\": true"));
-    EXPECT_TRUE(Contains(result.out, "\"numTables\": 9,"));
+    EXPECT_TRUE(Contains(result.out, "\"numTables\": 9,")) << result.out;
     EXPECT_TRUE(Contains(result.out, "{\"tag\": \"CFF \", \"checkSum\": "));
     EXPECT_FALSE(Contains(result.out, "\"checkSumMatches\": false"));
     EXPECT_EQ(result.out.front(), '{');
@@ -89,7 +142,9 @@ TEST(InspectTest, JsonReportEscapesStrings) {
 
     // A JSON parser accepts the report.
     EXPECT_TRUE(testing::JsonHolds(dir, result.out,
-                                   "d['fifthNameRecord'].startswith('Tori\\\"vane') and len(d['tables']) == 9"))
+                                   "d['inspect']['fifthNameRecord'].startswith('Tori\\\"vane') and "
+                                   "len(d['inspect']['tables']) == 9 and d['fonts'][0]['fontName'] == "
+                                   "d['inspect']['fifthNameRecord']"))
         << result.out;
 }
 

@@ -75,7 +75,7 @@ TEST(ProgressPrinter, EveryRedrawFitsTheWidthOfThatMoment) {
     }
 }
 
-TEST(ProgressPrinter, QuietDrawsNothingAndPlainLinesOffATerminal) {
+TEST(ProgressPrinter, QuietDrawsNothingAndPlainLinesOffATerminalOnlyWhenAsked) {
     std::istringstream in;
     std::ostringstream out;
     std::ostringstream err;
@@ -85,7 +85,12 @@ TEST(ProgressPrinter, QuietDrawsNothingAndPlainLinesOffATerminal) {
     quiet.Search("/x/", 1, 1);
     EXPECT_EQ(err.str(), "");
 
+    // Off a terminal nothing unless progress lines were asked for.
     Console plain{in, out, err, false, false, Language::English, {}};
+    ProgressPrinter unasked(plain);
+    unasked.Report({10, 20, revise::kStepOpening, "/f/a.otf"});
+    EXPECT_EQ(err.str(), "");
+    plain.progressLines = true;
     ProgressPrinter printer(plain);
     printer.Search("/x/", 1, 1);
     printer.Report({10, 20, revise::kStepOpening, "/f/a.otf"});

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,18 @@ TEST_F(ReviseCommandTest, QuietPrintsOnlyTheResultLine) {
     const ToolResult result = Run({"-yq"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "Result: 1 revised, 0 left untouched, 0 failed.\n");
+    EXPECT_EQ(result.out, "") << "not even the list of fonts found";
+}
+
+// Off a terminal (cron, logs) the progress is printed only when asked for.
+TEST_F(ReviseCommandTest, ProgressOffATerminalOnlyWithProgress) {
+    AddFont("a");
+    const ToolResult dry = Run({"-n"});
+    EXPECT_EQ(dry.exitCode, 0) << dry.err;
+    EXPECT_FALSE(Contains(dry.err, "%")) << dry.err;
+    const ToolResult shown = Run({"-n", "--progress"});
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_TRUE(Contains(shown.err, "%  Opening N-QRZabc")) << shown.err;
 }
 
 TEST_F(ReviseCommandTest, JsonHasOneObjectPerFontAndTheResult) {
@@ -166,7 +179,8 @@ TEST_F(ReviseCommandTest, JsonHasOneObjectPerFontAndTheResult) {
     ASSERT_EQ(real.exitCode, 0) << real.err;
     EXPECT_TRUE(JsonHolds(real.out, "not d['dryRun'] and d['fonts'][0]['status'] == 'revised' and "
                                     "d['result'] == {'exitCode': 0, 'revised': 1, 'untouched': 0, "
-                                    "'failed': 0, 'skipped': 0, 'pendingRestart': 0, 'found': 1, 'message': None} and "
+                                    "'failed': 0, 'skipped': 0, 'pendingRestart': 0, 'found': 1, 'message': None, "
+                                    "'restored': None} and "
                                     "d['notRead'] == []"))
         << real.out;
     EXPECT_EQ(ReadFileBytes(a), pair.expected);
@@ -394,17 +408,59 @@ TEST_F(ReviseCommandTest, FontsDeeperThanTheClassicPathLimitAreRevisedBackedUpAn
 
 TEST_F(ReviseCommandTest, AFailedBackupLeavesTheFontAndEndsWith2) {
     const std::string a = AddFont("a");
-    const std::string blocked = output.Write("blocked", std::string("a file where a folder must go"));
+    // DIR itself is fine; a file stands where the copy's first folder must go.
+    std::string blocked = output.MakeFolder("blocked");
+    while (blocked.back() == '/' || blocked.back() == '\\') {
+        blocked.pop_back();
+    }
+    const std::string copy = BackupOf(blocked, a);
+    const size_t firstFolderEnd = copy.find_first_of("/\\", blocked.size() + 1);
+    std::ofstream(PathFromText(copy.substr(0, firstFolderEnd))) << "a file where a folder must go";
     const ToolResult result = Run({"--yes", "--backup", blocked});
     EXPECT_EQ(result.exitCode, 2) << result.err;
     EXPECT_EQ(ReadFileBytes(a), pair.installed);
     // The system's reason follows, in the system's words.
-    EXPECT_TRUE(Contains(result.err, "cannot back up '" + a + "' to '" + BackupOf(blocked, a) + "': ")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "cannot back up '" + a + "' to '" + copy + "': ")) << result.err;
 #ifndef _WIN32
     EXPECT_TRUE(Contains(result.err, "': Not a directory; the font was left as it was")) << result.err;
 #endif
     EXPECT_TRUE(Contains(result.err, "; the font was left as it was")) << result.err;
     EXPECT_TRUE(result.err.ends_with("Result: 0 revised, 0 left untouched, 1 failed.\n")) << result.err;
+}
+
+// A backup folder that cannot take the copies is wrong arguments, found
+// before anything is searched, by the dry run too: a file given as DIR, a
+// file on the way to it, and a folder the user may not write in.
+TEST_F(ReviseCommandTest, ABackupFolderThatCannotTakeCopiesIsRefusedBeforeTheSearch) {
+    const std::string a = AddFont("a");
+    const std::string file = output.Write("file", std::string("not a folder"));
+    for (const std::string& backups : {file, file + "/below"}) {
+        for (const char* mode : {"--yes", "--dry-run"}) {
+            const ToolResult result = Run({mode, "--backup", backups});
+            EXPECT_EQ(result.exitCode, 64) << mode << " " << backups << "\n" << result.err;
+            EXPECT_TRUE(Contains(result.err, "kanafix-tool: revise: '" + backups + "': ")) << result.err;
+            EXPECT_EQ(result.out, "") << "nothing was searched";
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(a), pair.installed);
+#ifndef _WIN32
+    // As an ordinary user, a folder of root's without write rights.
+    const std::string closed = output.MakeFolder("closed");
+    std::filesystem::permissions(closed, std::filesystem::perms::owner_all | std::filesystem::perms::others_read |
+                                             std::filesystem::perms::others_exec);
+    std::vector<std::string> words;
+    if (::geteuid() == 0) {
+        words = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        std::filesystem::permissions(output.folder(), std::filesystem::perms::all);
+    }
+    words.push_back(ToolPath());
+    std::vector<std::string> args(words.begin() + 1, words.end());
+    args.insert(args.end(), {"revise", "--dry-run", "--backup", closed + "/new", "--host", host, fonts});
+    const ProgramResult result = RunProgram(words.front(), args, {{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "C"}},
+                                            output.Join("out"), output.Join("err"));
+    EXPECT_EQ(result.exitCode, 64) << result.err;
+    EXPECT_TRUE(Contains(result.err, "'" + closed + "/new': cannot write there (Permission denied)")) << result.err;
+#endif
 }
 
 // On a terminal of 60 columns no progress line reaches the last column, even

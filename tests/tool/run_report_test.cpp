@@ -52,12 +52,14 @@ TEST(RunReport, AFailedFontNamesItsStepAndReasonAndTheFontsLeftAsTheyWere) {
               "\nResult: 1 revised, 1 left untouched, 1 failed.\n");
     const std::string json = out.str();
     EXPECT_NE(json.find("\"path\": \"/fonts/N-QRZb.otf\", \"fontName\": null, \"fontRevision\": null, "
-                        "\"revisedFontRevision\": null, \"status\": \"failed\", \"verified\": false, \"code\": 2, "
-                        "\"failedStep\": \"write the new font file\", \"reason\": \"No space left on device\"}"),
+                        "\"revisedFontRevision\": null, \"status\": \"failed\", \"code\": 2, "
+                        "\"failedStep\": \"write the new font file\", \"reason\": \"No space left on device\", "
+                        "\"patchedTables\": null, \"verifies\": null, \"output\": null, \"verified\": false}"),
               std::string::npos)
         << json;
     EXPECT_NE(json.find("\"status\": \"untouched\""), std::string::npos) << json;
-    EXPECT_NE(json.find("\"result\": {\"exitCode\": 2, \"revised\": 1, \"untouched\": 1, \"failed\": 1"),
+    EXPECT_NE(json.find("\"result\": {\"exitCode\": 2, \"message\": \"Making the new font file (/fonts/N-QRZb.otf) "
+                        "failed.\", \"found\": 3, \"revised\": 1, \"untouched\": 1, \"failed\": 1"),
               std::string::npos)
         << json;
 }
@@ -95,7 +97,7 @@ TEST(RunReport, SkippedFontsAndUnreadThingsGiveTheirExitCodes) {
             report.Done(1, 0);
         }
         EXPECT_EQ(report.Finish(0, ""), c.exitCode) << err.str();
-        EXPECT_NE(out.str().find("\"skipped\": " + std::to_string(c.skipped ? 1 : 0) + ", \"pendingRestart\": 0, \"found\": 2"),
+        EXPECT_NE(out.str().find("\"skipped\": " + std::to_string(c.skipped ? 1 : 0) + ", \"pendingRestart\": 0"),
                   std::string::npos)
             << out.str();
         EXPECT_EQ(err.str().find("revised successfully") != std::string::npos, !c.skipped) << err.str();
@@ -129,15 +131,16 @@ TEST(RunReport, AFontReplacedAtTheNextRestartIsToldApartAndAsksForTheRestart) {
               "Result: 1 revised, 1 replaced at the next restart, 0 left untouched, 0 failed.\n");
     const std::string json = out.str();
     EXPECT_NE(json.find("\"path\": \"/fonts/N-QRZb.otf\", \"fontName\": null, \"fontRevision\": null, "
-                        "\"revisedFontRevision\": null, \"status\": \"pending-restart\", \"verified\": false, \"code\": 0}"),
+                        "\"revisedFontRevision\": null, \"status\": \"pending-restart\", \"code\": 0, "
+                        "\"failedStep\": null, \"reason\": null"),
               std::string::npos)
         << json;
     EXPECT_NE(json.find("\"path\": \"/fonts/N-QRZc.otf\", \"fontName\": \"N-QRZc\", \"fontRevision\": null, "
-                        "\"revisedFontRevision\": null, \"status\": \"pending-restart\"}"),
+                        "\"revisedFontRevision\": null, \"status\": \"pending-restart\", \"code\": null,"),
               std::string::npos)
         << json;
-    EXPECT_NE(json.find("\"result\": {\"exitCode\": 0, \"revised\": 1, \"untouched\": 0, \"failed\": 0, \"skipped\": 0, "
-                        "\"pendingRestart\": 2, \"found\": 2"),
+    EXPECT_NE(json.find("\"result\": {\"exitCode\": 0, \"message\": null, \"found\": 2, \"revised\": 1, "
+                        "\"untouched\": 0, \"failed\": 0, \"skipped\": 0, \"pendingRestart\": 2, \"restored\": null}"),
               std::string::npos)
         << json;
 }

@@ -92,13 +92,19 @@ TEST_F(SearchCommandTest, AHostFolderWithoutRevisionFilesIsAnError) {
     temp.Write("host/readme.txt", "no revision files");
     temp.Write("host/N-QRZbad.bin", "not a revision file at all, too short for a header");
     temp.MakeFolder("root");
-    const std::pair<std::string, std::string> cases[] = {
-        {temp.Join("host"), "no revision file (named N-QRZ...) in '" + temp.Join("host") + kSeparator + "'"},
-        {temp.Join("missing"), "'" + temp.Join("missing") + kSeparator + "': No such file or directory"},
+    // The codes revise gives: 13 without a revision file, 64 for a host
+    // folder that does not exist.
+    const struct {
+        std::string host;
+        std::string message;
+        int exitCode;
+    } cases[] = {
+        {temp.Join("host"), "no revision file (named N-QRZ...) in '" + temp.Join("host") + kSeparator + "'", 13},
+        {temp.Join("missing"), "'" + temp.Join("missing") + "': No such file or directory", 64},
     };
-    for (const auto& [host, message] : cases) {
+    for (const auto& [host, message, exitCode] : cases) {
         const ToolResult run = Run({"--host", host, temp.Join("root")});
-        EXPECT_EQ(run.exitCode, 1) << host;
+        EXPECT_EQ(run.exitCode, exitCode) << host;
         EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
     }
@@ -116,7 +122,7 @@ TEST_F(SearchCommandTest, AnOversizedRevisionFileIsRefusedWithItsReason) {
     temp.MakeFolder("root");
 
     const ToolResult alone = Run({"--host", temp.Join("host"), temp.Join("root")});
-    EXPECT_EQ(alone.exitCode, 1) << alone.err;
+    EXPECT_EQ(alone.exitCode, 13) << alone.err;
     EXPECT_TRUE(Contains(alone.err, refusal)) << alone.err;
 
     Revision("N-QRZabc.bin");

@@ -218,9 +218,30 @@ TEST(UnattendedRun, AFailedFileStepIsNamedWithTheSystemsReason) {
     EXPECT_TRUE(Contains(scene.err.str(), "失敗した処理: 新しいフォントファイルに書き込む")) << scene.err.str();
 }
 
-// Ctrl-C at every point of a run: the run ends with 0 or 6, and every font is
-// either as it was or fully revised, never half-written.
-TEST(UnattendedRun, InterruptAtAnyPointLeavesNothingHalfWritten) {
+// The "status" of the font object whose path is `path` in a run's JSON.
+std::string JsonStatusOf(const std::string& json, const std::string& path) {
+    std::string escaped;
+    for (const char c : path) {
+        escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    }
+    const size_t at = json.find("\"path\": \"" + escaped + "\"");
+    if (at == std::string::npos) {
+        return "";
+    }
+    const size_t end = json.find("\"path\": ", at + 1);
+    const std::string key = "\"status\": \"";
+    const size_t status = json.find(key, at);
+    if (status == std::string::npos || (end != std::string::npos && status > end)) {
+        return "";
+    }
+    const size_t from = status + key.size();
+    return json.substr(from, json.find('"', from) - from);
+}
+
+// Ctrl-C at every point of a run: the run ends with 0 or 6, every font is
+// either as it was or fully revised, never half-written, and the report (its
+// lines, the JSON and the closing statement) says which, font by font.
+TEST(UnattendedRun, InterruptAtAnyPointLeavesNothingHalfWrittenAndReportsWhatIsOnDisk) {
     int askedInFullRun = 0;
     {
         Scene scene;
@@ -232,34 +253,67 @@ TEST(UnattendedRun, InterruptAtAnyPointLeavesNothingHalfWritten) {
     ASSERT_GT(askedInFullRun, 10);
 
     bool sawFirstDoneSecondUntouched = false;
+    bool sawStopAfterReplacing = false;
     for (int at = 1; at <= askedInFullRun; ++at) {
-        Scene scene;
-        const Installed a = scene.AddFont("N-QRZa", "SERIAL-A");
-        const Installed b = scene.AddFont("N-QRZb", "SERIAL-B");
-        scene.platform.interruptAt = at;
+        for (const bool json : {false, true}) {
+            Scene scene;
+            const Installed a = scene.AddFont("N-QRZa", "SERIAL-A");
+            const Installed b = scene.AddFont("N-QRZb", "SERIAL-B");
+            scene.platform.interruptAt = at;
+            UnattendedOptions options = Yes();
+            options.json = json;
 
-        const int status = scene.Run(Yes());
+            const int status = scene.Run(options);
 
-        ASSERT_TRUE(status == 0 || status == 6) << "interrupt at " << at << ": " << status;
-        bool revised[2] = {};
-        int index = 0;
-        for (const Installed& font : {a, b}) {
-            const Bytes now = ReadFileBytes(font.path);
-            revised[index] = now != font.before;
-            if (revised[index]) {
-                EXPECT_EQ(FontRevisionOf(now), kNewRevision) << "interrupt at " << at;
-                EXPECT_EQ(FileSum(now), 0xB1B0AFBAu) << "interrupt at " << at;
+            const std::string where = "interrupt at " + std::to_string(at) + (json ? " (json)" : "");
+            ASSERT_TRUE(status == 0 || status == 6) << where << ": " << status;
+            const std::string err = scene.err.str();
+            if (!Contains(err, "結果: ")) {
+                // Stopped during the search: nothing was listed or changed.
+                EXPECT_EQ(status, 6) << where;
+                EXPECT_TRUE(ReadFileBytes(a.path) == a.before && ReadFileBytes(b.path) == b.before) << where;
+                continue;
             }
-            ++index;
+            bool revised[2] = {};
+            int index = 0;
+            for (const Installed& font : {a, b}) {
+                const Bytes now = ReadFileBytes(font.path);
+                revised[index] = now != font.before;
+                if (revised[index]) {
+                    EXPECT_EQ(FontRevisionOf(now), kNewRevision) << where;
+                    EXPECT_EQ(FileSum(now), 0xB1B0AFBAu) << where;
+                }
+                // What the report says of the font is what is on disk.
+                EXPECT_EQ(Contains(err, "改訂しました: " + font.path), revised[index]) << where << "\n" << err;
+                if (status == 6) {
+                    EXPECT_EQ(Contains(err, "変更していません: " + font.path), !revised[index]) << where;
+                }
+                if (json) {
+                    EXPECT_EQ(JsonStatusOf(scene.out.str(), font.path), revised[index] ? "revised" : "untouched")
+                        << where << "\n" << scene.out.str();
+                }
+                ++index;
+            }
+            const size_t revisedCount = (revised[0] ? 1 : 0) + (revised[1] ? 1 : 0);
+            EXPECT_TRUE(Contains(err, "結果: 改訂 " + std::to_string(revisedCount) + "、")) << where << "\n" << err;
+            // Programs see revised fonts only after a restart or a new font cache.
+#ifdef _WIN32
+            EXPECT_EQ(Contains(err, "システムを再起動してください"), revisedCount > 0) << where << "\n" << err;
+#else
+            EXPECT_EQ(Contains(err, "fc-cache -f"), revisedCount > 0) << where << "\n" << err;
+#endif
+            if (status == 6) {
+                EXPECT_TRUE(Contains(err, "フォントの改訂を中止しました。"));
+                EXPECT_FALSE(revised[1] && !revised[0]) << "fonts are revised in order";
+                sawFirstDoneSecondUntouched |= revised[0] && !revised[1];
+                sawStopAfterReplacing |= revised[1];
+            }
+            EXPECT_TRUE(scene.TempFolderEmpty()) << where;
         }
-        if (status == 6) {
-            EXPECT_TRUE(Contains(scene.err.str(), "フォントの改訂を中止しました。"));
-            EXPECT_FALSE(revised[1] && !revised[0]) << "fonts are revised in order";
-            sawFirstDoneSecondUntouched |= revised[0] && !revised[1];
-        }
-        EXPECT_TRUE(scene.TempFolderEmpty()) << "interrupt at " << at;
     }
     EXPECT_TRUE(sawFirstDoneSecondUntouched);
+    // The stop asked for as the last font was put in place came too late.
+    EXPECT_TRUE(sawStopAfterReplacing);
 }
 
 TEST(UnattendedRun, DryRunChangesNoByteAndNoFileTime) {

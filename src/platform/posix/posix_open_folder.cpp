@@ -95,6 +95,14 @@ std::unique_ptr<OpenFolder> PosixOpenFolder::OpenSubfolder(const std::string& na
     return std::make_unique<PosixOpenFolder>(std::move(fd), st);
 }
 
+bool PosixOpenFolder::MayCreateFiles(FileFailure* failure) {
+    // The effective ids decide, as they will for the writes.
+    if (::faccessat(fd_.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
+        return Fail(failure, "check the folder for writing", errno);
+    }
+    return true;
+}
+
 std::unique_ptr<OpenFolder> PosixOpenFolder::MakeSubfolder(const std::string& name, FileFailure& failure) {
     constexpr char kStep[] = "make the folder";
     if (!IsPlainName(name)) {

@@ -17,6 +17,7 @@ public:
     FileIdentity Identity() const override { return identity_; }
     FileAttributes Attributes() const override { return attributes_; }
     std::unique_ptr<FolderListing> List() override;
+    bool MayCreateFiles(FileFailure* failure = nullptr) override;
     std::unique_ptr<OpenFolder> OpenSubfolder(const std::string& name) override;
     FileStatus OpenFile(const std::string& name, std::unique_ptr<ReadableFile>& file,
                         FileFailure* failure = nullptr) override;

@@ -1,0 +1,45 @@
+#include "tool/exit_codes.h"
+
+#include <iterator>
+
+namespace kanafix::tool {
+namespace {
+
+constexpr ExitCodeRow kRows[] = {
+    {0, ToolText::ExitSuccess},
+    {1, ToolText::ExitFontUnusable},
+    {2, ToolText::ExitNotInstalled},
+    {3, ToolText::ExitChecksumMismatch},
+    {6, ToolText::ExitStopped},
+    {7, ToolText::ExitRevisionUnreadable},
+    {8, ToolText::ExitNoNameTable},
+    {9, ToolText::ExitNoHeadTable},
+    {10, ToolText::ExitVersionQueryFailed},
+    {11, ToolText::ExitUnsupportedSystem},
+    {12, ToolText::ExitNoRights},
+    {13, ToolText::ExitNoRevisionFiles},
+    {14, ToolText::ExitNoFontsFound},
+    {15, ToolText::ExitNotConfirmed},
+    {17, ToolText::ExitAnotherRun},
+    {20, ToolText::ExitUnreadableCandidates},
+    {21, ToolText::ExitSkippedFonts},
+    {22, ToolText::ExitHostRefused},
+    {64, ToolText::ExitUsage},
+};
+
+}  // namespace
+
+std::span<const ExitCodeRow> ExitCodeTable() {
+    return kRows;
+}
+
+const char* ExitCodeMeaning(const Console& console, int code) {
+    for (const ExitCodeRow& row : kRows) {
+        if (row.code == code) {
+            return console.Text(row.meaning);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace kanafix::tool
