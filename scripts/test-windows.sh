@@ -37,10 +37,10 @@ ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 180 
 # (built here when this stage runs on its own).
 [[ -x build/src/tool/kanafix-tool ]] || scripts/build.sh build
 
-echo "-- kanafix-tool.exe revise end to end"
+echo "-- kanafix-tool.exe revise and verify end to end, a tampered signed host folder refused"
 scripts/tool-e2e-windows.sh "$dir" build/src/tool/kanafix-tool
 
-echo "-- The Windows package, made twice to the same bytes, and one run of the wizard from it with real keys"
+echo "-- The Windows package, made twice to the same bytes, and runs of the wizard from it with real keys (its signed host folder, then a tampered copy)"
 scripts/package-windows.sh "$dir" >/dev/null
 # The second time both programs are linked again from the same objects.
 mv "$dir/Kanafix-windows.zip" "$dir/Kanafix-windows.first.zip"
