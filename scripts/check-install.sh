@@ -21,7 +21,7 @@ root=$scratch/root/usr
 for file in bin/kanafix-tool lib/kanafix/kanafix-tool lib/kanafix/Kanafix \
             share/man/man1/kanafix-tool.1.gz share/bash-completion/completions/kanafix-tool \
             share/applications/kanafix.desktop share/polkit-1/actions/org.kanafix.wizard.policy \
-            share/doc/kanafix-tool/README.md share/doc/kanafix-tool/copyright share/doc/kanafix/copyright; do
+            share/doc/kanafix-tool/README.md share/doc/kanafix-tool/kanafix-tool.schema.json share/doc/kanafix-tool/copyright share/doc/kanafix/copyright; do
   [[ -e $root/$file ]] || fail "missing after install: /usr/$file"
 done
 [[ ! -e $root/lib/kanafix/host ]] || fail "the install made a host folder beside the programs"

@@ -20,7 +20,7 @@
 namespace kanafix::run {
 
 struct RunOptions {
-    std::string hostFolder;  // empty: the `host` folder beside the executable
+    std::string hostFolder;  // empty: the default host folder (catalog/host_folder.h)
     // Each font is built and verified in a temporary file only: nothing is
     // changed, so neither rights nor the run lock are needed.
     bool dryRun = false;

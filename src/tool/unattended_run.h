@@ -30,7 +30,7 @@ constexpr int kExitSkippedFonts = 21;
 constexpr int kExitAnotherRun = 17;
 
 struct UnattendedOptions {
-    std::string hostFolder;          // empty: the `host` folder beside the executable
+    std::string hostFolder;          // empty: the default host folder (catalog/host_folder.h)
     bool dryRun = false;
     bool assumeYes = false;
     bool json = false;               // the results as one JSON object on standard output

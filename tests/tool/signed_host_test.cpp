@@ -118,7 +118,9 @@ TEST(SignedHost, EachBreakOfTrustIsRefusedWithItsReasonAndNothingWritten) {
          "no signature file"},
         {"a revision file swapped for another listed one",
          [&](SignedSample& s) {
-             fs::copy_file(s.Host(std::string(kBold) + ".krv"), s.Host(regularFile), fs::copy_options::overwrite_existing);
+             // Removed first: overwriting copies fail in the Windows runtime's library.
+             fs::remove(s.Host(regularFile));
+             fs::copy_file(s.Host(std::string(kBold) + ".krv"), s.Host(regularFile));
          },
          14, "its SHA-256 differs"},
         {"an unlisted revision file",
