@@ -61,7 +61,7 @@ HostTrust CheckSigned(std::span<const uint8_t> manifestBytes, std::span<const ui
 }
 
 // The folder's manifest and signature files (may throw bad_alloc).
-HostTrust CheckFolder(const std::string& folder) {
+HostTrust CheckFolder(const std::string& folder, bool manifestRequired) {
     const std::string manifestPath = platform::JoinPath(folder, kManifestFileName);
     const std::string signaturePath = platform::JoinPath(folder, kSignatureFileName);
     platform::FileServices& files = platform::Files();
@@ -69,7 +69,7 @@ HostTrust CheckFolder(const std::string& folder) {
     const platform::FileStatus readManifest = files.ReadWholeFile(manifestPath, manifestBytes, kLargestManifest);
     if (readManifest != platform::FileStatus::Ok) {
         if (!files.FileExists(manifestPath)) {
-            return SignedHostRequired() ? Refuse(HostRefusal::ManifestRequired, manifestPath) : HostTrust{};
+            return manifestRequired ? Refuse(HostRefusal::ManifestRequired, manifestPath) : HostTrust{};
         }
         return Refuse(HostRefusal::ManifestUnreadable, manifestPath);
     }
@@ -111,9 +111,9 @@ HostTrust CheckSignedManifest(std::span<const uint8_t> manifestBytes, std::span<
     }
 }
 
-HostTrust CheckHostFolder(const std::string& folder) {
+HostTrust CheckHostFolder(const std::string& folder, bool manifestRequired) {
     try {
-        return CheckFolder(folder);
+        return CheckFolder(folder, manifestRequired);
     } catch (const std::bad_alloc&) {
         return Refuse(HostRefusal::ManifestUnreadable, platform::JoinPath(folder, kManifestFileName));
     }

@@ -44,8 +44,10 @@ struct HostTrust {
     std::shared_ptr<const Manifest> manifest;  // Verified only
 };
 
-// Judges the host folder `folder` (ending with a separator).
-HostTrust CheckHostFolder(const std::string& folder);
+// Judges the host folder `folder` (ending with a separator). A folder
+// without a manifest is Unsigned, or Refused when `manifestRequired` (a
+// vendor build's setting).
+HostTrust CheckHostFolder(const std::string& folder, bool manifestRequired = SignedHostRequired());
 
 // Judges a manifest's bytes and its signature's: Verified, or Refused with
 // the refusal (the file names are left empty).

@@ -241,13 +241,19 @@ TEST(HostCheck, TheSampleIsSignedAndEveryChangeIsRefusedForItsReason) {
 TEST(HostCheck, AFolderIsUnsignedOnlyWithoutAManifest) {
     testing::TempDir dir;
     const std::string folder = platform::WithTrailingSeparator(dir.MakeFolder("host"));
-    EXPECT_EQ(CheckHostFolder(folder).status, HostStatus::Unsigned);
+    EXPECT_EQ(CheckHostFolder(folder, false).status, HostStatus::Unsigned);
+    // A vendor build that requires a manifest refuses the same folder.
+    const HostTrust required = CheckHostFolder(folder, true);
+    EXPECT_EQ(required.status, HostStatus::Refused);
+    EXPECT_EQ(required.refusal, HostRefusal::ManifestRequired);
+    EXPECT_EQ(required.file, platform::JoinPath(folder, "kanafix-manifest.txt"));
     dir.Write("host/kanafix-manifest.txt", testing::ReadFileBytes(SamplesFolder() + "host/kanafix-manifest.txt"));
     HostTrust trust = CheckHostFolder(folder);
     EXPECT_EQ(trust.refusal, HostRefusal::SignatureMissing);
     EXPECT_EQ(trust.file, platform::JoinPath(folder, "kanafix-manifest.sig"));
     dir.Write("host/kanafix-manifest.sig", testing::ReadFileBytes(SamplesFolder() + "host/kanafix-manifest.sig"));
     EXPECT_EQ(CheckHostFolder(folder).status, HostStatus::Verified);
+    EXPECT_EQ(CheckHostFolder(folder, true).status, HostStatus::Verified);
 }
 
 TEST(HostCheck, ARevisionFileIsTakenOnlyAsListed) {

@@ -39,7 +39,9 @@ std::string ReadSource(const std::string& path) {
     return text.str();
 }
 
+#ifndef _WIN32
 // "" when `json` holds the schema, else the checker's account of why not.
+// (The checker is a Python script: the Linux run checks the schema.)
 std::string SchemaProblem(const TempDir& scratch, const std::string& json) {
     const std::string file = scratch.Write("checked.json", json);
     const ProgramResult result =
@@ -48,6 +50,7 @@ std::string SchemaProblem(const TempDir& scratch, const std::string& json) {
                    {}, scratch.Join("schema.out"), scratch.Join("schema.err"));
     return result.exitCode == 0 ? "" : "schema: " + result.out + result.err;
 }
+#endif
 
 // The exact bytes a JSON string's text stands for, by the documented rule.
 std::string DecodedName(const std::string& decoded) {
