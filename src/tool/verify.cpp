@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "tool/commands.h"
 #include "tool/host_trust.h"
+#include "tool/json_report.h"
 #include "tool/passed_over.h"
 #include "tool/text_format.h"
 
@@ -23,6 +24,19 @@ namespace kanafix::tool {
 namespace {
 
 constexpr char kCommand[] = "verify";
+
+// Adds a revision file's verdict to the JSON report, if there is one.
+void AddToReport(Console& console, const std::string& path, const char* status, const std::string& reason) {
+    if (console.json == nullptr) {
+        return;
+    }
+    JsonRevisionFile& file = console.json->revisionFiles.emplace_back();
+    file.path = path;
+    file.status = status;
+    if (!reason.empty()) {
+        file.reason = reason;
+    }
+}
 
 // Releases the process-wide catalogue when the command ends.
 struct CatalogueRelease {
@@ -47,6 +61,9 @@ int RunVerify(const ParsedArguments& args, Console& console) {
     if (ReportRefusedHost(catalogue, kCommand, console)) {
         return kExitHostRefused;
     }
+    if (console.json != nullptr) {
+        console.json->verified = trust.status == manifest::HostStatus::Verified;
+    }
     if (trust.status == manifest::HostStatus::Unsigned) {
         PrintError(console, kCommand,
                    Format(console.Text(ToolText::HostNotSigned), PrintableText(catalogue.HostFolder()).c_str(),
@@ -64,6 +81,11 @@ int RunVerify(const ParsedArguments& args, Console& console) {
         const std::string name = platform::FileNameOf(entry->revisionPath);
         out << Format(console.Text(ToolText::VerifyFileLine), PrintableText(name).c_str(),
                       console.Text(ToolText::VerifyFileGood));
+        AddToReport(console, entry->revisionPath, "verified", {});
+        if (console.json != nullptr) {
+            console.json->revisionFiles.back().fontName = entry->fontName;
+            console.json->revisionFiles.back().versionLimit = entry->versionLimit;
+        }
         seen.push_back(name);
         ++verified;
     }
@@ -72,13 +94,15 @@ int RunVerify(const ParsedArguments& args, Console& console) {
         const std::string name = platform::FileNameOf(file.path);
         out << Format(console.Text(ToolText::VerifyFileLine), PrintableText(name).c_str(),
                       FileVerdictText(console, file.why));
+        AddToReport(console, file.path, "not-as-signed", FileVerdictText(console, file.why));
         seen.push_back(name);
         allGood = false;
     }
     for (const auto& file : catalogue.refusedRevisionFiles) {
         const std::string name = platform::FileNameOf(file.path);
-        out << Format(console.Text(ToolText::VerifyFileLine), PrintableText(name).c_str(),
-                      RevisionFileRefusal(console, file).c_str());
+        const std::string refusal = RevisionFileRefusal(console, file);
+        out << Format(console.Text(ToolText::VerifyFileLine), PrintableText(name).c_str(), refusal.c_str());
+        AddToReport(console, file.path, "unreadable", refusal);
         seen.push_back(name);
         allGood = false;
     }
@@ -86,6 +110,8 @@ int RunVerify(const ParsedArguments& args, Console& console) {
         if (std::find(seen.begin(), seen.end(), listed->fileName) == seen.end()) {
             out << Format(console.Text(ToolText::VerifyFileLine), PrintableText(listed->fileName).c_str(),
                           console.Text(ToolText::FileMissing));
+            AddToReport(console, platform::JoinPath(catalogue.HostFolder(), listed->fileName), "missing",
+                        console.Text(ToolText::FileMissing));
             allGood = false;
         }
     }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -109,6 +110,26 @@ TEST_F(JsonSchemaTest, EveryCommandsOutputHoldsTheSchema) {
         int exitCode;
         const char* holds;  // a Python expression over the document `d`
     };
+    // The sample's signed host folder, and a copy of it with one listed
+    // file changed and the other renamed (so it is listed but missing, and
+    // an unlisted file is there).
+    const std::string signedHost = std::string(KANAFIX_SOURCE_DIR) + "/samples/host";
+    const std::string changedHost = temp.MakeFolder("changed-host");
+    std::vector<std::string> listed;
+    for (const auto& entry : std::filesystem::directory_iterator(signedHost)) {
+        std::filesystem::copy_file(entry.path(), std::filesystem::path(changedHost) / entry.path().filename());
+        if (entry.path().filename().string().rfind("N-QRZ", 0) == 0) {
+            listed.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(listed.begin(), listed.end());
+    ASSERT_EQ(listed.size(), 2u);
+    {
+        std::ofstream changed(std::filesystem::path(changedHost) / listed[0], std::ios::binary | std::ios::app);
+        changed << '\0';
+    }
+    std::filesystem::rename(std::filesystem::path(changedHost) / listed[1],
+                            std::filesystem::path(changedHost) / ("N-QRZRenamed" + std::filesystem::path(listed[1]).extension().string()));
     const Case cases[] = {
         {{"inspect", font}, 0, "d['fonts'][0]['status'] == 'inspected' and d['inspect']['checkSumAdjustment']['matches']"},
         {{"inspect", brokenFont}, 3, "d['fonts'][0]['status'] == 'checksum-mismatch' and not d['inspect']['checkSumAdjustment']['matches']"},
@@ -131,6 +152,11 @@ TEST_F(JsonSchemaTest, EveryCommandsOutputHoldsTheSchema) {
         {{"build", "-o", output.Join("N-QRZabc.bin"), font, vendor}, 0, "d['revisionFiles'][0]['status'] == 'built'"},
         {{"build", "-o", output.Join("N-QRZbad.bin"), font, temp.Join("none.otf")}, 1, "d['revisionFiles'] == []"},
         {{"verify", "--host", host}, 22, "'no manifest' in d['result']['message']"},
+        {{"verify", "--host", signedHost}, 0,
+         "d['verified'] and len(d['revisionFiles']) == 2 and all(f['status'] == 'verified' and f['fontName'] for f in d['revisionFiles'])"},
+        {{"verify", "--host", changedHost}, 23,
+         "sorted(f['status'] for f in d['revisionFiles']) == ['missing', 'not-as-signed', 'not-as-signed'] and "
+         "all(f['reason'] for f in d['revisionFiles'] if f['status'] != 'verified')"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
