@@ -11,6 +11,7 @@
 #include "manifest/host_check.h"
 #include "manifest/manifest.h"
 #include "platform/paths.h"
+#include "support/samples_folder.h"
 #include "support/font_builder.h"
 #include "support/temp_dir.h"
 
@@ -23,16 +24,7 @@ std::span<const uint8_t> AsBytes(const std::string& text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-std::string SamplesFolder() {
-    const char* source = std::getenv("KANAFIX_SOURCE_DIR");
-    std::string root = source != nullptr ? source : "";
-#ifdef KANAFIX_SOURCE_DIR_DEFAULT
-    if (root.empty()) {
-        root = KANAFIX_SOURCE_DIR_DEFAULT;
-    }
-#endif
-    return root + "/samples/";
-}
+using testing::SamplesFolder;
 
 // A digest's text: the two hex digits 32 times.
 std::string Repeat(const std::string& pair) {

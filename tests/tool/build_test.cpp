@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "revise/revise_in_memory.h"
+#include "support/samples_folder.h"
 #include "support/font_builder.h"
 #include "support/temp_dir.h"
 #include "tool/tool_runner.h"
@@ -20,16 +21,7 @@ using testing::Contains;
 using testing::RunTool;
 using testing::ToolResult;
 
-std::string SamplesFolder() {
-    const char* source = std::getenv("KANAFIX_SOURCE_DIR");
-    std::string root = source != nullptr ? source : "";
-#ifdef KANAFIX_SOURCE_DIR_DEFAULT
-    if (root.empty()) {
-        root = KANAFIX_SOURCE_DIR_DEFAULT;
-    }
-#endif
-    return root + "/samples/";
-}
+using testing::SamplesFolder;
 
 const char* const kFaces[] = {"N-QRZTorivane-Regular", "N-QRZTorivane-Bold"};
 

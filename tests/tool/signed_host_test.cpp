@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/samples_folder.h"
 #include "support/font_builder.h"
 #include "support/temp_dir.h"
 #include "tool/tool_runner.h"
@@ -26,17 +27,6 @@ namespace kanafix::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string SamplesFolder() {
-    const char* source = std::getenv("KANAFIX_SOURCE_DIR");
-    std::string root = source != nullptr ? source : "";
-#ifdef KANAFIX_SOURCE_DIR_DEFAULT
-    if (root.empty()) {
-        root = KANAFIX_SOURCE_DIR_DEFAULT;
-    }
-#endif
-    return root + "/samples/";
-}
 
 constexpr char kRegular[] = "N-QRZTorivane-Regular";
 constexpr char kBold[] = "N-QRZTorivane-Bold";

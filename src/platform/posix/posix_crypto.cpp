@@ -111,12 +111,6 @@ bool Sha256::Finish(Sha256Digest& digest) {
     return done;
 }
 
-bool Sha256Of(std::span<const uint8_t> bytes, Sha256Digest& digest) {
-    Sha256 hash;
-    hash.Update(bytes);
-    return hash.Finish(digest);
-}
-
 SignatureCheck VerifyP256Sha256(std::span<const uint8_t> message, const P256Signature& signature,
                                 const P256PublicKey& key) {
     const std::unique_ptr<EVP_PKEY, PkeyFree> publicKey = MakeKey(key);

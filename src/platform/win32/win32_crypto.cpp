@@ -135,12 +135,6 @@ bool Sha256::Finish(Sha256Digest& digest) {
         ::BCryptFinishHash(state_->hash.Get(), digest.data(), static_cast<ULONG>(digest.size()), 0));
 }
 
-bool Sha256Of(std::span<const uint8_t> bytes, Sha256Digest& digest) {
-    Sha256 hash;
-    hash.Update(bytes);
-    return hash.Finish(digest);
-}
-
 SignatureCheck VerifyP256Sha256(std::span<const uint8_t> message, const P256Signature& signature,
                                 const P256PublicKey& key) {
     BCRYPT_ALG_HANDLE algorithm = EcdsaP256Provider();
