@@ -194,7 +194,9 @@ TEST_F(SearchCommandTest, APipeGetsTheCodePageWithNamesItCannotHoldEscaped) {
 
     const ToolResult utf8 = run({"--utf8"});
     EXPECT_EQ(utf8.out, font + "\n");
-    EXPECT_EQ(utf8.err, "");
+    // Only the notice of a host folder without a manifest: nothing escaped.
+    EXPECT_FALSE(Contains(utf8.err, "\\uXXXX")) << utf8.err;
+    EXPECT_TRUE(Contains(utf8.err, "has no signed manifest")) << utf8.err;
     const ToolResult json = run({"--json"});
     EXPECT_TRUE(Contains(json.out, emoji)) << json.out;
     EXPECT_FALSE(Contains(json.err, "\\uXXXX")) << json.err;
