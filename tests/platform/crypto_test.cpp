@@ -9,17 +9,12 @@
 #include <vector>
 
 #include "platform/ecdsa_encoding.h"
+#include "support/hex_bytes.h"
 
 namespace kanafix::platform {
 namespace {
 
-std::vector<uint8_t> Hex(std::string_view hex) {
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        bytes.push_back(static_cast<uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-    }
-    return bytes;
-}
+using testing::Hex;
 
 std::span<const uint8_t> Bytes(std::string_view text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};

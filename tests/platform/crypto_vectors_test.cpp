@@ -14,17 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "support/hex_bytes.h"
+
 namespace kanafix::platform {
 namespace {
 
-std::vector<uint8_t> Hex(std::string_view hex) {
-    auto nibble = [](char c) { return static_cast<uint8_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10); };
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        bytes.push_back(static_cast<uint8_t>(nibble(hex[i]) << 4 | nibble(hex[i + 1])));
-    }
-    return bytes;
-}
+using testing::Hex;
 
 template <size_t N>
 std::array<uint8_t, N> HexArray(std::string_view hex) {

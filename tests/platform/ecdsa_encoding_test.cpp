@@ -8,16 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "support/hex_bytes.h"
+
 namespace kanafix::platform {
 namespace {
 
-std::vector<uint8_t> Hex(std::string_view hex) {
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        bytes.push_back(static_cast<uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-    }
-    return bytes;
-}
+using testing::Hex;
 
 constexpr std::string_view kSamplePem =
     "-----BEGIN PUBLIC KEY-----\n"
