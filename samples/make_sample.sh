@@ -25,5 +25,6 @@ for installed in "$here"/installed/N-QRZ*.otf; do
 done
 # The manifest pins each revision file and the revised font it must make;
 # the key is the sample's TEST key, never one to sign a release with.
-"$tool" seal --key "$here/keys/sample-signing-key.pem" --fonts "$here/revised" "$here/host" >/dev/null
+"$tool" seal --key "$here/keys/sample-signing-key.pem" --fonts "$here/revised" --release 1 --expires 2099-12-31 \
+  "$here/host" >/dev/null
 "$tool" verify --host "$here/host" >/dev/null

@@ -36,18 +36,19 @@ RevisionCatalog::RevisionCatalog(ConstructionKey, std::string hostFolder)
 
 RevisionCatalog::~RevisionCatalog() = default;
 
-RevisionCatalog& RevisionCatalog::Instance() {
+RevisionCatalog& RevisionCatalog::Instance(const manifest::ReleasePolicy& policy) {
     if (!g_catalog) {
         g_catalog = std::make_unique<RevisionCatalog>(ConstructionKey(), DefaultHostFolder());
-        g_catalog->LoadRevisionFiles();
+        g_catalog->LoadRevisionFiles(policy);
     }
     return *g_catalog;
 }
 
-RevisionCatalog& RevisionCatalog::InstanceForHost(const std::string& hostFolder) {
+RevisionCatalog& RevisionCatalog::InstanceForHost(const std::string& hostFolder,
+                                                  const manifest::ReleasePolicy& policy) {
     g_catalog.reset();
     g_catalog = std::make_unique<RevisionCatalog>(ConstructionKey(), platform::WithTrailingSeparator(hostFolder));
-    g_catalog->LoadRevisionFiles();
+    g_catalog->LoadRevisionFiles(policy);
     return *g_catalog;
 }
 
@@ -55,12 +56,13 @@ void RevisionCatalog::Release() {
     g_catalog.reset();
 }
 
-int RevisionCatalog::LoadRevisionFiles() {
+int RevisionCatalog::LoadRevisionFiles(const manifest::ReleasePolicy& policy) {
     if (hostFolder_.empty()) {
         return 1;
     }
-    // A folder whose manifest is not signed by a trusted key gives no entry.
-    hostTrust = manifest::CheckHostFolder(hostFolder_);
+    // A folder whose manifest is not signed by a trusted key, has expired or
+    // is older than the release applied gives no entry.
+    hostTrust = manifest::CheckHostFolder(hostFolder_, manifest::SignedHostRequired(), policy);
     if (hostTrust.status == manifest::HostStatus::Refused) {
         return 1;
     }

@@ -79,17 +79,18 @@ public:
     RevisionCatalog(const RevisionCatalog&) = delete;
     RevisionCatalog& operator=(const RevisionCatalog&) = delete;
 
-    // The one catalogue; the first call builds it from the `host` folder.
-    static RevisionCatalog& Instance();
+    // The one catalogue; the first call builds it from the `host` folder
+    // (judging a signed folder's release by `policy`).
+    static RevisionCatalog& Instance(const manifest::ReleasePolicy& policy = {});
     // Destroys the catalogue, if any; the next Instance builds it afresh.
     static void Release();
     // Builds a catalogue from another folder than the default host folder
     // (the command-line tool's --host). Replaces any catalogue.
-    static RevisionCatalog& InstanceForHost(const std::string& hostFolder);
+    static RevisionCatalog& InstanceForHost(const std::string& hostFolder, const manifest::ReleasePolicy& policy = {});
 
     // Appends one entry per revision file of the host folder whose header is
     // valid, in listing order. Always 1.
-    int LoadRevisionFiles();
+    int LoadRevisionFiles(const manifest::ReleasePolicy& policy = {});
 
     size_t EntryCount() const;
     // Throws std::out_of_range for an index outside 0 .. count - 1.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "manifest/font_pins.h"
+#include "manifest/release_record.h"
 #include "platform/ecdsa_encoding.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
@@ -60,8 +61,32 @@ HostTrust CheckSigned(std::span<const uint8_t> manifestBytes, std::span<const ui
     return Refuse(HostRefusal::UnknownKey);
 }
 
+// A signed manifest's expiry and release on this machine: `trust` stays
+// Verified or becomes Refused.
+void CheckRelease(HostTrust& trust, const ReleasePolicy& policy) {
+    const Manifest& manifest = *trust.manifest;
+    trust.release = manifest.release;
+    trust.expires = manifest.expires;
+    const auto refuse = [&](HostRefusal refusal) {
+        trust.status = HostStatus::Refused;
+        trust.refusal = refusal;
+        trust.manifest.reset();
+    };
+    if (DayOf(platform::Machine().CurrentTime()) > manifest.expires) {
+        refuse(HostRefusal::Expired);
+        return;
+    }
+    if (!ReadAppliedRelease(trust.appliedRelease, trust.stateFailure)) {
+        refuse(HostRefusal::StateUnreadable);
+        return;
+    }
+    if (manifest.release < trust.appliedRelease && !policy.allowOlderRelease) {
+        refuse(HostRefusal::OlderRelease);
+    }
+}
+
 // The folder's manifest and signature files (may throw bad_alloc).
-HostTrust CheckFolder(const std::string& folder, bool manifestRequired) {
+HostTrust CheckFolder(const std::string& folder, bool manifestRequired, const ReleasePolicy& policy) {
     const std::string manifestPath = platform::JoinPath(folder, kManifestFileName);
     const std::string signaturePath = platform::JoinPath(folder, kSignatureFileName);
     platform::FileServices& files = platform::Files();
@@ -80,6 +105,9 @@ HostTrust CheckFolder(const std::string& folder, bool manifestRequired) {
                       signaturePath);
     }
     HostTrust trust = CheckSignedManifest(manifestBytes, signatureBytes);
+    if (trust.status == HostStatus::Verified) {
+        CheckRelease(trust, policy);
+    }
     if (trust.status == HostStatus::Refused) {
         const bool aboutSignature = trust.refusal == HostRefusal::SignatureMalformed;
         trust.file = aboutSignature ? signaturePath : manifestPath;
@@ -111,9 +139,9 @@ HostTrust CheckSignedManifest(std::span<const uint8_t> manifestBytes, std::span<
     }
 }
 
-HostTrust CheckHostFolder(const std::string& folder, bool manifestRequired) {
+HostTrust CheckHostFolder(const std::string& folder, bool manifestRequired, const ReleasePolicy& policy) {
     try {
-        return CheckFolder(folder, manifestRequired);
+        return CheckFolder(folder, manifestRequired, policy);
     } catch (const std::bad_alloc&) {
         return Refuse(HostRefusal::ManifestUnreadable, platform::JoinPath(folder, kManifestFileName));
     }

@@ -12,6 +12,7 @@
 
 #include "manifest/manifest.h"
 #include "manifest/trusted_keys.h"
+#include "platform/file_types.h"
 
 namespace kanafix::manifest {
 
@@ -32,6 +33,9 @@ enum class HostRefusal {
     UnknownKey,          // the manifest names a key this build does not trust
     BadSignature,        // the trusted key it names did not sign these bytes
     CryptoUnavailable,   // the system's cryptography could not be used
+    Expired,             // signed, but past its expiry date (`expires`)
+    OlderRelease,        // signed, but older than the release this machine applied (`appliedRelease`)
+    StateUnreadable,     // the machine's record of releases cannot be read (`stateFailure`)
 };
 
 struct HostTrust {
@@ -42,12 +46,29 @@ struct HostTrust {
     size_t line = 0;
     const TrustedKey* key = nullptr;  // Verified: the key that signed
     std::shared_ptr<const Manifest> manifest;  // Verified only
+    // Whenever the signature held (also when Expired, OlderRelease or
+    // StateUnreadable): the manifest's release and expiry, and the release
+    // this machine has applied.
+    uint64_t release = 0;
+    int64_t expires = 0;
+    uint64_t appliedRelease = 0;
+    platform::FileFailure stateFailure;
+};
+
+// How a signed folder's release is judged on this machine.
+struct ReleasePolicy {
+    // An administrator's explicit choice: a release older than the one
+    // applied is taken.
+    bool allowOlderRelease = false;
 };
 
 // Judges the host folder `folder` (ending with a separator). A folder
 // without a manifest is Unsigned, or Refused when `manifestRequired` (a
-// vendor build's setting).
-HostTrust CheckHostFolder(const std::string& folder, bool manifestRequired = SignedHostRequired());
+// vendor build's setting). A signed folder is refused after its expiry day
+// (UTC, by the machine's clock) and when its release is older than the one
+// this machine has applied (unless the policy allows it).
+HostTrust CheckHostFolder(const std::string& folder, bool manifestRequired = SignedHostRequired(),
+                          const ReleasePolicy& policy = {});
 
 // Judges a manifest's bytes and its signature's: Verified, or Refused with
 // the refusal (the file names are left empty).

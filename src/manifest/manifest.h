@@ -7,12 +7,19 @@
 // The text, UTF-8 with LF line ends, one record a line, fields separated by
 // one space:
 //
-//   kanafix-host-manifest 1
+//   kanafix-host-manifest 2
 //   key <SHA-256 of the signing key's DER SubjectPublicKeyInfo>
+//   release <release number, 1 or more>
+//   expires <last day of use, YYYY-MM-DD, UTC>
 //   revision <file name> <length> <SHA-256>
 //   font <font name> <version limit: 8 hex digits> <newFontLength>
 //   table <tag> <length> <SHA-256>       one per pinned table, in tag order
 //   revision ...                         the next revision file, by name order
+//
+// The release number grows with every release a vendor signs: a machine
+// never takes a lower one than it has applied (no rollback). The manifest
+// is used up to and including the day it expires, and refused after it (no
+// freeze on an old release that a withheld update would leave in place).
 //
 // Numbers are decimal without leading zeros; digests and the version limit
 // are lower-case hex. Names and tags are written byte for byte except that
@@ -36,7 +43,9 @@ namespace kanafix::manifest {
 // revision files' prefix).
 constexpr char kManifestFileName[] = "kanafix-manifest.txt";
 constexpr char kSignatureFileName[] = "kanafix-manifest.sig";
-constexpr char kFirstLine[] = "kanafix-host-manifest 1";
+constexpr char kFirstLine[] = "kanafix-host-manifest 2";
+// The largest release number (a decimal field of at most 18 digits).
+constexpr uint64_t kLargestRelease = 999999999999999999;
 // Larger manifests and signature files are refused unread.
 constexpr uint64_t kLargestManifest = uint64_t{4} << 20;
 constexpr uint64_t kLargestSignature = 1024;
@@ -64,6 +73,8 @@ struct RevisionPins {
 
 struct Manifest {
     platform::Sha256Digest keyId{};
+    uint64_t release = 0;
+    int64_t expires = 0;  // the last day of use, in days since 1970-01-01
     std::vector<std::shared_ptr<const RevisionPins>> revisions;  // in name order, no name twice
 
     // The pins of the revision file `name`; null when it is not listed.
@@ -92,5 +103,12 @@ std::string EscapeName(std::string_view bytes);
 bool UnescapeName(std::string_view text, std::string& bytes);
 
 std::string DigestHex(const platform::Sha256Digest& digest);
+
+// A date as the manifest writes it, "YYYY-MM-DD" (years 1970 to 9999), and
+// back; false for any other text or a day that does not exist.
+bool ParseDate(std::string_view text, int64_t& day);
+std::string DateText(int64_t day);
+// The day (UTC) of a time in seconds since 1970.
+int64_t DayOf(int64_t seconds);
 
 }  // namespace kanafix::manifest

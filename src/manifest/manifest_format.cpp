@@ -89,6 +89,16 @@ void AppendDecimal(std::string& out, uint64_t value) {
     out.append(buffer, result.ptr);
 }
 
+// Days since 1970-01-01 of a day of the proleptic Gregorian calendar.
+int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
+    year -= month <= 2 ? 1 : 0;
+    const int64_t era = year / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
 bool TagLess(const TablePin& a, const TablePin& b) {
     return std::memcmp(a.tag, b.tag, 4) < 0;
 }
@@ -112,6 +122,62 @@ std::string DigestHex(const platform::Sha256Digest& digest) {
         text += kHexDigits[b & 15];
     }
     return text;
+}
+
+bool ParseDate(std::string_view text, int64_t& day) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
+        return false;
+    }
+    const auto number = [&](size_t at, size_t length, int64_t& value) {
+        value = 0;
+        for (size_t i = at; i < at + length; ++i) {
+            if (text[i] < '0' || text[i] > '9') {
+                return false;
+            }
+            value = value * 10 + (text[i] - '0');
+        }
+        return true;
+    };
+    int64_t year = 0;
+    int64_t month = 0;
+    int64_t dayOfMonth = 0;
+    if (!number(0, 4, year) || !number(5, 2, month) || !number(8, 2, dayOfMonth) || year < 1970 || month < 1 ||
+        month > 12 || dayOfMonth < 1) {
+        return false;
+    }
+    day = DaysFromCivil(year, month, dayOfMonth);
+    // A day past the month's end (February 30) comes back as another date.
+    return DateText(day) == text;
+}
+
+std::string DateText(int64_t day) {
+    // The civil date of a day count (days since 1970-01-01, not negative).
+    const int64_t shifted = day + 719468;
+    const int64_t era = shifted / 146097;
+    const int64_t dayOfEra = shifted - era * 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t monthIndex = (5 * dayOfYear + 2) / 153;
+    const int64_t dayOfMonth = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
+    const int64_t month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
+    const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    char text[16];
+    const auto digits = [&](int64_t value, int width, char* at) {
+        for (int i = width - 1; i >= 0; --i) {
+            at[i] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+    };
+    digits(year, 4, text);
+    text[4] = '-';
+    digits(month, 2, text + 5);
+    text[7] = '-';
+    digits(dayOfMonth, 2, text + 8);
+    return std::string(text, 10);
+}
+
+int64_t DayOf(int64_t seconds) {
+    return seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
 }
 
 std::string EscapeName(std::string_view bytes) {
@@ -175,7 +241,7 @@ ManifestFault ParseManifest(std::span<const uint8_t> text, Manifest& manifest, s
     try {
         std::vector<std::string_view> fields;
         std::shared_ptr<RevisionPins> current;
-        enum class Expect { First, Key, Revision, Font, TableOrRevision } expect = Expect::First;
+        enum class Expect { First, Key, Release, Expires, Revision, Font, TableOrRevision } expect = Expect::First;
         size_t start = 0;
         while (start < all.size()) {
             const size_t end = all.find('\n', start);
@@ -198,6 +264,23 @@ ManifestFault ParseManifest(std::span<const uint8_t> text, Manifest& manifest, s
                     return ManifestFault::UnknownRecord;
                 }
                 if (fields.size() != 2 || !ParseDigest(fields[1], manifest.keyId)) {
+                    return ManifestFault::BadField;
+                }
+                expect = Expect::Release;
+            } else if (expect == Expect::Release) {
+                if (record != "release") {
+                    return ManifestFault::UnknownRecord;
+                }
+                if (fields.size() != 2 || !ParseDecimal(fields[1], kLargestRelease, manifest.release) ||
+                    manifest.release == 0) {
+                    return ManifestFault::BadField;
+                }
+                expect = Expect::Expires;
+            } else if (expect == Expect::Expires) {
+                if (record != "expires") {
+                    return ManifestFault::UnknownRecord;
+                }
+                if (fields.size() != 2 || !ParseDate(fields[1], manifest.expires)) {
                     return ManifestFault::BadField;
                 }
                 expect = Expect::Revision;
@@ -249,7 +332,8 @@ ManifestFault ParseManifest(std::span<const uint8_t> text, Manifest& manifest, s
             }
         }
         // A manifest ends after a whole revision (or lists none).
-        if (expect == Expect::First || expect == Expect::Key || expect == Expect::Font) {
+        if (expect == Expect::First || expect == Expect::Key || expect == Expect::Release ||
+            expect == Expect::Expires || expect == Expect::Font) {
             ++line;
             return expect == Expect::First ? ManifestFault::FirstLine : ManifestFault::UnknownRecord;
         }
@@ -265,7 +349,9 @@ std::string WriteManifest(const Manifest& manifest) {
     std::vector<std::shared_ptr<const RevisionPins>> revisions = manifest.revisions;
     std::sort(revisions.begin(), revisions.end(),
               [](const auto& a, const auto& b) { return a->fileName < b->fileName; });
-    std::string text = std::string(kFirstLine) + "\nkey " + DigestHex(manifest.keyId) + "\n";
+    std::string text = std::string(kFirstLine) + "\nkey " + DigestHex(manifest.keyId) + "\nrelease ";
+    AppendDecimal(text, manifest.release);
+    text += "\nexpires " + DateText(manifest.expires) + "\n";
     for (const std::shared_ptr<const RevisionPins>& revision : revisions) {
         text += "revision " + EscapeName(revision->fileName) + " ";
         AppendDecimal(text, revision->fileLength);

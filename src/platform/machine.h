@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_types.h"
@@ -39,6 +40,16 @@ struct VersionInfo {
     std::string servicePack;  // the service-pack text, possibly empty
 };
 
+// What a read of the machine's state file found.
+enum class StateStatus {
+    Ok,
+    Missing,  // neither the state folder nor the file exists: nothing recorded yet
+    Failed,   // it could not be read or written, or others may change it (`failure` says why)
+};
+
+// Longest state file read.
+constexpr size_t kLargestStateFile = 4096;
+
 class MachineServices {
 public:
     virtual ~MachineServices() = default;
@@ -63,6 +74,24 @@ public:
     // Converts a local calendar time to a file time.
     virtual FileTime LocalTimeToFileTime(int year, int month, int day, int hour, int minute,
                                          int second) = 0;
+
+    // The folder of the machine's own state (what it has applied), ending
+    // with a separator: /var/lib/kanafix/ on Linux, Kanafix under the
+    // ProgramData folder on Windows. Tests play another machine by naming
+    // another folder.
+    virtual std::string StateFolder() = 0;
+    // Reads the file `name` of the state folder whole (at most
+    // kLargestStateFile bytes). The folder is reached without following a
+    // link and held while the file is read; a folder or file that someone
+    // other than its owner (an administrator, or this user) may change is
+    // refused, as is anything but a regular file.
+    virtual StateStatus ReadStateFile(const std::string& name, std::string& text, FileFailure& failure) = 0;
+    // Writes the file `name` of the state folder in one step (a new file
+    // put in place of the old one by a rename; the folder is made when
+    // missing). Folder and file may be changed only by an administrator
+    // (mode 0755 and 0644 owned by root; on Windows an access list of
+    // Administrators and SYSTEM, readable by users).
+    virtual StateStatus WriteStateFile(const std::string& name, std::string_view text, FileFailure& failure) = 0;
 };
 
 // The machine services in force.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "env/environment.h"
+#include "manifest/release_record.h"
 #include "revise/font_reviser.h"
 
 namespace kanafix::run {
@@ -44,8 +45,9 @@ RevisionRun::~RevisionRun() {
 
 catalog::RevisionCatalog& RevisionRun::LoadCatalogue() {
     if (catalogue_ == nullptr) {
-        catalogue_ = options_.hostFolder.empty() ? &catalog::RevisionCatalog::Instance()
-                                                 : &catalog::RevisionCatalog::InstanceForHost(options_.hostFolder);
+        catalogue_ = options_.hostFolder.empty()
+                         ? &catalog::RevisionCatalog::Instance(options_.releasePolicy)
+                         : &catalog::RevisionCatalog::InstanceForHost(options_.hostFolder, options_.releasePolicy);
     }
     return *catalogue_;
 }
@@ -104,6 +106,9 @@ Outcome RevisionRun::Revise(RunObserver& observer) {
         }
         observer.OnFontStart(i);
         FontResult result = ReviseOne(i, observer);
+        if (result.replaced || result.replacedAtRestart) {
+            RecordRelease(outcome);
+        }
         result.passedOver = options_.passOverChangedFonts && result.status != revise::kStatusOk &&
                             result.status != revise::kStatusStopped &&
                             result.changed != revise::ChangedSinceSearch::No;
@@ -140,6 +145,16 @@ FontResult RevisionRun::ReviseOne(size_t index, RunObserver& observer) {
     result.changed = reviser.changed;
     result.fault = reviser.revisionFault;
     return result;
+}
+
+void RevisionRun::RecordRelease(Outcome& outcome) {
+    const manifest::HostTrust& trust = catalogue_->hostTrust;
+    if (releaseRecorded_ || options_.dryRun || trust.status != manifest::HostStatus::Verified) {
+        return;
+    }
+    releaseRecorded_ = true;
+    manifest::RecordAppliedRelease(trust.release, options_.releasePolicy.allowOlderRelease,
+                                   outcome.releaseNotRecorded);
 }
 
 ClosingMessage RevisionRun::ClosingMessageFor(revise::RevisionStatus status, size_t fontIndex) const {

@@ -32,6 +32,9 @@ struct RunOptions {
     bool passOverChangedFonts = false;
     // What the search leaves out.
     catalog::SearchScope scope;
+    // How a signed host folder's release is judged (an administrator may
+    // take an older release on purpose).
+    manifest::ReleasePolicy releasePolicy;
 };
 
 // Why a run ended before its search.
@@ -50,6 +53,10 @@ struct Outcome {
     // one revised; the count of found fonts when none was.
     size_t fontIndex = 0;
     ClosingMessage message;
+    // A font of a signed folder was replaced, but the machine's record of
+    // the release applied could not be written: why (empty when it was, or
+    // when nothing needed recording).
+    platform::FileFailure releaseNotRecorded;
 };
 
 class RevisionRun {
@@ -85,11 +92,15 @@ public:
 
 private:
     FontResult ReviseOne(size_t index, RunObserver& observer);
+    // After a font of a signed folder was replaced: the folder's release is
+    // recorded as applied on this machine (once per run).
+    void RecordRelease(Outcome& outcome);
     ClosingMessage ClosingMessageFor(revise::RevisionStatus status, size_t fontIndex) const;
 
     RunOptions options_;
     catalog::RevisionCatalog* catalogue_ = nullptr;
     std::unique_ptr<platform::RunLock> runLock_;
+    bool releaseRecorded_ = false;
 };
 
 }  // namespace kanafix::run

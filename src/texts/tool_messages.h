@@ -314,6 +314,18 @@ enum class ToolText {
     SealEmptyFontName,
     // The exit code of a refused signed host folder, in the help's table.
     ExitHostRefused,
+    // A signed folder's release and expiry, and the machine's record of
+    // the release applied.
+    HostExpired,
+    HostOlderRelease,
+    HostStateUnreadable,
+    ReleaseNotRecorded,
+    VerifyRelease,
+    NoReleaseApplied,
+    AllowOlderReleaseOptionHelp,
+    SealReleaseOptionHelp,
+    SealExpiresOptionHelp,
+    SealNeedsReleaseAndExpires,
     // Not a message: the number of messages.
     End,
 };

@@ -78,6 +78,7 @@ std::vector<CommandSpec> MakeCommands() {
          {{"dry-run", 'n', nullptr, ToolText::DryRunOptionHelp},
           {"yes", 'y', nullptr, ToolText::ReviseYesOptionHelp},
           {"backup", 0, "DIR", ToolText::BackupOptionHelp},
+          {"allow-older-release", 0, nullptr, ToolText::AllowOlderReleaseOptionHelp},
           kHostOption, kExcludeOption, kOneFileSystemOption, kJsonOption, kProgressOption, kQuietOption,
           kVerboseOption},
          KANAFIX_SUDO "kanafix-tool revise --yes --backup " KANAFIX_BACKUPS " " KANAFIX_FONTS,
@@ -97,8 +98,10 @@ std::vector<CommandSpec> MakeCommands() {
 #ifndef _WIN32
         {"seal", "HOSTDIR", ToolText::SealSummary,
          {{"key", 0, "KEY.pem", ToolText::SealKeyOptionHelp},
-          {"fonts", 0, "DIR", ToolText::SealFontsOptionHelp}, kJsonOption},
-         "kanafix-tool seal --key vendor-key.pem --fonts revised " KANAFIX_HOST,
+          {"fonts", 0, "DIR", ToolText::SealFontsOptionHelp},
+          {"release", 0, "N", ToolText::SealReleaseOptionHelp},
+          {"expires", 0, "YYYY-MM-DD", ToolText::SealExpiresOptionHelp}, kJsonOption},
+         "kanafix-tool seal --key vendor-key.pem --fonts revised --release 7 --expires 2027-12-31 " KANAFIX_HOST,
          RunSeal},
 #endif
         {"verify", "", ToolText::VerifySummary, {kHostOption, kJsonOption},

@@ -1,5 +1,6 @@
 #include "tool/host_trust.h"
 
+#include "manifest/release_record.h"
 #include "platform/paths.h"
 #include "tool/commands.h"
 #include "tool/text_format.h"
@@ -29,6 +30,14 @@ std::string HostRefusalText(const Console& console, const manifest::HostTrust& t
             return console.Text(ToolText::HostBadSignature);
         case HostRefusal::CryptoUnavailable:
             return console.Text(ToolText::HostCryptoUnavailable);
+        case HostRefusal::Expired:
+            return Format(console.Text(ToolText::HostExpired), manifest::DateText(trust.expires).c_str());
+        case HostRefusal::OlderRelease:
+            return Format(console.Text(ToolText::HostOlderRelease), std::to_string(trust.release).c_str(),
+                          std::to_string(trust.appliedRelease).c_str());
+        case HostRefusal::StateUnreadable:
+            return Format(console.Text(ToolText::HostStateUnreadable), PrintableText(manifest::StateFilePath()).c_str(),
+                          trust.stateFailure.reason.c_str());
     }
     return {};
 }

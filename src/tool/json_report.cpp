@@ -64,6 +64,14 @@ std::string TextList(const std::vector<std::string>& texts) {
     return text + "]";
 }
 
+std::string ReleaseText(const std::optional<JsonRelease>& release) {
+    if (!release) {
+        return "null";
+    }
+    return "{\"number\": " + std::to_string(release->number) + ", \"expires\": " + JsonString(release->expires) +
+           ", \"applied\": " + std::to_string(release->applied) + "}";
+}
+
 std::string ScopeText(const std::optional<JsonScope>& scope) {
     if (!scope) {
         return "null";
@@ -102,7 +110,8 @@ std::string JsonReport::Text(int exitCode, const Console& console) const {
     }
     const JsonCounts& c = counts;
     return "{\n  \"schemaVersion\": " + std::to_string(kJsonSchemaVersion) + ",\n  \"command\": " +
-           JsonString(command_) + ",\n  \"dryRun\": " + Or(dryRun) + ",\n  \"verified\": " + Or(verified) + ",\n  \"fonts\": " + List(fonts, FontText) +
+           JsonString(command_) + ",\n  \"dryRun\": " + Or(dryRun) + ",\n  \"verified\": " + Or(verified) +
+           ",\n  \"release\": " + ReleaseText(release) + ",\n  \"fonts\": " + List(fonts, FontText) +
            ",\n  \"revisionFiles\": " + List(revisionFiles, RevisionFileText) +
            ",\n  \"notRead\": " + List(notRead, NotReadText) + ",\n  \"scope\": " + ScopeText(scope) +
            ",\n  \"excluded\": " + List(excluded, ExcludedText) + ",\n  \"skippedLinks\": " + TextList(skippedLinks) +

@@ -67,6 +67,14 @@ struct JsonExcluded {
     std::string why;  // "exclude" or "other-file-system"
 };
 
+// A signed host folder's release and expiry, and the release this machine
+// has applied (verify).
+struct JsonRelease {
+    uint64_t number = 0;
+    std::string expires;  // YYYY-MM-DD, the last day of use (UTC)
+    uint64_t applied = 0;  // 0: none
+};
+
 struct JsonCounts {
     std::optional<size_t> found;
     std::optional<size_t> revised;
@@ -85,6 +93,7 @@ public:
     // The host folder carries a signed manifest that verified (search and
     // revise).
     std::optional<bool> verified;
+    std::optional<JsonRelease> release;
     std::vector<JsonFont> fonts;
     std::vector<JsonRevisionFile> revisionFiles;
     std::vector<JsonNotRead> notRead;

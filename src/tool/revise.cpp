@@ -59,6 +59,7 @@ int RunRevise(const ParsedArguments& args, Console& console) {
     options.json = args.Has("json");
     options.quiet = args.Has("quiet");
     options.backupFolder = args.Value("backup").value_or("");
+    options.allowOlderRelease = args.Has("allow-older-release");
     options.roots = args.operands;
     if (args.Has("host") && options.hostFolder.empty()) {
         return UsageError(command, console, console.Text(ToolText::HostNeedsFolder));

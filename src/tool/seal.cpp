@@ -1,10 +1,10 @@
-// kanafix-tool seal --key KEY.pem --fonts DIR HOSTDIR
+// kanafix-tool seal --key KEY.pem --fonts DIR --release N --expires YYYY-MM-DD HOSTDIR
 //
 // The vendor's last step of a release: writes the manifest of the host
 // folder HOSTDIR (every file the catalogue would take: its name, length and
 // SHA-256, its font name and version limit, and the pins of the revised font
 // of the same target name in DIR) and its signature, made with the private
-// key KEY. The revised fonts are the vendor's own: a revision file whose
+// key KEY, with its release number and last day of use. The revised fonts are the vendor's own: a revision file whose
 // newFontLength is not its revised font's length is refused. Nothing is
 // written unless every file could be used. Only the Linux build signs (the
 // Windows build has no seal command).
@@ -112,6 +112,16 @@ bool Write(Console& console, const std::string& path, std::span<const uint8_t> b
     return true;
 }
 
+// The release number: decimal, 1 to the largest a manifest takes.
+bool ParseRelease(const std::string& text, uint64_t& release) {
+    if (text.empty() || text.size() > 18 || text[0] == '0' ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    release = std::stoull(text);
+    return release >= 1 && release <= manifest::kLargestRelease;
+}
+
 std::span<const uint8_t> Bytes(const std::string& text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
@@ -127,6 +137,13 @@ int RunSeal(const ParsedArguments& args, Console& console) {
     }
     if (args.operands.size() != 1 || args.operands[0].empty()) {
         return UsageError(command, console, console.Text(ToolText::GiveOneHostFolder));
+    }
+    // A manifest that has already expired would be refused everywhere.
+    manifest::Manifest sealed;
+    if (!ParseRelease(args.Value("release").value_or(""), sealed.release) ||
+        !manifest::ParseDate(args.Value("expires").value_or(""), sealed.expires) ||
+        sealed.expires < manifest::DayOf(platform::Machine().CurrentTime())) {
+        return UsageError(command, console, console.Text(ToolText::SealNeedsReleaseAndExpires));
     }
     const std::string host = platform::WithTrailingSeparator(args.operands[0]);
     std::vector<uint8_t> keyBytes;
@@ -157,7 +174,6 @@ int RunSeal(const ParsedArguments& args, Console& console) {
         return 1;
     }
 
-    manifest::Manifest sealed;
     for (const std::string& name : names) {
         auto pins = std::make_shared<manifest::RevisionPins>();
         if (!PinRevision(console, host, fonts, name, *pins)) {

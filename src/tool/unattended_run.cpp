@@ -7,6 +7,7 @@
 #include <string>
 
 #include "catalog/revision_catalog.h"
+#include "manifest/release_record.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "revise/font_reviser.h"
@@ -256,6 +257,7 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
     runOptions.recordPassedOver = true;
     runOptions.passOverChangedFonts = true;
     runOptions.scope = {options.excludePatterns, options.oneFileSystem};
+    runOptions.releasePolicy.allowOlderRelease = options.allowOlderRelease;
     run::RevisionRun revisionRun(runOptions);
 
     // Catalogue first, then the checks, as the wizard does.
@@ -331,6 +333,12 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
         observer.KeepCopiesWith(&*keeper);
     }
     const run::Outcome outcome = revisionRun.Revise(observer);
+    if (outcome.releaseNotRecorded.Failed()) {
+        PrintError(console, kCommand,
+                   Format(console.Text(ToolText::ReleaseNotRecorded), std::to_string(catalogue.hostTrust.release).c_str(),
+                          PrintableText(manifest::StateFilePath()).c_str(),
+                          outcome.releaseNotRecorded.reason.c_str()));
+    }
     std::string message;
     if (outcome.status != revise::kStatusOk && !report.FailureExplained(outcome.fontIndex)) {
         message = WizardText(console, outcome.message.stringId, PrintableText(outcome.message.argument));

@@ -36,6 +36,9 @@ struct UnattendedOptions {
     bool json = false;               // the results as one JSON object on standard output
     bool quiet = false;              // only errors and the result line
     std::string backupFolder;        // empty: no backups
+    // A signed host folder of an older release than the one applied is
+    // taken (and recorded): the administrator's explicit choice.
+    bool allowOlderRelease = false;
     std::vector<std::string> roots;  // empty: the machine's drives
     // Folders left out of the search (--exclude), and each root walked on
     // its own file system only (--one-file-system).

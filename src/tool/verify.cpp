@@ -3,10 +3,11 @@
 // Checks a host folder offline, as the catalogue does before it takes a
 // revision file: the manifest and its signature against the keys this build
 // trusts, then each revision file against the manifest. Prints who signed
-// the folder and a line per revision file; touches no font. Exits 0 when the
-// folder is signed and every listed file is there as listed, 22 when the
-// folder is refused (or has no manifest), 23 when a revision file is not as
-// the manifest lists it.
+// the folder, its release and expiry, and a line per revision file; touches
+// no font. Exits 0 when the folder is signed and every listed file is there
+// as listed, 22 when the folder is refused (or has no manifest, has expired,
+// or is older than the release this machine applied), 23 when a revision
+// file is not as the manifest lists it.
 #include <algorithm>
 #include <optional>
 #include <ostream>
@@ -58,6 +59,11 @@ int RunVerify(const ParsedArguments& args, Console& console) {
     const catalog::RevisionCatalog& catalogue =
         host ? catalog::RevisionCatalog::InstanceForHost(*host) : catalog::RevisionCatalog::Instance();
     const manifest::HostTrust& trust = catalogue.hostTrust;
+    // The release and expiry of a signature that held, also when they are
+    // why the folder is refused.
+    if (console.json != nullptr && trust.release != 0) {
+        console.json->release = JsonRelease{trust.release, manifest::DateText(trust.expires), trust.appliedRelease};
+    }
     if (ReportRefusedHost(catalogue, kCommand, console)) {
         return kExitHostRefused;
     }
@@ -74,6 +80,10 @@ int RunVerify(const ParsedArguments& args, Console& console) {
     std::ostream& out = console.out;
     out << Format(console.Text(ToolText::VerifyFolderSigned), PrintableText(trust.file).c_str(),
                   std::string(trust.key->name).c_str());
+    out << Format(console.Text(ToolText::VerifyRelease), std::to_string(trust.release).c_str(),
+                  manifest::DateText(trust.expires).c_str(),
+                  trust.appliedRelease == 0 ? console.Text(ToolText::NoReleaseApplied)
+                                            : std::to_string(trust.appliedRelease).c_str());
     // A line per revision file of the folder, then per listed file it lacks.
     size_t verified = 0;
     std::vector<std::string> seen;

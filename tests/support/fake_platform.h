@@ -8,7 +8,8 @@
 //
 // Fields left at their defaults either use the real service (drives,
 // executablePath, random, tempFolder) or give a fixed, harmless answer
-// (version, rights, clock); the restart request is never passed on.
+// (version, rights, clock, and a state folder of the fake's own, so no test
+// records anything on the machine); the restart request is never passed on.
 //
 // FakeProcess keeps a test off the machine's own run lock; tests that run
 // the whole wizard or tool run in-process derive from both and install the
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "platform/system_platform.h"
+#include "support/temp_dir.h"
 
 namespace kanafix::testing {
 
@@ -61,6 +63,10 @@ public:
 
     // Temporary folder (with trailing '/'); empty uses the real one.
     std::string tempFolder;
+
+    // The machine's state folder (with trailing separator); empty uses a
+    // folder of the fake's own, made when first asked for.
+    std::string stateFolder;
 
     std::string ExecutablePath() override {
         return executablePath.empty() ? platform::SystemMachine::ExecutablePath() : executablePath;
@@ -102,6 +108,17 @@ public:
     std::string TempFolder() override {
         return tempFolder.empty() ? platform::SystemMachine::TempFolder() : tempFolder;
     }
+
+    std::string StateFolder() override {
+        if (stateFolder.empty()) {
+            ownStateFolder_ = std::make_unique<TempDir>();
+            stateFolder = ownStateFolder_->Join("kanafix") + (ownStateFolder_->folder().back());
+        }
+        return stateFolder;
+    }
+
+private:
+    std::unique_ptr<TempDir> ownStateFolder_;
 };
 
 // Process services for tests: the real ones, except the run lock.

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/signing.h"
 #include "support/samples_folder.h"
 #include "support/font_builder.h"
 #include "support/temp_dir.h"
@@ -131,7 +132,8 @@ TEST(SignedHost, EachBreakOfTrustIsRefusedWithItsReasonAndNothingWritten) {
          [](SignedSample& s) {
              const std::string key = s.dir.Write("other.pem", std::string(kOtherKey));
              const ToolResult sealed =
-                 RunTool(s.dir, {"seal", "--key", key, "--fonts", SamplesFolder() + "revised", s.host});
+                 RunTool(s.dir, {"seal", "--key", key, "--fonts", SamplesFolder() + "revised", "--release", "1",
+                                "--expires", "2099-12-31", s.host});
              ASSERT_EQ(sealed.exitCode, 0) << sealed.err;
          },
          22, "a key this build does not trust"},
@@ -185,7 +187,14 @@ TEST(SignedHost, SealMakesAManifestThatVerifiesAndRefusesAFontThatIsNotTheResult
     fs::remove(sample.Host("kanafix-manifest.txt"));
     fs::remove(sample.Host("kanafix-manifest.sig"));
     const std::string key = SamplesFolder() + "keys/sample-signing-key.pem";
-    ToolResult result = RunTool(sample.dir, {"seal", "--key", key, "--fonts", SamplesFolder() + "revised", sample.host});
+    const std::vector<std::string> releaseOptions{"--release", "1", "--expires", "2099-12-31"};
+    const auto Seal = [&](const std::string& keyFile, const std::string& fonts) {
+        std::vector<std::string> args{"seal", "--key", keyFile, "--fonts", fonts};
+        args.insert(args.end(), releaseOptions.begin(), releaseOptions.end());
+        args.push_back(sample.host);
+        return RunTool(sample.dir, args);
+    };
+    ToolResult result = Seal(key, SamplesFolder() + "revised");
     ASSERT_EQ(result.exitCode, 0) << result.err;
     // The same manifest as the committed one, byte for byte.
     EXPECT_EQ(ReadFileBytes(sample.Host("kanafix-manifest.txt")),
@@ -196,13 +205,13 @@ TEST(SignedHost, SealMakesAManifestThatVerifiesAndRefusesAFontThatIsNotTheResult
     // and nothing is written.
     fs::remove(sample.Host("kanafix-manifest.txt"));
     fs::remove(sample.Host("kanafix-manifest.sig"));
-    result = RunTool(sample.dir, {"seal", "--key", key, "--fonts", SamplesFolder() + "installed", sample.host});
+    result = Seal(key, SamplesFolder() + "installed");
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(Contains(result.err, "newFontLength")) << result.err;
     EXPECT_FALSE(fs::exists(sample.Host("kanafix-manifest.txt")));
 
     const std::string notKey = sample.dir.Write("not-a-key.pem", std::string("not a key\n"));
-    result = RunTool(sample.dir, {"seal", "--key", notKey, "--fonts", SamplesFolder() + "revised", sample.host});
+    result = Seal(notKey, SamplesFolder() + "revised");
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(Contains(result.err, "is not a P-256 private key")) << result.err;
     EXPECT_EQ(RunTool(sample.dir, {"seal", "--fonts", SamplesFolder() + "revised", sample.host}).exitCode, 64);
@@ -247,6 +256,121 @@ TEST(SignedHost, AFolderWithoutAManifestIsUsedAndSaidToBeUnverified) {
     EXPECT_TRUE(Contains(result.err, "has no signed manifest: its revision files are not verified")) << result.err;
     EXPECT_TRUE(JsonHolds(sample.dir, result.out, "not d['verified'] and not d['fonts'][0]['verified']")) << result.out;
 }
+
+// The release this machine has applied, as the tool's runs in `dir` keep it.
+std::string StateFile(const TempDir& dir) {
+    return dir.Join("machine-state") + "/state";
+}
+
+TEST(SignedHost, AnOlderReleaseIsRefusedAndOnlyTheExplicitOptionLowersTheRecord) {
+#ifndef _WIN32
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "revise changes fonts only with administrator rights";
+    }
+#endif
+    SignedSample sample;  // release 1
+    sample.dir.Write("machine-state/state", std::string("release 2\n"));
+    const Bytes original = ReadFileBytes(sample.font);
+    const std::vector<std::string> revise{"revise", "--yes", "--host", sample.host, sample.root};
+
+    ToolResult result = RunTool(sample.dir, revise);
+    EXPECT_EQ(result.exitCode, 22) << result.err;
+    EXPECT_TRUE(Contains(result.err, "release 1 is older than release 2 applied on this machine")) << result.err;
+    EXPECT_EQ(ReadFileBytes(sample.font), original);
+    result = RunTool(sample.dir, {"verify", "--host", sample.host});
+    EXPECT_EQ(result.exitCode, 22);
+    EXPECT_TRUE(Contains(result.err, "release 1 is older than release 2")) << result.err;
+
+    // A dry run with the option checks, and records nothing.
+    result = RunTool(sample.dir, {"revise", "--dry-run", "--allow-older-release", "--host", sample.host, sample.root});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(FileText(StateFile(sample.dir)), "release 2\n");
+    EXPECT_EQ(ReadFileBytes(sample.font), original);
+
+    // The administrator's explicit choice applies it and lowers the record.
+    std::vector<std::string> allowed = revise;
+    allowed.insert(allowed.begin() + 1, "--allow-older-release");
+    result = RunTool(sample.dir, allowed);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(ReadFileBytes(sample.font), original);
+    EXPECT_EQ(FileText(StateFile(sample.dir)), "release 1\n");
+
+    // The same release again is no older: taken without the option.
+    fs::remove(sample.font);
+    WriteFileBytes(sample.font, original);
+    result = RunTool(sample.dir, revise);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(FileText(StateFile(sample.dir)), "release 1\n");
+    result = RunTool(sample.dir, {"verify", "--json", "--host", sample.host});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(JsonHolds(sample.dir, result.out,
+                          "d['release'] == {'number': 1, 'expires': '2099-12-31', 'applied': 1}"))
+        << result.out;
+}
+
+TEST(SignedHost, AFailedRevisionRecordsNoRelease) {
+#ifndef _WIN32
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "revise changes fonts only with administrator rights";
+    }
+#endif
+    SignedSample sample;
+    Bytes font = ReadFileBytes(sample.font);
+    const DirectoryEntry gsub = FindTable(font, "GSUB");
+    font.at(gsub.offset + gsub.length - 1) ^= 0x01;  // the result is not what the manifest pins
+    WriteFileBytes(sample.font, font);
+    const ToolResult result = RunTool(sample.dir, {"revise", "--yes", "--host", sample.host, sample.root});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_FALSE(fs::exists(StateFile(sample.dir)));
+}
+
+#ifndef _WIN32  // only the Linux build signs
+TEST(SignedHost, AnExpiredManifestIsRefusedAndSealTakesOnlyAReleaseAndADayToCome) {
+    SignedSample sample;
+    const std::string key = SamplesFolder() + "keys/sample-signing-key.pem";
+    std::string text = FileText(sample.Host("kanafix-manifest.txt"));
+    const size_t at = text.find("expires 2099-12-31\n");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 18, "expires 2020-02-29");
+    const std::string keyPem = FileText(key);
+    std::vector<uint8_t> signature;
+    std::vector<uint8_t> publicKey;
+    ASSERT_EQ(platform::SignP256Sha256(Bytes(text.begin(), text.end()), keyPem, signature, publicKey),
+              platform::SignStatus::Ok);
+    fs::remove(sample.Host("kanafix-manifest.txt"));
+    fs::remove(sample.Host("kanafix-manifest.sig"));
+    sample.dir.Write("host/kanafix-manifest.txt", text);
+    sample.dir.Write("host/kanafix-manifest.sig", signature);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"verify", "--host", sample.host},
+          std::vector<std::string>{"search", "--host", sample.host, sample.root}}) {
+        const ToolResult result = RunTool(sample.dir, args);
+        EXPECT_EQ(result.exitCode, 22) << args[0];
+        EXPECT_TRUE(Contains(result.err, "the signed manifest expired on 2020-02-29")) << result.err;
+    }
+
+    const std::vector<std::string> seal{"seal", "--key", key, "--fonts", SamplesFolder() + "revised"};
+    const struct {
+        const char* release;
+        const char* expires;
+    } refused[] = {{"0", "2099-12-31"}, {"01", "2099-12-31"}, {"1000000000000000000", "2099-12-31"},
+                   {"x", "2099-12-31"}, {"1", "2020-02-29"}, {"1", "2099-02-29"}, {"1", "31.12.2099"}};
+    for (const auto& c : refused) {
+        std::vector<std::string> args = seal;
+        args.insert(args.end(), {"--release", c.release, "--expires", c.expires, sample.host});
+        const ToolResult result = RunTool(sample.dir, args);
+        EXPECT_EQ(result.exitCode, 64) << c.release << " " << c.expires;
+        EXPECT_TRUE(Contains(result.err, "--release N")) << result.err;
+    }
+    std::vector<std::string> args = seal;
+    args.insert(args.end(), {"--release", "7", "--expires", "2099-12-31", sample.host});
+    ASSERT_EQ(RunTool(sample.dir, args).exitCode, 0);
+    const ToolResult verified = RunTool(sample.dir, {"verify", "--host", sample.host});
+    EXPECT_EQ(verified.exitCode, 0) << verified.err;
+    EXPECT_TRUE(Contains(verified.out, "release 7, expires after 2099-12-31 (UTC); release applied on this machine: none"))
+        << verified.out;
+}
+#endif
 
 TEST(SignedHost, VersionNamesTheTrustedKeys) {
     TempDir dir;

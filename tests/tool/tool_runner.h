@@ -28,12 +28,15 @@ inline std::string ToolPath() {
 
 // Runs `kanafix-tool args...` with an empty standard input, in the C locale
 // unless the given environment variables choose another, and with those
-// variables set; the outputs pass through files in `scratch`. On Windows
+// variables set; the outputs pass through files in `scratch`. The machine's
+// state (the release applied) is kept in `scratch` too, unless the
+// variables name another folder: no test records anything on the machine. On Windows
 // the tool is asked for UTF-8 (--utf8) instead of the system's code page.
 inline ToolResult RunTool(const TempDir& scratch, const std::vector<std::string>& args,
                           const std::vector<std::pair<std::string, std::string>>& environment = {}) {
     std::vector<std::pair<std::string, std::string>> variables;
-    for (const auto& locale : std::vector<std::pair<std::string, std::string>>{{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "C"}}) {
+    for (const auto& locale : std::vector<std::pair<std::string, std::string>>{
+             {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "C"}, {"KANAFIX_STATE_FOLDER", scratch.Join("machine-state")}}) {
         bool given = false;
         for (const auto& variable : environment) {
             given = given || variable.first == locale.first;

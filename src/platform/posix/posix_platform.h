@@ -40,6 +40,9 @@ public:
     int64_t CurrentTime() override;
     int NextRandom() override;
     std::string TempFolder() override;
+    std::string StateFolder() override;
+    StateStatus ReadStateFile(const std::string& name, std::string& text, FileFailure& failure) override;
+    StateStatus WriteStateFile(const std::string& name, std::string_view text, FileFailure& failure) override;
     FileTime LocalTimeToFileTime(int year, int month, int day, int hour, int minute,
                                  int second) override;
 };

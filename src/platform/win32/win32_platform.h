@@ -41,6 +41,9 @@ public:
     std::string TempFolder() override;
     FileTime LocalTimeToFileTime(int year, int month, int day, int hour, int minute,
                                  int second) override;
+    std::string StateFolder() override;
+    StateStatus ReadStateFile(const std::string& name, std::string& text, FileFailure& failure) override;
+    StateStatus WriteStateFile(const std::string& name, std::string_view text, FileFailure& failure) override;
 };
 
 class Win32Process : public ProcessServices {
