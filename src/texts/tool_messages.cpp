@@ -715,6 +715,9 @@ constexpr Entry kMessages[] = {
     {ToolText::ExitHostRefused,
      "the host folder's manifest or signature was refused",
      "ホストフォルダのマニフェストか署名を受け入れませんでした"},
+    {ToolText::ExitHostFileProblem,
+     "a revision file of the signed host folder is missing, unreadable or not as its manifest lists it",
+     "署名付きホストフォルダの改訂ファイルがないか、読み込めないか、マニフェストのとおりではありません"},
 };
 
 constexpr bool InIdOrder() {

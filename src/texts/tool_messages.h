@@ -314,6 +314,9 @@ enum class ToolText {
     SealEmptyFontName,
     // The exit code of a refused signed host folder, in the help's table.
     ExitHostRefused,
+    // The exit code of a signed host folder whose files are not all as its
+    // manifest lists them, in the help's table.
+    ExitHostFileProblem,
     // Not a message: the number of messages.
     End,
 };
