@@ -26,8 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> input(data, size);
     manifest::Manifest parsed;
     size_t line = 0;
+    platform::Sha256Digest keyId{};
+    size_t keyLine = 0;
+    const manifest::ManifestFault keyFault = manifest::ReadManifestKey(input, keyId, keyLine);
+    Check((keyFault == manifest::ManifestFault::None) == (keyLine == 0), "a refused key line names its line");
     if (manifest::ParseManifest(input, parsed, line) == manifest::ManifestFault::None) {
         Check(line == 0, "a manifest taken has no line at fault");
+        Check(keyFault == manifest::ManifestFault::None && keyId == parsed.keyId,
+              "the key line of a manifest taken names its key");
         const std::string text = manifest::WriteManifest(parsed);
         Check(text == std::string(reinterpret_cast<const char*>(data), size),
               "a manifest taken is written back to the same text");

@@ -152,7 +152,7 @@ for case in "${cases[@]}"; do
   cp samples/installed/N-QRZ*.otf "$work/fonts/$folder/"
   status=0
   windows_tool revise --host 'B:\e2e-tool\host' --yes 'B:\e2e-tool\fonts' >"$work/out" 2>"$work/err" || status=$?
-  if ((code == 22 && status != 22)) || ! grep -F "$named" "$work/err" | grep -qF "$reason"; then
+  if ((status != code)) || ! grep -F "$named" "$work/err" | grep -qF "$reason"; then
     cat "$work/out" "$work/err" >&2
     echo "tool end to end: revise from a host folder with a changed $file ended with $status without its reason" >&2
     exit 1
@@ -165,3 +165,21 @@ for case in "${cases[@]}"; do
   done
 done
 echo "tool end to end: a changed manifest, signature or revision file is refused with its reason, nothing written from it"
+
+# A listed revision file withheld: the silent run fails with 23 although the
+# other font is revised, so a distribution tool never counts it a success.
+rm -rf "$work/host" && cp -r samples/host "$work/host" && rm "$work/host/N-QRZTorivane-Bold.krv"
+rm -rf "$work/fonts" && mkdir -p "$work/fonts/$folder"
+cp samples/installed/N-QRZ*.otf "$work/fonts/$folder/"
+status=0
+scripts/wine-run.sh "$dir/wineprefix" "$PWD" "$dir" 'C:\windows\system32\cmd.exe' /c \
+  'B:\e2e-tool\silent\kanafix-silent.cmd' --host 'B:\e2e-tool\host' 'B:\e2e-tool\fonts' \
+  </dev/null >"$work/out" 2>"$work/err" || status=$?
+if ((status != 23)) || ! grep -qF 'N-QRZTorivane-Bold.krv' "$work/err" ||
+   ! cmp -s "$work/fonts/$folder/N-QRZTorivane-Bold.otf" samples/installed/N-QRZTorivane-Bold.otf; then
+  cat "$work/err" >&2
+  echo "tool end to end: the silent run without a listed revision file ended with $status, not 23" >&2
+  exit 1
+fi
+e2e_check_revised "$work/fonts/$folder/N-QRZTorivane-Regular.otf" "$work/expected/N-QRZTorivane-Regular.otf" || exit 1
+echo "tool end to end: the silent run fails with 23 when a listed revision file is withheld"

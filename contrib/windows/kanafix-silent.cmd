@@ -5,7 +5,9 @@ rem Administrator (further arguments go to kanafix-tool.exe revise).
 rem Its exit code tells the tool's result in the terms those tools use:
 rem   3010  fonts were revised (or queued for the restart): success, restart required
 rem   0     no font left to revise: success, nothing to do
-rem   other the tool's own code: failure
+rem   other the tool's own code: failure (23 too: a signed host folder lacks a
+rem         listed revision file, or one is not as listed, even when other
+rem         fonts were revised)
 setlocal
 "%~dp0kanafix-tool.exe" revise --yes --quiet %*
 set code=%ERRORLEVEL%

@@ -70,6 +70,9 @@ int RevisionCatalog::LoadRevisionFiles(const manifest::ReleasePolicy& policy) {
     if (!listing) {
         return 1;
     }
+    // The names of the folder's revision files looked at, so the listed
+    // ones it lacks are known at the end.
+    std::set<std::string> present;
     platform::FolderEntry item;
     while (listing->Next(item)) {
         // Folders, and anything that is neither a file nor a link to one
@@ -86,6 +89,7 @@ int RevisionCatalog::LoadRevisionFiles(const manifest::ReleasePolicy& policy) {
         if (path.size() >= kCatalogPathSize || target.size() >= kCatalogPathSize) {
             continue;
         }
+        present.insert(item.name);
         char fontName[revise::kFontNameSize + 1] = {};
         uint32_t versionLimit = 0;
         {
@@ -95,6 +99,13 @@ int RevisionCatalog::LoadRevisionFiles(const manifest::ReleasePolicy& policy) {
             const revise::ProbeResult probed = probe.ProbeHeader(path, fontName, versionLimit, failure);
             if (probed == revise::ProbeResult::TooLarge || probed == revise::ProbeResult::Unreadable) {
                 refusedRevisionFiles.push_back({path, probed == revise::ProbeResult::TooLarge, failure});
+            }
+            if (probed == revise::ProbeResult::NotRevisionFile && hostTrust.manifest &&
+                hostTrust.manifest->Find(item.name)) {
+                // A listed file that is no revision file now: said as what
+                // it is against the manifest (its length or its digest).
+                std::shared_ptr<const manifest::RevisionPins> ignored;
+                TakeSignedFile(item.name, path, "", 0, ignored);
             }
             if (probed != revise::ProbeResult::Ok) {
                 continue;
@@ -112,7 +123,19 @@ int RevisionCatalog::LoadRevisionFiles(const manifest::ReleasePolicy& policy) {
         entry->versionLimit = versionLimit;
         entries.push_back(std::move(entry));
     }
+    if (hostTrust.manifest) {
+        for (const std::shared_ptr<const manifest::RevisionPins>& listed : hostTrust.manifest->revisions) {
+            if (present.count(listed->fileName) == 0) {
+                missingRevisionFiles.push_back(platform::JoinPath(hostFolder_, listed->fileName));
+            }
+        }
+    }
     return 1;
+}
+
+bool RevisionCatalog::HasHostProblems() const {
+    return hostTrust.manifest &&
+           (!unverifiedRevisionFiles.empty() || !refusedRevisionFiles.empty() || !missingRevisionFiles.empty());
 }
 
 bool RevisionCatalog::TakeSignedFile(const std::string& name, const std::string& path, const char* fontName,

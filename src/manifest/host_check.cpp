@@ -20,17 +20,22 @@ HostTrust Refuse(HostRefusal refusal, std::string file = {}) {
     return trust;
 }
 
+HostTrust Malformed(ManifestFault fault, size_t line) {
+    HostTrust trust = Refuse(fault == ManifestFault::NoMemory ? HostRefusal::ManifestUnreadable
+                                                               : HostRefusal::ManifestMalformed);
+    trust.fault = fault;
+    trust.line = line;
+    return trust;
+}
+
 // The manifest's signature against the trusted keys (may throw bad_alloc).
+// Only the key line is read before the signature is checked: the rest of
+// the manifest is parsed once it is known to be the signer's.
 HostTrust CheckSigned(std::span<const uint8_t> manifestBytes, std::span<const uint8_t> signatureBytes) {
-    auto manifest = std::make_shared<Manifest>();
+    platform::Sha256Digest keyId{};
     size_t line = 0;
-    const ManifestFault fault = ParseManifest(manifestBytes, *manifest, line);
-    if (fault != ManifestFault::None) {
-        HostTrust trust = Refuse(fault == ManifestFault::NoMemory ? HostRefusal::ManifestUnreadable
-                                                                   : HostRefusal::ManifestMalformed);
-        trust.fault = fault;
-        trust.line = line;
-        return trust;
+    if (const ManifestFault fault = ReadManifestKey(manifestBytes, keyId, line); fault != ManifestFault::None) {
+        return Malformed(fault, line);
     }
     platform::P256Signature signature;
     if (!platform::SignatureFromDer(signatureBytes, signature)) {
@@ -41,11 +46,15 @@ HostTrust CheckSigned(std::span<const uint8_t> manifestBytes, std::span<const ui
     for (const TrustedKey& trusted : TrustedKeys()) {
         platform::Sha256Digest id;
         platform::P256PublicKey key;
-        if (!KeyId(trusted.pem, id) || id != manifest->keyId || !platform::PublicKeyFromPem(trusted.pem, key)) {
+        if (!KeyId(trusted.pem, id) || id != keyId || !platform::PublicKeyFromPem(trusted.pem, key)) {
             continue;
         }
         switch (platform::VerifyP256Sha256(manifestBytes, signature, key)) {
         case platform::SignatureCheck::Good: {
+            auto manifest = std::make_shared<Manifest>();
+            if (const ManifestFault fault = ParseManifest(manifestBytes, *manifest, line); fault != ManifestFault::None) {
+                return Malformed(fault, line);
+            }
             HostTrust trust;
             trust.status = HostStatus::Verified;
             trust.key = &trusted;

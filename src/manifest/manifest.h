@@ -78,6 +78,7 @@ struct Manifest {
     std::vector<std::shared_ptr<const RevisionPins>> revisions;  // in name order, no name twice
 
     // The pins of the revision file `name`; null when it is not listed.
+    // Takes `revisions` in name order (as ParseManifest leaves them).
     std::shared_ptr<const RevisionPins> Find(std::string_view name) const;
 };
 
@@ -90,6 +91,11 @@ enum class ManifestFault {
     OutOfOrder,      // names or tags not in ascending order, or listed twice
     NoMemory,
 };
+
+// Reads only the first line and the key line of a manifest's bytes: the
+// identity of the key that signed it, so the signature can be checked
+// before the rest is parsed. On failure `line` is the line at fault.
+ManifestFault ReadManifestKey(std::span<const uint8_t> text, platform::Sha256Digest& keyId, size_t& line);
 
 // Parses a manifest's bytes. On failure `line` is the 1-based line at fault.
 ManifestFault ParseManifest(std::span<const uint8_t> text, Manifest& manifest, size_t& line);

@@ -106,12 +106,13 @@ bool TagLess(const TablePin& a, const TablePin& b) {
 }  // namespace
 
 std::shared_ptr<const RevisionPins> Manifest::Find(std::string_view name) const {
-    for (const std::shared_ptr<const RevisionPins>& revision : revisions) {
-        if (revision->fileName == name) {
-            return revision;
-        }
-    }
-    return nullptr;
+    // The revisions are in name order: a lookup costs log n, so checking
+    // every file of a folder stays linear in practice.
+    const auto at = std::lower_bound(revisions.begin(), revisions.end(), name,
+                                     [](const std::shared_ptr<const RevisionPins>& revision, std::string_view wanted) {
+                                         return std::string_view(revision->fileName) < wanted;
+                                     });
+    return at != revisions.end() && (*at)->fileName == name ? *at : nullptr;
 }
 
 std::string DigestHex(const platform::Sha256Digest& digest) {
@@ -224,6 +225,30 @@ bool UnescapeName(std::string_view text, std::string& bytes) {
         i += 2;
     }
     return !bytes.empty();
+}
+
+ManifestFault ReadManifestKey(std::span<const uint8_t> text, platform::Sha256Digest& keyId, size_t& line) {
+    const std::string_view all(reinterpret_cast<const char*>(text.data()), text.size());
+    line = 1;
+    const size_t firstEnd = all.find('\n');
+    if (firstEnd == std::string_view::npos || all.substr(0, firstEnd) != kFirstLine) {
+        return ManifestFault::FirstLine;
+    }
+    line = 2;
+    const size_t keyEnd = all.find('\n', firstEnd + 1);
+    if (keyEnd == std::string_view::npos) {
+        return all.size() == firstEnd + 1 ? ManifestFault::UnknownRecord : ManifestFault::NoLineEnd;
+    }
+    const std::string_view keyLine = all.substr(firstEnd + 1, keyEnd - firstEnd - 1);
+    constexpr std::string_view kKeyRecord = "key ";
+    if (keyLine.substr(0, kKeyRecord.size()) != kKeyRecord) {
+        return ManifestFault::UnknownRecord;
+    }
+    if (!ParseDigest(keyLine.substr(kKeyRecord.size()), keyId)) {
+        return ManifestFault::BadField;
+    }
+    line = 0;
+    return ManifestFault::None;
 }
 
 ManifestFault ParseManifest(std::span<const uint8_t> text, Manifest& manifest, size_t& line) {

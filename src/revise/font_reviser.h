@@ -127,8 +127,10 @@ public:
                                      int fontCount, int fontIndex);
     // The first installed table whose tag text equals `tagText`, or null.
     otf::TableRecord* FindTable(const char* tagText);
-    // Reads the revision file (steps 40 and 55) and runs the revision core
-    // on the loaded font (steps 65 to 90). On 0, and on 6 requested at 90,
+    // Reads the revision file once (steps 40 and 55): with the pins of a
+    // signed manifest its length and SHA-256 are checked before it is parsed
+    // (7 with NotAsSigned when they differ). Then runs the revision core on
+    // the loaded font (steps 65 to 90). On 0, and on 6 requested at 90,
     // newImage holds the revised font and writtenSum its word sum; on any
     // other status newImage is empty.
     RevisionStatus AssembleRevisedFont(const RevisionSource& revision, const ProgressReporter& progress);

@@ -745,6 +745,9 @@ constexpr Entry kMessages[] = {
     {ToolText::SealNeedsReleaseAndExpires,
      "give the release number with --release N (1 to 999999999999999999) and the last day of use with --expires YYYY-MM-DD (today or later, UTC)",
      "--release N でリリース番号 (1 から 999999999999999999) を、--expires YYYY-MM-DD で使える最後の日 (今日以降、UTC) を指定してください"},
+    {ToolText::ExitHostFileProblem,
+     "a revision file of the signed host folder is missing, unreadable or not as its manifest lists it",
+     "署名付きホストフォルダの改訂ファイルがないか、読み込めないか、マニフェストのとおりではありません"},
 };
 
 constexpr bool InIdOrder() {

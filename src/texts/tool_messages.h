@@ -326,6 +326,9 @@ enum class ToolText {
     SealReleaseOptionHelp,
     SealExpiresOptionHelp,
     SealNeedsReleaseAndExpires,
+    // The exit code of a signed host folder whose files are not all as its
+    // manifest lists them, in the help's table.
+    ExitHostFileProblem,
     // Not a message: the number of messages.
     End,
 };

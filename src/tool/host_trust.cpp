@@ -3,6 +3,7 @@
 #include "manifest/release_record.h"
 #include "platform/paths.h"
 #include "tool/commands.h"
+#include "tool/passed_over.h"
 #include "tool/text_format.h"
 
 namespace kanafix::tool {
@@ -61,6 +62,24 @@ const char* FileVerdictText(const Console& console, manifest::FileVerdict verdic
     return console.Text(ToolText::FileHashUnavailable);
 }
 
+std::vector<HostProblem> HostFolderProblems(const catalog::RevisionCatalog& catalogue, const Console& console) {
+    std::vector<HostProblem> problems;
+    if (!catalogue.hostTrust.manifest) {
+        return problems;
+    }
+    for (const catalog::RevisionCatalog::UnverifiedRevisionFile& file : catalogue.unverifiedRevisionFiles) {
+        problems.push_back({file.path, file.why == manifest::FileVerdict::NotListed ? "not-listed" : "not-as-listed",
+                            FileVerdictText(console, file.why)});
+    }
+    for (const catalog::RevisionCatalog::RefusedRevisionFile& file : catalogue.refusedRevisionFiles) {
+        problems.push_back({file.path, "unreadable", RevisionFileRefusal(console, file)});
+    }
+    for (const std::string& path : catalogue.missingRevisionFiles) {
+        problems.push_back({path, "missing", console.Text(ToolText::FileMissing)});
+    }
+    return problems;
+}
+
 bool ReportRefusedHost(const catalog::RevisionCatalog& catalogue, const char* command, Console& console) {
     const manifest::HostTrust& trust = catalogue.hostTrust;
     if (trust.status != manifest::HostStatus::Refused) {
@@ -77,6 +96,11 @@ void ReportHostTrust(const catalog::RevisionCatalog& catalogue, const char* comm
         PrintError(console, command,
                    Format(console.Text(ToolText::RevisionFileLeftOut), PrintableText(file.path).c_str(),
                           FileVerdictText(console, file.why)));
+    }
+    for (const std::string& path : catalogue.missingRevisionFiles) {
+        PrintError(console, command,
+                   Format(console.Text(ToolText::RevisionFileLeftOut), PrintableText(path).c_str(),
+                          console.Text(ToolText::FileMissing)));
     }
     if (catalogue.hostTrust.status == manifest::HostStatus::Unsigned && !quiet && !catalogue.HostFolder().empty()) {
         PrintError(console, command,

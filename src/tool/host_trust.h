@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "catalog/revision_catalog.h"
 #include "manifest/host_check.h"
@@ -14,9 +15,22 @@ namespace kanafix::tool {
 // The host folder's manifest or signature was refused (or a build that
 // requires one found none): no revision file of it is used.
 constexpr int kExitHostRefused = 22;
-// verify: the folder is signed, but a revision file is not as the manifest
-// lists it (not listed, changed or missing).
+// The folder is signed, but a revision file is not as the manifest lists
+// it (not listed, changed, unreadable or missing): verify, and search and
+// revise even when other fonts were revised.
 constexpr int kExitRevisionNotAsSigned = 23;
+
+// A revision file of a signed folder that is not there as its manifest
+// lists it: `kind` is "missing", "unreadable", "not-as-listed" or
+// "not-listed", `reason` the clause the error line gives.
+struct HostProblem {
+    std::string path;
+    std::string kind;
+    std::string reason;
+};
+// The problems of the catalogue's host folder, each file once; empty for a
+// folder without a manifest or a refused one.
+std::vector<HostProblem> HostFolderProblems(const catalog::RevisionCatalog& catalogue, const Console& console);
 
 // Why the folder was refused, as one clause.
 std::string HostRefusalText(const Console& console, const manifest::HostTrust& trust);
@@ -25,8 +39,8 @@ const char* FileVerdictText(const Console& console, manifest::FileVerdict verdic
 
 // When the catalogue's host folder was refused: its error line, and true.
 bool ReportRefusedHost(const catalog::RevisionCatalog& catalogue, const char* command, Console& console);
-// The revision files of a signed folder that were left out, one error line
-// each, and for a folder without a manifest the one notice that its files
+// The revision files of a signed folder that were left out or are missing,
+// one error line each, and for a folder without a manifest the one notice that its files
 // are not verified (left out when `quiet`).
 void ReportHostTrust(const catalog::RevisionCatalog& catalogue, const char* command, bool quiet, Console& console);
 

@@ -85,6 +85,11 @@ std::string ExcludedText(const JsonExcluded& item) {
            ", \"why\": " + JsonString(item.why) + "}";
 }
 
+std::string HostProblemText(const JsonHostProblem& item) {
+    return "{\"path\": " + JsonString(item.path) + ", \"problem\": " + JsonString(item.problem) +
+           ", \"reason\": " + JsonString(item.reason) + "}";
+}
+
 // "[\n    item,\n    item\n  ]" or "[]".
 template <typename Item, typename Write>
 std::string List(const std::vector<Item>& items, Write write) {
@@ -115,6 +120,7 @@ std::string JsonReport::Text(int exitCode, const Console& console) const {
            ",\n  \"revisionFiles\": " + List(revisionFiles, RevisionFileText) +
            ",\n  \"notRead\": " + List(notRead, NotReadText) + ",\n  \"scope\": " + ScopeText(scope) +
            ",\n  \"excluded\": " + List(excluded, ExcludedText) + ",\n  \"skippedLinks\": " + TextList(skippedLinks) +
+           ",\n  \"hostProblems\": " + (hostProblems ? List(*hostProblems, HostProblemText) : std::string("null")) +
            ",\n  \"inspect\": " + (inspect.empty() ? std::string("null") : inspect) +
            ",\n  \"result\": {\"exitCode\": " + std::to_string(exitCode) +
            ", \"message\": " + (message.empty() ? std::string("null") : JsonString(message)) +

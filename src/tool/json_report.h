@@ -51,6 +51,14 @@ struct JsonNotRead {
     std::string reason;
 };
 
+// A revision file of a signed host folder that is not there as its manifest
+// lists it.
+struct JsonHostProblem {
+    std::string path;
+    std::string problem;  // "missing", "unreadable", "not-as-listed" or "not-listed"
+    std::string reason;
+};
+
 // What search and revise look at: the roots given (empty: every fixed
 // drive), the exclude patterns, and whether the walk stays on each root's
 // file system.
@@ -100,6 +108,9 @@ public:
     std::optional<JsonScope> scope;  // search and revise
     std::vector<JsonExcluded> excluded;
     std::vector<std::string> skippedLinks;
+    // search, revise and verify: the host folder's problems (empty when
+    // there are none); null in the other commands.
+    std::optional<std::vector<JsonHostProblem>> hostProblems;
     // inspect's own facts, as one JSON object; empty: null.
     std::string inspect;
     JsonCounts counts;

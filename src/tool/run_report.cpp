@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "catalog/revision_catalog.h"
+#include "tool/commands.h"
 #include "tool/exit_codes.h"
 #include "tool/file_problem.h"
 #include "tool/json_report.h"
@@ -372,6 +373,10 @@ void RunReport::FillJson(JsonReport& report, const std::string& message) const {
         item.why = pattern.empty() ? "other-file-system" : "exclude";
     }
     report.skippedLinks = skippedLinks_;
+    report.hostProblems.emplace();
+    for (const HostProblem& problem : hostProblems_) {
+        report.hostProblems->push_back({problem.path, problem.kind, problem.reason});
+    }
     const size_t revised = Count(Outcome::Revised);
     const size_t atRestart = Count(Outcome::ReplacedAtRestart);
     const size_t failed = Count(Outcome::Failed);
@@ -401,6 +406,7 @@ void RunReport::PrintJson(int exitCode, const std::string& message) const {
 }
 
 int RunReport::Refused(int exitCode) {
+    exitCode = WithHostProblems(exitCode);
     if (json_) {
         PrintJson(exitCode, "");
     }
@@ -409,7 +415,7 @@ int RunReport::Refused(int exitCode) {
 
 int RunReport::FinishSearch() {
     PrintPassedOver();
-    const int exitCode = HasUnreadable() ? kExitUnreadableCandidates : 0;
+    const int exitCode = WithHostProblems(HasUnreadable() ? kExitUnreadableCandidates : 0);
     if (json_) {
         PrintJson(exitCode, "");
     } else {
@@ -469,7 +475,7 @@ int RunReport::Finish(revise::RevisionStatus status, const std::string& failure)
     }
     PrintResultLine();
 
-    const int exitCode = ExitCode(status);
+    const int exitCode = WithHostProblems(ExitCode(status));
     if (json_) {
         PrintJson(exitCode, failure);
     }
@@ -485,6 +491,27 @@ int RunReport::ExitCode(revise::RevisionStatus status) const {
         return kExitSkippedFonts;
     }
     return HasUnreadable() ? kExitUnreadableCandidates : revise::kStatusOk;
+}
+
+int RunReport::WithHostProblems(int exitCode) const {
+    if (hostProblems_.empty()) {
+        return exitCode;
+    }
+    switch (exitCode) {
+        case revise::kStatusStopped:
+        case kExitVersionQueryFailed:
+        case kExitUnsupportedSystem:
+        case kExitNoRights:
+        case kExitNotConfirmed:
+        case kExitAnotherRun:
+        case kExitHostRefused:
+        case kExitUsage:
+            return exitCode;
+        default:
+            // A listed file withheld or changed must not pass for success
+            // (or for "nothing to do") however the rest of the run went.
+            return kExitRevisionNotAsSigned;
+    }
 }
 
 }  // namespace kanafix::tool

@@ -12,6 +12,7 @@
 #include "revise/revision_status.h"
 #include "tool/console.h"
 #include "tool/font_preview.h"
+#include "tool/host_trust.h"
 #include "tool/unattended_run.h"
 
 namespace kanafix::catalog {
@@ -29,6 +30,12 @@ public:
     // Whether the host folder's signed manifest was verified (reported as
     // "verified" in the JSON; each font says whether its revision is).
     void SetHostVerified(bool verified) { hostVerified_ = verified; }
+    // The signed host folder's revision files that are not there as its
+    // manifest lists them (JSON `hostProblems`): any makes the exit code 23.
+    void SetHostProblems(std::vector<HostProblem> problems) { hostProblems_ = std::move(problems); }
+    // A revision file found not as listed when the engine read it to revise
+    // a font (it changed after the catalogue checked it).
+    void AddHostProblem(HostProblem problem) { hostProblems_.push_back(std::move(problem)); }
     // A found font, with the identity of the folder the search found it in.
     void AddFound(const std::string& path, const catalog::RevisionEntry* entry,
                   platform::FileIdentity folder = {});
@@ -121,6 +128,10 @@ private:
     bool HasUnreadable() const;
     // The exit code of a run whose fonts all ended with `status`.
     int ExitCode(revise::RevisionStatus status) const;
+    // `exitCode`, or 23 in its place when the host folder has problems and
+    // the code is that of a run that went its way (a refused folder, a stop,
+    // a refused start and wrong arguments keep theirs).
+    int WithHostProblems(int exitCode) const;
 
     Console& console_;
     std::string command_;
@@ -139,6 +150,7 @@ private:
     std::vector<FontLine> passedOver_;
     std::vector<NotRead> notRead_;
     bool hostVerified_ = false;
+    std::vector<HostProblem> hostProblems_;
 };
 
 }  // namespace kanafix::tool

@@ -163,11 +163,20 @@ public:
         }
         // A revision file or result that is not what the signed manifest
         // pins: said with its reason (the closing statement is the wizard's).
+        // A revision file not as listed is named itself, never the font, and
+        // counts among the host folder's problems.
+        std::string reason = result.failure.reason;
         if (result.fault == revise::RevisionFault::NotAsSigned ||
             result.fault == revise::RevisionFault::ResultNotAsSigned) {
-            PrintError(console_, kCommand,
-                       "'" + PrintableText(search_.catalogue.FoundFontAt(index).path) + "': " +
-                           RevisionFaultText(console_, result.fault));
+            const catalog::FoundFont& font = search_.catalogue.FoundFontAt(index);
+            const catalog::RevisionEntry* entry = search_.catalogue.FindEntryForFont(font);
+            const bool fileNotAsListed = result.fault == revise::RevisionFault::NotAsSigned && entry != nullptr;
+            const std::string named = fileNotAsListed ? entry->revisionPath : std::string(font.path);
+            reason = RevisionFaultText(console_, result.fault);
+            PrintError(console_, kCommand, "'" + PrintableText(named) + "': " + reason);
+            if (fileNotAsListed) {
+                report_.AddHostProblem({named, "not-as-listed", reason});
+            }
         }
         if (result.alreadyRevised) {
             report_.FoundAlreadyRevised(index);
@@ -177,7 +186,7 @@ public:
         // font is revised on disk and is reported so.
         const revise::RevisionStatus status =
             result.status == revise::kStatusStopped && result.replaced ? revise::kStatusOk : result.status;
-        report_.Done(index, status, result.failure.step, result.failure.reason, result.replacedAtRestart);
+        report_.Done(index, status, result.failure.step, reason, result.replacedAtRestart);
     }
 
 private:
@@ -266,6 +275,7 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
     catalog::RevisionCatalog& catalogue = revisionRun.LoadCatalogue();
     ReportHostTrust(catalogue, kCommand, options.quiet, console);
     report.SetHostVerified(catalogue.hostTrust.status == manifest::HostStatus::Verified);
+    report.SetHostProblems(HostFolderProblems(catalogue, console));
     SearchProgress search{console, printer, catalogue};
     ToolRunObserver observer(options, console, printer, search, report);
     const run::Refusal refusal = revisionRun.Prepare(observer);

@@ -8,7 +8,6 @@
 // as listed, 22 when the folder is refused (or has no manifest, has expired,
 // or is older than the release this machine applied), 23 when a revision
 // file is not as the manifest lists it.
-#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -69,6 +68,10 @@ int RunVerify(const ParsedArguments& args, Console& console) {
     }
     if (console.json != nullptr) {
         console.json->verified = trust.status == manifest::HostStatus::Verified;
+        console.json->hostProblems.emplace();
+        for (const HostProblem& problem : HostFolderProblems(catalogue, console)) {
+            console.json->hostProblems->push_back({problem.path, problem.kind, problem.reason});
+        }
     }
     if (trust.status == manifest::HostStatus::Unsigned) {
         PrintError(console, kCommand,
@@ -86,7 +89,6 @@ int RunVerify(const ParsedArguments& args, Console& console) {
                                             : std::to_string(trust.appliedRelease).c_str());
     // A line per revision file of the folder, then per listed file it lacks.
     size_t verified = 0;
-    std::vector<std::string> seen;
     for (const auto& entry : catalogue.entries) {
         const std::string name = platform::FileNameOf(entry->revisionPath);
         out << Format(console.Text(ToolText::VerifyFileLine), PrintableText(name).c_str(),
@@ -96,7 +98,6 @@ int RunVerify(const ParsedArguments& args, Console& console) {
             console.json->revisionFiles.back().fontName = entry->fontName;
             console.json->revisionFiles.back().versionLimit = entry->versionLimit;
         }
-        seen.push_back(name);
         ++verified;
     }
     bool allGood = true;
@@ -105,7 +106,6 @@ int RunVerify(const ParsedArguments& args, Console& console) {
         out << Format(console.Text(ToolText::VerifyFileLine), PrintableText(name).c_str(),
                       FileVerdictText(console, file.why));
         AddToReport(console, file.path, "not-as-signed", FileVerdictText(console, file.why));
-        seen.push_back(name);
         allGood = false;
     }
     for (const auto& file : catalogue.refusedRevisionFiles) {
@@ -113,17 +113,13 @@ int RunVerify(const ParsedArguments& args, Console& console) {
         const std::string refusal = RevisionFileRefusal(console, file);
         out << Format(console.Text(ToolText::VerifyFileLine), PrintableText(name).c_str(), refusal.c_str());
         AddToReport(console, file.path, "unreadable", refusal);
-        seen.push_back(name);
         allGood = false;
     }
-    for (const auto& listed : trust.manifest->revisions) {
-        if (std::find(seen.begin(), seen.end(), listed->fileName) == seen.end()) {
-            out << Format(console.Text(ToolText::VerifyFileLine), PrintableText(listed->fileName).c_str(),
-                          console.Text(ToolText::FileMissing));
-            AddToReport(console, platform::JoinPath(catalogue.HostFolder(), listed->fileName), "missing",
-                        console.Text(ToolText::FileMissing));
-            allGood = false;
-        }
+    for (const std::string& path : catalogue.missingRevisionFiles) {
+        out << Format(console.Text(ToolText::VerifyFileLine), PrintableText(platform::FileNameOf(path)).c_str(),
+                      console.Text(ToolText::FileMissing));
+        AddToReport(console, path, "missing", console.Text(ToolText::FileMissing));
+        allGood = false;
     }
     if (allGood) {
         out << Format(console.Text(ToolText::VerifyAllGood), verified);

@@ -241,6 +241,13 @@ TEST(HostCheck, TheSampleIsSignedAndEveryChangeIsRefusedForItsReason) {
     Bytes otherKey = manifest;
     otherKey[std::string("kanafix-host-manifest 2\nkey ").size()] ^= 0x01;
     EXPECT_EQ(CheckSignedManifest(otherKey, signature).refusal, HostRefusal::UnknownKey);
+    // Only the key line is read before the signature is checked: a body
+    // that would not parse is refused for the signature, unparsed.
+    Bytes unparsable = manifest;
+    for (const char c : std::string("comment x\n")) {
+        unparsable.push_back(static_cast<uint8_t>(c));
+    }
+    EXPECT_EQ(CheckSignedManifest(unparsable, signature).refusal, HostRefusal::BadSignature);
     Bytes malformed = manifest;
     malformed[0] = 'K';
     trust = CheckSignedManifest(malformed, signature);

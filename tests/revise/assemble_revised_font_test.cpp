@@ -6,6 +6,8 @@
 #include "engine_fixture.h"
 #include "revise/font_reviser.h"
 #include "revise/font_source.h"
+#include "manifest/font_pins.h"
+#include "otf/font_view.h"
 
 namespace kanafix::revise {
 namespace {
@@ -260,6 +262,52 @@ TEST_F(AssembleTest, UnreadableRevisionFileGives7) {
     const std::string missing = dir.Join("host/gone.bin");
     EXPECT_EQ(reviser.AssembleRevisedFont({missing}, Silent()), kStatusRevisionUnreadable);
     EXPECT_TRUE(TempFiles().empty());
+}
+
+// With a signed manifest's pins the revision file is read once and checked
+// (length, then SHA-256) before it is parsed: whatever else is wrong with
+// another file, it is refused as not the listed one.
+TEST_F(AssembleTest, APinnedRevisionFileIsCheckedBeforeItIsParsed) {
+    ASSERT_EQ(Assemble(pair.revision), kStatusOk);
+    const Bytes revised = Written();
+    otf::FontView view;
+    ASSERT_TRUE(view.Parse(revised));
+    manifest::RevisionPins pins;
+    pins.fileLength = pair.revision.size();
+    ASSERT_TRUE(platform::Sha256Of(pair.revision, pins.fileSha256));
+    pins.newFontLength = static_cast<uint32_t>(revised.size());
+    ASSERT_TRUE(manifest::PinTables(view, pins.tables));
+
+    Bytes flipped = pair.revision;
+    flipped[kRevisionHeaderSize + 2] ^= 0x01;  // a record's tag: no installed table has it
+    Bytes longer = pair.revision;
+    longer.push_back(0);
+    struct Case {
+        const char* what;
+        Bytes file;
+        RevisionStatus status;
+        RevisionFault fault;
+    };
+    const Case cases[] = {
+        {"the listed file", pair.revision, kStatusOk, RevisionFault::None},
+        {"a malformed file", Bytes(pair.revision.begin(), pair.revision.begin() + 70), kStatusRevisionUnreadable,
+         RevisionFault::NotAsSigned},
+        {"a file that would not fit the font", flipped, kStatusRevisionUnreadable, RevisionFault::NotAsSigned},
+        {"the listed file and more", longer, kStatusRevisionUnreadable, RevisionFault::NotAsSigned},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Install(pair.installed, c.file);
+        ASSERT_EQ(reviser.LoadInstalledFont(fontPath, nullptr, nullptr, 1, 0), kStatusOk);
+        ASSERT_EQ(reviser.ReadInstalledSerials(), 1);
+        EXPECT_EQ(reviser.AssembleRevisedFont({revisionPath, nullptr, &pins}, Silent()), c.status);
+        EXPECT_EQ(reviser.revisionFault, c.fault);
+        // The same check for bytes handed over in memory.
+        ASSERT_EQ(reviser.LoadInstalledFont(fontPath, nullptr, nullptr, 1, 0), kStatusOk);
+        ASSERT_EQ(reviser.ReadInstalledSerials(), 1);
+        EXPECT_EQ(reviser.AssembleRevisedFont({revisionPath, &c.file, &pins}, Silent()), c.status);
+        EXPECT_EQ(reviser.revisionFault, c.fault);
+    }
 }
 
 TEST_F(AssembleTest, StopsBeforeTheFileUpTo75) {

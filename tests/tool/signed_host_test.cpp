@@ -23,6 +23,9 @@
 #include "support/font_builder.h"
 #include "support/temp_dir.h"
 #include "tool/tool_runner.h"
+#ifndef _WIN32
+#include "tool/pseudo_terminal.h"
+#endif
 
 namespace kanafix::testing {
 namespace {
@@ -61,18 +64,23 @@ DirectoryEntry FindTable(const Bytes& font, const std::string& tag) {
 }
 
 // A copy of the sample's signed host folder and a root holding its
-// installed Regular face.
+// installed Regular face (and, on request, its Bold face).
 struct SignedSample {
     TempDir dir;
     std::string host = dir.MakeFolder("host");
     std::string root = dir.MakeFolder("root");
     std::string font = root + "/" + kRegular + ".otf";
 
-    SignedSample() {
+    std::string bold = root + "/" + kBold + ".otf";
+
+    explicit SignedSample(bool withBold = false) {
         for (const auto& entry : fs::directory_iterator(SamplesFolder() + "host")) {
             fs::copy_file(entry.path(), fs::path(host) / entry.path().filename());
         }
         fs::copy_file(SamplesFolder() + "installed/" + kRegular + ".otf", font);
+        if (withBold) {
+            fs::copy_file(SamplesFolder() + "installed/" + kBold + ".otf", bold);
+        }
     }
     std::string Host(const std::string& name) const { return host + "/" + name; }
 };
@@ -97,9 +105,9 @@ TEST(SignedHost, EachBreakOfTrustIsRefusedWithItsReasonAndNothingWritten) {
     const Case cases[] = {
         {"a good signed folder revises", [](SignedSample&) {}, 0, nullptr},
         {"a flipped bit in the revision file",
-         [&](SignedSample& s) { FlipBit(s.Host(regularFile), 900); }, 14, "its SHA-256 differs"},
+         [&](SignedSample& s) { FlipBit(s.Host(regularFile), 900); }, 23, "its SHA-256 differs"},
         {"a flipped bit in the revision file's header",
-         [&](SignedSample& s) { FlipBit(s.Host(regularFile), 10); }, 14, "its SHA-256 differs"},
+         [&](SignedSample& s) { FlipBit(s.Host(regularFile), 10); }, 23, "its SHA-256 differs"},
         {"a flipped bit in the manifest",
          [](SignedSample& s) { FlipBit(s.Host("kanafix-manifest.txt"), 300); }, 22, "kanafix-manifest.txt"},
         {"a flipped bit in the signature",
@@ -113,12 +121,12 @@ TEST(SignedHost, EachBreakOfTrustIsRefusedWithItsReasonAndNothingWritten) {
              fs::remove(s.Host(regularFile));
              fs::copy_file(s.Host(std::string(kBold) + ".krv"), s.Host(regularFile));
          },
-         14, "its SHA-256 differs"},
+         23, "its SHA-256 differs"},
         {"an unlisted revision file",
          [&](SignedSample& s) {
              fs::rename(s.Host(regularFile), s.Host(std::string(kRegular) + ".bin"));
          },
-         14, "not listed in the signed manifest"},
+         23, "not listed in the signed manifest"},
         {"an installed copy with one changed table byte",
          [](SignedSample& s) {
              Bytes font = ReadFileBytes(s.font);
@@ -148,13 +156,110 @@ TEST(SignedHost, EachBreakOfTrustIsRefusedWithItsReasonAndNothingWritten) {
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
         if (c.reason == nullptr) {
             EXPECT_NE(ReadFileBytes(sample.font), before);
-            EXPECT_TRUE(JsonHolds(sample.dir, result.out, "d['verified'] and d['fonts'][0]['verified']")) << result.out;
+            EXPECT_TRUE(JsonHolds(sample.dir, result.out,
+                                  "d['verified'] and d['fonts'][0]['verified'] and d['hostProblems'] == []"))
+                << result.out;
         } else {
             EXPECT_TRUE(Contains(result.err, c.reason)) << result.err;
             EXPECT_EQ(ReadFileBytes(sample.font), before);
         }
     }
 }
+
+// A listed revision file withheld or changed: search and revise name it and
+// list it in hostProblems, the other font is still revised, and the exit
+// code is 23 (never 0, and never 14 "nothing to do").
+TEST(SignedHost, AListedFileWithheldOrChangedGives23AndTheOtherFontsAreStillRevised) {
+#ifndef _WIN32
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "revise changes fonts only with administrator rights";
+    }
+#endif
+    const std::string boldFile = std::string(kBold) + ".krv";
+    struct Case {
+        const char* what;
+        std::function<void(SignedSample&)> damage;
+        const char* problem;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"withheld", [&](SignedSample& s) { fs::remove(s.Host(boldFile)); }, "missing",
+         "listed in the signed manifest, but missing"},
+        {"a flipped bit", [&](SignedSample& s) { FlipBit(s.Host(boldFile), 900); }, "not-as-listed",
+         "its SHA-256 differs"},
+        {"no revision file any more", [&](SignedSample& s) { FlipBit(s.Host(boldFile), 0); }, "not-as-listed",
+         "its SHA-256 differs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SignedSample sample(true);
+        c.damage(sample);
+        const std::string holds = "d['result']['exitCode'] == 23 and len(d['hostProblems']) == 1 and "
+                                  "d['hostProblems'][0]['path'].endswith('" + boldFile + "') and "
+                                  "d['hostProblems'][0]['problem'] == '" + c.problem + "'";
+        ToolResult result = RunTool(sample.dir, {"search", "--json", "--host", sample.host, sample.root});
+        EXPECT_EQ(result.exitCode, 23) << result.err;
+        EXPECT_TRUE(Contains(result.err, boldFile + "': " + c.reason)) << result.err;
+        EXPECT_TRUE(JsonHolds(sample.dir, result.out, holds + " and len(d['fonts']) == 1")) << result.out;
+
+        const Bytes bold = ReadFileBytes(sample.bold);
+        const Bytes regular = ReadFileBytes(sample.font);
+        result = RunTool(sample.dir, {"revise", "--yes", "--json", "--quiet", "--host", sample.host, sample.root});
+        EXPECT_EQ(result.exitCode, 23) << result.err;
+        EXPECT_TRUE(Contains(result.err, boldFile + "': " + c.reason)) << result.err;
+        EXPECT_TRUE(JsonHolds(sample.dir, result.out, holds + " and d['fonts'][0]['status'] == 'revised'"))
+            << result.out;
+        EXPECT_NE(ReadFileBytes(sample.font), regular);
+        EXPECT_EQ(ReadFileBytes(sample.bold), bold);
+    }
+}
+
+#ifndef _WIN32
+// A revision file swapped after the catalogue checked it (while revise waits
+// for its confirmation) is checked again as the engine reads it, before
+// anything parses it: refused for the manifest's reason, naming the revision
+// file, with the installed font never blamed nor changed.
+TEST(SignedHost, ARevisionFileSwappedBeforeItIsReadIsRefusedBeforeItIsParsed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "revise changes fonts only with administrator rights";
+    }
+    const std::string regularFile = std::string(kRegular) + ".krv";
+    struct Case {
+        const char* what;
+        std::function<Bytes()> swapIn;
+    };
+    const Case cases[] = {
+        {"a malformed file", [] { return Text("KRVX but nothing a parser could take"); }},
+        {"the other listed file", [] { return ReadFileBytes(SamplesFolder() + "host/" + kBold + ".krv"); }},
+        {"the listed file and more",
+         [&] {
+             Bytes longer = ReadFileBytes(SamplesFolder() + "host/" + regularFile);
+             longer.push_back(0);
+             return longer;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SignedSample sample;
+        const Bytes before = ReadFileBytes(sample.font);
+        const TerminalAnswer answer{"Revise these 1 font(s) in place? [y/N]",
+                                    [&] {
+                                        fs::remove(sample.Host(regularFile));
+                                        WriteFileBytes(sample.Host(regularFile), c.swapIn());
+                                    },
+                                    "y"};
+        const TerminalResult result = RunToolOnTerminal({"revise", "--host", sample.host, sample.root}, 200, {}, &answer);
+        EXPECT_EQ(result.exitCode, 23) << result.screen;
+        EXPECT_TRUE(Contains(result.screen, sample.Host(regularFile) +
+                                                "': it is not the revision file the host folder's signed manifest lists"))
+            << result.screen;
+        EXPECT_TRUE(Contains(result.screen, "Reading the revision file (" + regularFile + ") failed.")) << result.screen;
+        EXPECT_FALSE(Contains(result.screen, "Reading the installed font")) << result.screen;
+        EXPECT_FALSE(Contains(result.screen, "53-byte header")) << result.screen;
+        EXPECT_EQ(ReadFileBytes(sample.font), before);
+    }
+}
+#endif
 
 TEST(SignedHost, VerifyNamesWhatHoldsFileByFile) {
     SignedSample sample;
@@ -238,6 +343,20 @@ TEST(SignedHost, ApplyWithAManifestChecksTheRevisionFileAndTheResult) {
     result = RunTool(sample.dir, {"apply", "--manifest", manifest, "-o", out, changed, revision});
     EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_FALSE(fs::exists(out));
+    // A changed or malformed revision file gives the manifest's reason, not
+    // the parser's: it is checked before it is parsed.
+    const std::string malformed = sample.dir.Write("malformed.krv", std::string("not a revision file"));
+    result = RunTool(sample.dir, {"apply", "--manifest", manifest, "-o", out, sample.font, malformed});
+    EXPECT_EQ(result.exitCode, 7) << result.err;
+    EXPECT_TRUE(Contains(result.err, "not listed in the signed manifest")) << result.err;
+    fs::remove(revision);
+    fs::copy_file(malformed, revision);
+    result = RunTool(sample.dir, {"apply", "--manifest", manifest, "-o", out, sample.font, revision});
+    EXPECT_EQ(result.exitCode, 7) << result.err;
+    EXPECT_TRUE(Contains(result.err, "not the revision file the host folder's signed manifest lists")) << result.err;
+    EXPECT_FALSE(Contains(result.err, "53-byte header")) << result.err;
+    fs::remove(revision);
+    fs::copy_file(SamplesFolder() + "host/" + kRegular + ".krv", revision);
     FlipBit(revision, 900);
     result = RunTool(sample.dir, {"apply", "--manifest", manifest, "-o", out, sample.font, revision});
     EXPECT_EQ(result.exitCode, 7) << result.err;
