@@ -64,7 +64,7 @@ int RevisionCatalog::LoadRevisionFiles() {
     if (hostTrust.status == manifest::HostStatus::Refused) {
         return 1;
     }
-    std::unique_ptr<platform::FolderListing> listing = platform::Files().ListFolder(hostFolder_);
+    std::unique_ptr<platform::FolderListing> listing = platform::Files().ListFolder(hostFolder_, &hostReadFailure);
     if (!listing) {
         return 1;
     }
@@ -110,6 +110,8 @@ int RevisionCatalog::LoadRevisionFiles() {
         entry->versionLimit = versionLimit;
         entries.push_back(std::move(entry));
     }
+    // A listing that broke off may have left revision files out.
+    hostReadFailure = listing->Failure();
     return 1;
 }
 

@@ -715,6 +715,21 @@ constexpr Entry kMessages[] = {
     {ToolText::ExitHostRefused,
      "the host folder's manifest or signature was refused",
      "ホストフォルダのマニフェストか署名を受け入れませんでした"},
+    // A found font that failed while the run went on, and why; what a run
+    // could not read.
+    {ToolText::FaultFontNotUsable,
+     "the font's table directory or one of its tables cannot be used",
+     "フォントのテーブルディレクトリかテーブルのどれかを使えません"},
+    {ToolText::FaultNoSerialStrings,
+     "the font's name table lacks the record 13 (serial number) strings",
+     "フォントの name テーブルにレコード 13 (シリアル番号) の文字列がありません"},
+    {ToolText::InstalledFontDoesNotFit,
+     "The installed font (%s) does not fit its revision file: %s.",
+     "改訂元ファイル(%s)が改訂ファイルに合いません: %s。"},
+    {ToolText::ExitFontsFailed,
+     "revise: some fonts found failed and were left as they were; the others were revised",
+     "revise: 失敗したフォントがありました (変更していません)。その他のフォントは改訂しました"},
+    {ToolText::HostFolderUnreadable, "cannot read the host folder '%s': %s", "ホストフォルダ '%s' を読み込めません: %s"},
 };
 
 constexpr bool InIdOrder() {

@@ -314,6 +314,13 @@ enum class ToolText {
     SealEmptyFontName,
     // The exit code of a refused signed host folder, in the help's table.
     ExitHostRefused,
+    // A found font that failed while the run went on, and why; what a run
+    // could not read.
+    FaultFontNotUsable,
+    FaultNoSerialStrings,
+    InstalledFontDoesNotFit,
+    ExitFontsFailed,
+    HostFolderUnreadable,
     // Not a message: the number of messages.
     End,
 };
