@@ -5,7 +5,8 @@ rem Administrator (further arguments go to kanafix-tool.exe revise).
 rem Its exit code tells the tool's result in the terms those tools use:
 rem   3010  fonts were revised (or queued for the restart): success, restart required
 rem   0     no font left to revise: success, nothing to do
-rem   other the tool's own code: failure
+rem   other the tool's own code: failure (24 included: some fonts failed
+rem         and were left as they were, the others were revised)
 setlocal
 "%~dp0kanafix-tool.exe" revise --yes --quiet %*
 set code=%ERRORLEVEL%

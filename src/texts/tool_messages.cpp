@@ -431,17 +431,21 @@ constexpr Entry kMessages[] = {
     {ToolText::ReviseSummary,
      "Do the wizard's whole job without a window: check the system and the rights, search "
      "every fixed drive (or only ROOT...), list the fonts found and revise them one after the "
-     "other. Needs administrator rights, except for --dry-run.",
+     "other; a font that fails is named with its reason and the others are still revised "
+     "(exit 24). Needs administrator rights, except for --dry-run.",
      "ウィザードの仕事をウィンドウなしで行います: システムと権限を確認し、すべての固定ドライブ "
-     "(または ROOT だけ) を検索し、見つかったフォントを表示して順に改訂します。--dry-run "
+     "(または ROOT だけ) を検索し、見つかったフォントを表示して順に改訂します。失敗したフォントは"
+     "理由を表示し、その他のフォントは改訂を続けます (終了コード 24)。--dry-run "
      "以外は 管理者権限が必要です。"},
 #else
     {ToolText::ReviseSummary,
      "Do the wizard's whole job without a window: check the system and the rights, search "
      "every fixed drive (or only ROOT...), list the fonts found and revise them one after the "
-     "other. Needs root, except for --dry-run.",
+     "other; a font that fails is named with its reason and the others are still revised "
+     "(exit 24). Needs root, except for --dry-run.",
      "ウィザードの仕事をウィンドウなしで行います: システムと権限を確認し、すべての固定ドライブ "
-     "(または ROOT だけ) を検索し、見つかったフォントを表示して順に改訂します。--dry-run "
+     "(または ROOT だけ) を検索し、見つかったフォントを表示して順に改訂します。失敗したフォントは"
+     "理由を表示し、その他のフォントは改訂を続けます (終了コード 24)。--dry-run "
      "以外は root 権限が必要です。"},
 #endif
     {ToolText::BuildCommandSummary,
