@@ -7,7 +7,8 @@ rem   3010  fonts were revised (or queued for the restart): success, restart req
 rem   0     no font left to revise: success, nothing to do
 rem   other the tool's own code: failure (23 too: a signed host folder lacks a
 rem         listed revision file, or one is not as listed, even when other
-rem         fonts were revised)
+rem         fonts were revised; 24 too: some fonts failed and were left as
+rem         they were, the others were revised)
 setlocal
 "%~dp0kanafix-tool.exe" revise --yes --quiet %*
 set code=%ERRORLEVEL%

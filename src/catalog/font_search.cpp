@@ -193,9 +193,10 @@ int RevisionCatalog::WalkFolder(platform::OpenFolder& folder, std::string& path,
     // a deep walk holds one open folder per level and no listings.
     std::vector<WalkItem> items;
     {
-        std::unique_ptr<platform::FolderListing> listing = folder.List();
+        platform::FileFailure listFailure;
+        std::unique_ptr<platform::FolderListing> listing = folder.List(&listFailure);
         if (!listing) {
-            RecordUnsearched(path, false, {});
+            RecordUnsearched(path, false, listFailure);
             return 1;  // cannot be listed: counts as walked
         }
         platform::FolderEntry entry;
@@ -222,6 +223,11 @@ int RevisionCatalog::WalkFolder(platform::OpenFolder& folder, std::string& path,
             }
             // Symbolic links and special files are neither followed nor tested.
         }
+        // A listing that broke off: what it gave is walked, and the folder
+        // is reported as not searched (it may hold more).
+        if (const platform::FileFailure broken = listing->Failure(); broken.Failed()) {
+            RecordUnsearched(path, false, broken);
+        }
     }
 
     const size_t pathLength = path.size();
@@ -237,9 +243,11 @@ int RevisionCatalog::WalkFolder(platform::OpenFolder& folder, std::string& path,
             // that turns out to lie on another file system is left alone
             // unless it is a fixed drive the walk may enter.
             const bool tooDeep = level + 1 > kDeepestFolderLevel;
-            std::unique_ptr<platform::OpenFolder> sub = tooDeep ? nullptr : folder.OpenSubfolder(item.name);
+            platform::FileFailure openFailure;
+            std::unique_ptr<platform::OpenFolder> sub =
+                tooDeep ? nullptr : folder.OpenSubfolder(item.name, &openFailure);
             if (!sub) {
-                RecordUnsearched(path, tooDeep, {});
+                RecordUnsearched(path, tooDeep, openFailure);
             }
             uint64_t subDevice = device;
             if (sub && sub->Identity().device != device) {

@@ -66,7 +66,7 @@ int RevisionCatalog::LoadRevisionFiles(const manifest::ReleasePolicy& policy) {
     if (hostTrust.status == manifest::HostStatus::Refused) {
         return 1;
     }
-    std::unique_ptr<platform::FolderListing> listing = platform::Files().ListFolder(hostFolder_);
+    std::unique_ptr<platform::FolderListing> listing = platform::Files().ListFolder(hostFolder_, &hostReadFailure);
     if (!listing) {
         return 1;
     }
@@ -123,6 +123,8 @@ int RevisionCatalog::LoadRevisionFiles(const manifest::ReleasePolicy& policy) {
         entry->versionLimit = versionLimit;
         entries.push_back(std::move(entry));
     }
+    // A listing that broke off may have left revision files out.
+    hostReadFailure = listing->Failure();
     if (hostTrust.manifest) {
         for (const std::shared_ptr<const manifest::RevisionPins>& listed : hostTrust.manifest->revisions) {
             if (present.count(listed->fileName) == 0) {

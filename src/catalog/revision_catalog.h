@@ -170,6 +170,9 @@ public:
         platform::FileFailure failure;  // when it could not be read
     };
     std::vector<RefusedRevisionFile> refusedRevisionFiles;
+    // The host folder could not be listed, or its listing broke off (the
+    // entries hold what it gave): what failed and why.
+    platform::FileFailure hostReadFailure;
 
     // Whether the host folder is signed: checked before any revision file
     // is taken. Refused leaves the catalogue empty.

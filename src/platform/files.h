@@ -41,8 +41,8 @@ public:
     virtual bool FileExists(const std::string& path) = 0;
 
     // Starts a listing of `folder` (with or without trailing '/'); null when
-    // the folder cannot be listed.
-    virtual std::unique_ptr<FolderListing> ListFolder(const std::string& folder) = 0;
+    // the folder cannot be listed, with `failure` filled when given.
+    virtual std::unique_ptr<FolderListing> ListFolder(const std::string& folder, FileFailure* failure = nullptr) = 0;
     // Device of the file system `folder` lies on; nullopt when it cannot be read.
     virtual std::optional<uint64_t> FolderDevice(const std::string& folder) = 0;
     // Opens `folder` (absolute, with or without trailing separator) from the

@@ -16,8 +16,12 @@ namespace kanafix::platform {
 class FolderListing {
 public:
     virtual ~FolderListing() = default;
-    // Next entry in the order the system gives; false when exhausted.
+    // Next entry in the order the system gives; false when exhausted, or
+    // when reading the listing failed (Failure then says why).
     virtual bool Next(FolderEntry& entry) = 0;
+    // Why the listing ended before its end; not Failed() when it was read
+    // to the end.
+    virtual FileFailure Failure() const { return {}; }
 };
 
 // A regular file opened for reading. Closed when destroyed.
@@ -57,8 +61,9 @@ public:
     virtual FileIdentity Identity() const = 0;
     // Owner and mode when it was opened.
     virtual FileAttributes Attributes() const { return {}; }
-    // Lists the folder from its start; null when it cannot be listed.
-    virtual std::unique_ptr<FolderListing> List() = 0;
+    // Lists the folder from its start; null when it cannot be listed, with
+    // `failure` filled when given.
+    virtual std::unique_ptr<FolderListing> List(FileFailure* failure = nullptr) = 0;
     // Whether this program may make files in the folder (its rights and a
     // file system mounted for writing), asked before a run that will write
     // there; false with `failure` filled when it may not. Where the system
@@ -67,8 +72,9 @@ public:
         (void)failure;
         return true;
     }
-    // Opens the sub-folder `name`; null when it is missing, a link or no folder.
-    virtual std::unique_ptr<OpenFolder> OpenSubfolder(const std::string& name) = 0;
+    // Opens the sub-folder `name`; null when it is missing, a link or no
+    // folder, with `failure` filled when given.
+    virtual std::unique_ptr<OpenFolder> OpenSubfolder(const std::string& name, FileFailure* failure = nullptr) = 0;
     // Opens the regular file `name` for reading: never through a link, never
     // a FIFO or a device, without moving its access time where the system
     // allows. OpenFailed when it is no regular file or cannot be opened.

@@ -42,6 +42,7 @@ RevisionStatus FontReviser::MakeRevisedFont(FontSource& font, const RevisionSour
         return status;
     }
     if (ReadInstalledSerials(installedView_) != 1) {
+        revisionFault = RevisionFault::NoSerialStrings;
         return kStatusFontUnusable;
     }
     if (recheck != nullptr) {

@@ -43,7 +43,10 @@ RevisionStatus FontReviser::LoadInstalledFont(FontSource& font, const ProgressRe
     }
 
     installedSize = static_cast<int32_t>(std::min<size_t>(installedImage.size(), otf::kLargestFile));
+    // From here on the font was read whole: a failure is the font's shape,
+    // not its reading.
     if (installedImage.empty() || installedImage.size() > otf::kLargestFile) {
+        revisionFault = RevisionFault::FontNotUsable;
         return kStatusFontUnusable;
     }
     const bool reports = progress.HasContext();
@@ -59,6 +62,7 @@ RevisionStatus FontReviser::LoadInstalledFont(FontSource& font, const ProgressRe
     otf::OffsetTable offsetTable;
     otf::Fault fault = otf::Fault::None;
     if (!otf::FontView::ReadOffsetTable(image, offsetTable, fault)) {
+        revisionFault = RevisionFault::FontNotUsable;
         status = kStatusFontUnusable;  // not a CFF-flavoured OpenType font
     } else {
         sfntHeader.Fill(offsetTable);
@@ -67,16 +71,15 @@ RevisionStatus FontReviser::LoadInstalledFont(FontSource& font, const ProgressRe
         }
         // The directory or a table runs past the file.
         if (!view.Parse(image)) {
+            revisionFault = RevisionFault::FontNotUsable;
             return kStatusFontUnusable;
         }
         for (const otf::TableEntry& entry : view.Records()) {
             char tagText[otf::kTagTextSize];
             otf::MakeTagText(tagText, entry.tag);
-            if (!IsKnownTag(tagText)) {
-                return kStatusFontUnusable;
-            }
             auto table = std::make_unique<otf::TableRecord>();
-            if (!table->Init(otf::kKindInstalledTable, entry, image)) {
+            if (!IsKnownTag(tagText) || !table->Init(otf::kKindInstalledTable, entry, image)) {
+                revisionFault = RevisionFault::FontNotUsable;
                 return kStatusFontUnusable;
             }
             installedTables.push_back(std::move(table));

@@ -63,6 +63,9 @@ enum class RevisionFault {
     TagNotInstalled,       // a record names a table the installed font lacks
     TableNamedTwice,       // two records name one installed table
     OperationOutsideTable, // a copy or insert reaches outside its source or target
+    // The installed font itself, read whole, cannot take the revision:
+    FontNotUsable,         // not a CFF OpenType font, a directory past its end, or a table outside the known tags
+    NoSerialStrings,       // its name table lacks the pair of record 13 (serial) strings
     // Against the host folder's signed manifest:
     NotAsSigned,           // the revision file is not the one the manifest lists
     ResultNotAsSigned,     // a table of the revised font is not the one the manifest pins

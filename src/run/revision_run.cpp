@@ -100,7 +100,9 @@ Outcome RevisionRun::Revise(RunObserver& observer) {
     const size_t count = FoundFontCount();
     outcome.fontIndex = count;
     for (size_t i = 0; i < count; ++i) {
-        outcome.fontIndex = i;
+        if (outcome.failedFonts == 0) {
+            outcome.fontIndex = i;
+        }
         if (FoundFontAt(i).skip != 0) {
             continue;
         }
@@ -113,8 +115,22 @@ Outcome RevisionRun::Revise(RunObserver& observer) {
                             result.status != revise::kStatusStopped &&
                             result.changed != revise::ChangedSinceSearch::No;
         observer.OnFontEnd(i, result);
-        if (!result.passedOver && result.status != revise::kStatusOk) {
+        if (result.passedOver || result.status == revise::kStatusOk) {
+            continue;
+        }
+        if (result.status == revise::kStatusStopped) {
             outcome.status = result.status;
+            outcome.fontIndex = i;
+            break;
+        }
+        if (outcome.failedFonts++ == 0) {
+            outcome.status = result.status;
+            outcome.fontIndex = i;
+        }
+        // One user's font that does not fit its revision file must not keep
+        // the fonts after it from being revised: each failure leaves its
+        // font as it was and nothing behind, so the next font is tried.
+        if (!options_.goOnPastFailures) {
             break;
         }
     }

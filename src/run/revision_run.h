@@ -30,6 +30,10 @@ struct RunOptions {
     // may change under the run) is left out and the run goes on; otherwise
     // it ends the run like any failure.
     bool passOverChangedFonts = false;
+    // A font that fails goes on record (its observer is told) and the run
+    // goes on with the next one; only a stop ends it. Otherwise the first
+    // failure ends the run (the wizard's rule).
+    bool goOnPastFailures = false;
     // What the search leaves out.
     catalog::SearchScope scope;
     // How a signed host folder's release is judged (an administrator may
@@ -48,15 +52,21 @@ enum class Refusal {
 };
 
 struct Outcome {
+    // 6 after a stop; else the status of the first font that failed (0 when
+    // none did).
     revise::RevisionStatus status = revise::kStatusOk;
-    // The found font that ended the run: the one that failed, or the last
-    // one revised; the count of found fonts when none was.
+    // The found font that ended the run, or (going on past failures) the
+    // first one that failed, or the last one revised; the count of found
+    // fonts when none was.
     size_t fontIndex = 0;
     ClosingMessage message;
     // A font of a signed folder was replaced, but the machine's record of
     // the release applied could not be written: why (empty when it was, or
     // when nothing needed recording).
     platform::FileFailure releaseNotRecorded;
+    // Found fonts that failed (going on past failures, there may be more
+    // than one).
+    size_t failedFonts = 0;
 };
 
 class RevisionRun {
@@ -87,7 +97,8 @@ public:
     const catalog::FoundFont& FoundFontAt(size_t index) const;
 
     // Revises every found font not marked to skip, in the order found, each
-    // with a fresh engine; the first failure ends the run.
+    // with a fresh engine; a stop ends the run, and so does the first
+    // failure unless the options go on past failures.
     Outcome Revise(RunObserver& observer);
 
 private:

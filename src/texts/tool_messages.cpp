@@ -431,17 +431,21 @@ constexpr Entry kMessages[] = {
     {ToolText::ReviseSummary,
      "Do the wizard's whole job without a window: check the system and the rights, search "
      "every fixed drive (or only ROOT...), list the fonts found and revise them one after the "
-     "other. Needs administrator rights, except for --dry-run.",
+     "other; a font that fails is named with its reason and the others are still revised "
+     "(exit 24). Needs administrator rights, except for --dry-run.",
      "ウィザードの仕事をウィンドウなしで行います: システムと権限を確認し、すべての固定ドライブ "
-     "(または ROOT だけ) を検索し、見つかったフォントを表示して順に改訂します。--dry-run "
+     "(または ROOT だけ) を検索し、見つかったフォントを表示して順に改訂します。失敗したフォントは"
+     "理由を表示し、その他のフォントは改訂を続けます (終了コード 24)。--dry-run "
      "以外は 管理者権限が必要です。"},
 #else
     {ToolText::ReviseSummary,
      "Do the wizard's whole job without a window: check the system and the rights, search "
      "every fixed drive (or only ROOT...), list the fonts found and revise them one after the "
-     "other. Needs root, except for --dry-run.",
+     "other; a font that fails is named with its reason and the others are still revised "
+     "(exit 24). Needs root, except for --dry-run.",
      "ウィザードの仕事をウィンドウなしで行います: システムと権限を確認し、すべての固定ドライブ "
-     "(または ROOT だけ) を検索し、見つかったフォントを表示して順に改訂します。--dry-run "
+     "(または ROOT だけ) を検索し、見つかったフォントを表示して順に改訂します。失敗したフォントは"
+     "理由を表示し、その他のフォントは改訂を続けます (終了コード 24)。--dry-run "
      "以外は root 権限が必要です。"},
 #endif
     {ToolText::BuildCommandSummary,
@@ -748,6 +752,21 @@ constexpr Entry kMessages[] = {
     {ToolText::ExitHostFileProblem,
      "a revision file of the signed host folder is missing, unreadable or not as its manifest lists it",
      "署名付きホストフォルダの改訂ファイルがないか、読み込めないか、マニフェストのとおりではありません"},
+    // A found font that failed while the run went on, and why; what a run
+    // could not read.
+    {ToolText::FaultFontNotUsable,
+     "the font's table directory or one of its tables cannot be used",
+     "フォントのテーブルディレクトリかテーブルのどれかを使えません"},
+    {ToolText::FaultNoSerialStrings,
+     "the font's name table lacks the record 13 (serial number) strings",
+     "フォントの name テーブルにレコード 13 (シリアル番号) の文字列がありません"},
+    {ToolText::InstalledFontDoesNotFit,
+     "The installed font (%s) does not fit its revision file: %s.",
+     "改訂元ファイル(%s)が改訂ファイルに合いません: %s。"},
+    {ToolText::ExitFontsFailed,
+     "revise: some fonts found failed and were left as they were; the others were revised",
+     "revise: 失敗したフォントがありました (変更していません)。その他のフォントは改訂しました"},
+    {ToolText::HostFolderUnreadable, "cannot read the host folder '%s': %s", "ホストフォルダ '%s' を読み込めません: %s"},
 };
 
 constexpr bool InIdOrder() {

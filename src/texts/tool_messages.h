@@ -329,6 +329,13 @@ enum class ToolText {
     // The exit code of a signed host folder whose files are not all as its
     // manifest lists them, in the help's table.
     ExitHostFileProblem,
+    // A found font that failed while the run went on, and why; what a run
+    // could not read.
+    FaultFontNotUsable,
+    FaultNoSerialStrings,
+    InstalledFontDoesNotFit,
+    ExitFontsFailed,
+    HostFolderUnreadable,
     // Not a message: the number of messages.
     End,
 };

@@ -320,6 +320,10 @@ void PrintError(Console& console, const char* command, const std::string& messag
     if (console.json != nullptr) {
         console.json->SetMessage(message);
     }
+    PrintNotice(console, command, message);
+}
+
+void PrintNotice(Console& console, const char* command, const std::string& message) {
     console.err << "kanafix-tool: " << command << ": " << message << "\n";
     console.err.flush();
 }

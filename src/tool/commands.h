@@ -33,6 +33,9 @@ int RunTool(const Arguments& args, Console& console);
 int UsageError(const CommandSpec& command, Console& console, const std::string& problem);
 // Prints "kanafix-tool: COMMAND: message" to standard error.
 void PrintError(Console& console, const char* command, const std::string& message);
+// The same line for a notice that is no result of the command: it never
+// becomes the JSON report's message.
+void PrintNotice(Console& console, const char* command, const std::string& message);
 // The spec of a command by name (every command has one).
 const CommandSpec& CommandNamed(const char* name);
 

@@ -25,6 +25,7 @@ constexpr ExitCodeRow kRows[] = {
     {21, ToolText::ExitSkippedFonts},
     {22, ToolText::ExitHostRefused},
     {23, ToolText::ExitHostFileProblem},
+    {24, ToolText::ExitFontsFailed},
     {64, ToolText::ExitUsage},
 };
 

@@ -102,9 +102,13 @@ void ReportHostTrust(const catalog::RevisionCatalog& catalogue, const char* comm
                    Format(console.Text(ToolText::RevisionFileLeftOut), PrintableText(path).c_str(),
                           console.Text(ToolText::FileMissing)));
     }
-    if (catalogue.hostTrust.status == manifest::HostStatus::Unsigned && !quiet && !catalogue.HostFolder().empty()) {
-        PrintError(console, command,
-                   Format(console.Text(ToolText::HostNotVerified), PrintableText(catalogue.HostFolder()).c_str()));
+    // A notice, not the result (a host folder that could not be read at all
+    // is reported as that).
+    const bool unread = catalogue.hostReadFailure.Failed() && catalogue.EntryCount() == 0;
+    if (catalogue.hostTrust.status == manifest::HostStatus::Unsigned && !quiet && !catalogue.HostFolder().empty() &&
+        !unread) {
+        PrintNotice(console, command,
+                    Format(console.Text(ToolText::HostNotVerified), PrintableText(catalogue.HostFolder()).c_str()));
     }
 }
 

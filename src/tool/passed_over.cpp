@@ -7,11 +7,8 @@
 #include "tool/text_format.h"
 
 namespace kanafix::tool {
-namespace {
 
-// The reason the search recorded, in the user's language where the system
-// gave an error number.
-std::string Reason(const Console& console, const platform::FileFailure& failure) {
+std::string FailureReason(const Console& console, const platform::FileFailure& failure) {
     if (failure.error != 0) {
         return ErrorText(console, failure.error);
     }
@@ -21,15 +18,13 @@ std::string Reason(const Console& console, const platform::FileFailure& failure)
     return console.Text(ToolText::CouldNotRead);
 }
 
-}  // namespace
-
 std::string RevisionFileRefusal(const Console& console,
                                 const catalog::RevisionCatalog::RefusedRevisionFile& file) {
     if (file.tooLarge) {
         return Format(console.Text(ToolText::LargerThanAnyRevision),
                       static_cast<unsigned long long>(revise::kLargestRevisionFile >> 20));
     }
-    return Reason(console, file.failure);
+    return FailureReason(console, file.failure);
 }
 
 void ReportPassedOver(const catalog::RevisionCatalog& catalogue, const Console& console, RunReport& report) {
@@ -39,10 +34,13 @@ void ReportPassedOver(const catalog::RevisionCatalog& catalogue, const Console& 
         if (candidate.why == catalog::RevisionCatalog::PassedOver::Why::AwaitsRestart) {
             report.AddReplacedAtRestart(candidate.path, candidate.entry != nullptr ? candidate.entry->fontName : "");
         } else if (candidate.why == catalog::RevisionCatalog::PassedOver::Why::Unreadable) {
-            report.AddUnreadable(candidate.path, Reason(console, candidate.failure));
+            report.AddUnreadable(candidate.path, FailureReason(console, candidate.failure));
         } else if (candidate.entry != nullptr) {
             report.AddAlreadyRevised(candidate.path, candidate.entry->fontName, candidate.fontRevision);
         }
+    }
+    if (catalogue.hostReadFailure.Failed()) {
+        report.AddUnreadableHostFolder(catalogue.HostFolder(), FailureReason(console, catalogue.hostReadFailure));
     }
     for (const catalog::RevisionCatalog::RefusedRevisionFile& file : catalogue.refusedRevisionFiles) {
         report.AddUnreadableRevisionFile(file.path, RevisionFileRefusal(console, file));
@@ -55,7 +53,7 @@ void ReportPassedOver(const catalog::RevisionCatalog& catalogue, const Console& 
     }
     for (const catalog::RevisionCatalog::UnsearchedFolder& folder : catalogue.unsearchedFolders) {
         report.AddUnsearched(folder.path, folder.tooDeep            ? console.Text(ToolText::TooDeep)
-                                          : folder.failure.Failed() ? Reason(console, folder.failure)
+                                          : folder.failure.Failed() ? FailureReason(console, folder.failure)
                                                                     : console.Text(ToolText::FolderNotListed));
     }
 }

@@ -14,6 +14,10 @@
 
 namespace kanafix::tool {
 
+// What a recorded failure to read says: the system's reason in the user's
+// language where it gave an error number.
+std::string FailureReason(const Console& console, const platform::FileFailure& failure);
+
 // Why the catalogue left a revision file out, for its message.
 std::string RevisionFileRefusal(const Console& console,
                                 const catalog::RevisionCatalog::RefusedRevisionFile& file);

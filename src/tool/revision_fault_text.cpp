@@ -43,6 +43,10 @@ const char* RevisionFaultText(const Console& console, revise::RevisionFault faul
             return console.Text(ToolText::FaultTableNamedTwice);
         case RevisionFault::OperationOutsideTable:
             return console.Text(ToolText::FaultOperationOutsideTable);
+        case RevisionFault::FontNotUsable:
+            return console.Text(ToolText::FaultFontNotUsable);
+        case RevisionFault::NoSerialStrings:
+            return console.Text(ToolText::FaultNoSerialStrings);
         case RevisionFault::NotAsSigned:
             return console.Text(ToolText::FaultNotAsSigned);
         case RevisionFault::ResultNotAsSigned:

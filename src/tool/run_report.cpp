@@ -105,11 +105,22 @@ void RunReport::AddAlreadyRevised(const std::string& path, const std::string& fo
 }
 
 void RunReport::AddUnsearched(const std::string& folder, const std::string& reason) {
-    notRead_.push_back({folder, true, reason});
+    notRead_.push_back({folder, NotRead::Kind::Folder, reason});
 }
 
 void RunReport::AddUnreadableRevisionFile(const std::string& path, const std::string& reason) {
-    notRead_.push_back({path, false, reason});
+    notRead_.push_back({path, NotRead::Kind::RevisionFile, reason});
+}
+
+void RunReport::AddUnreadableHostFolder(const std::string& folder, const std::string& reason) {
+    notRead_.push_back({folder, NotRead::Kind::HostFolder, reason});
+}
+
+void RunReport::PrintErrorLine(const std::string& message) const {
+    if (firstError_.empty()) {
+        firstError_ = message;
+    }
+    console_.err << "kanafix-tool: " << command_ << ": " << message << "\n";
 }
 
 void RunReport::Skipped(size_t index, const std::string& reason) {
@@ -141,10 +152,6 @@ void RunReport::BackupFailed(size_t index) {
     found_.at(index).backupFailed = true;
 }
 
-bool RunReport::FailureExplained(size_t index) const {
-    return index < found_.size() && found_[index].backupFailed;
-}
-
 void RunReport::Done(size_t index, revise::RevisionStatus status, const std::string& failedStep,
                      const std::string& reason, bool replacedAtRestart) {
     FontLine& font = found_.at(index);
@@ -159,6 +166,25 @@ void RunReport::Done(size_t index, revise::RevisionStatus status, const std::str
         font.outcome = Outcome::Found;  // stopped before it was changed, or finished
     }
     PrintFontDone(font);
+}
+
+void RunReport::FontFailed(size_t index, const std::string& message, const std::string& faultReason) {
+    FontLine& font = found_.at(index);
+    if (font.reason.empty()) {
+        font.reason = faultReason;
+    }
+    if (!message.empty()) {
+        PrintErrorLine(message);
+    }
+    if (!font.failedStep.empty()) {
+        const std::string reason = ReasonText(console_, font.reason);
+        console_.err << console_.Text(ToolText::FailedStep) << StepText(console_, font.failedStep)
+                     << (reason.empty() ? ""
+                                        : console_.Text(ToolText::OpenParenthesis) + reason +
+                                              console_.Text(ToolText::CloseParenthesis))
+                     << "\n";
+    }
+    console_.err.flush();
 }
 
 void RunReport::FoundAlreadyRevised(size_t index) {
@@ -213,11 +239,10 @@ void RunReport::PrintFontDone(const FontLine& font) const {
 void RunReport::PrintPassedOver() const {
     // Errors: shown even when quiet.
     for (const NotRead& item : notRead_) {
-        console_.err << "kanafix-tool: " << command_ << ": "
-                     << Format(item.folder ? console_.Text(ToolText::FolderNotSearched)
-                                           : console_.Text(ToolText::RevisionFileUnreadable),
-                               PrintableText(item.path).c_str(), item.reason.c_str())
-                     << "\n";
+        const ToolText text = item.kind == NotRead::Kind::Folder         ? ToolText::FolderNotSearched
+                              : item.kind == NotRead::Kind::RevisionFile ? ToolText::RevisionFileUnreadable
+                                                                         : ToolText::HostFolderUnreadable;
+        PrintErrorLine(Format(console_.Text(text), PrintableText(item.path).c_str(), item.reason.c_str()));
     }
     // What the search left out on purpose: shown in the dry run and with
     // --verbose.
@@ -236,9 +261,7 @@ void RunReport::PrintPassedOver() const {
         const std::string path = PrintableText(font.path);
         if (font.outcome == Outcome::Unreadable) {
             // An error: shown even when quiet.
-            console_.err << "kanafix-tool: " << command_ << ": "
-                         << Format(console_.Text(ToolText::CandidateUnreadable), path.c_str(), font.reason.c_str())
-                         << "\n";
+            PrintErrorLine(Format(console_.Text(ToolText::CandidateUnreadable), path.c_str(), font.reason.c_str()));
         } else if (quiet_) {
             continue;
         } else if (font.outcome == Outcome::ReplacedAtRestart) {
@@ -361,7 +384,11 @@ void RunReport::FillJson(JsonReport& report, const std::string& message) const {
         }
     }
     for (const NotRead& item : notRead_) {
-        report.notRead.push_back({item.path, item.folder ? "folder" : "revision-file", item.reason});
+        report.notRead.push_back({item.path,
+                                  item.kind == NotRead::Kind::Folder         ? "folder"
+                                  : item.kind == NotRead::Kind::RevisionFile ? "revision-file"
+                                                                             : "host-folder",
+                                  item.reason});
     }
     report.scope = JsonScope{roots_, excludePatterns_, oneFileSystem_};
     for (const auto& [folder, pattern] : excluded_) {
@@ -389,8 +416,12 @@ void RunReport::FillJson(JsonReport& report, const std::string& message) const {
         report.counts.failed = failed;
         report.counts.skipped = Count(Outcome::Skipped);
     }
+    // The first one given wins: what ended the run, else the first error.
     if (!message.empty()) {
         report.SetMessage(message);
+    }
+    if (!firstError_.empty()) {
+        report.SetMessage(firstError_);
     }
 }
 
@@ -432,16 +463,8 @@ int RunReport::Finish(revise::RevisionStatus status, const std::string& failure)
     if (!failure.empty()) {
         err << failure << "\n";
     }
-    for (const FontLine& font : found_) {
-        if (font.outcome == Outcome::Failed && !font.failedStep.empty()) {
-            const std::string reason = ReasonText(console_, font.reason);
-            err << console_.Text(ToolText::FailedStep) << StepText(console_, font.failedStep)
-                << (reason.empty()
-                        ? ""
-                        : console_.Text(ToolText::OpenParenthesis) + reason + console_.Text(ToolText::CloseParenthesis))
-                << "\n";
-        }
-    }
+    // Fonts that failed said so as they failed; only a stop leaves found
+    // fonts that were not tried.
     if (status != revise::kStatusOk && !quiet_) {
         for (const FontLine& font : found_) {
             if (font.outcome == Outcome::Found) {
@@ -452,19 +475,23 @@ int RunReport::Finish(revise::RevisionStatus status, const std::string& failure)
     PrintPassedOver();
     const size_t revised = Count(Outcome::Revised) + Count(Outcome::ReplacedAtRestart);
     const size_t atRestart = CountAwaitingRestart();
+    // Every font tried and none failed.
+    const bool clean = status == revise::kStatusOk && Count(Outcome::Failed) == 0;
     if (!quiet_) {
         if (dryRun_) {
-            err << (status == revise::kStatusOk ? console_.Text(ToolText::DryRunNothingChanged)
-                                                : console_.Text(ToolText::NoInstalledFontChanged));
+            err << (clean ? console_.Text(ToolText::DryRunNothingChanged)
+                          : console_.Text(ToolText::NoInstalledFontChanged));
         } else {
-            if (status == revise::kStatusOk && revised == 0 && Count(Outcome::AlreadyRevised) == found_.size()) {
+            if (clean && revised == 0 && Count(Outcome::AlreadyRevised) == found_.size()) {
                 err << console_.Text(ToolText::NothingNeededRevision);
-            } else if (status == revise::kStatusOk && Count(Outcome::Skipped) == 0) {
+            } else if (clean && Count(Outcome::Skipped) == 0) {
                 err << console_.Text(ToolText::RevisedSuccessfully);
-            } else if (status == revise::kStatusOk) {
+            } else if (clean) {
                 err << console_.Text(ToolText::SkippedLeftAsTheyWere);
             } else if (revised > 0) {
                 err << console_.Text(ToolText::RevisedStayRevised);
+            } else {
+                err << console_.Text(ToolText::NoInstalledFontChanged);
             }
             if (atRestart > 0) {
                 err << Format(console_.Text(ToolText::FontsInUseNeedRestart), atRestart);
@@ -483,13 +510,23 @@ int RunReport::Finish(revise::RevisionStatus status, const std::string& failure)
 }
 
 int RunReport::ExitCode(revise::RevisionStatus status) const {
-    if (status != revise::kStatusOk) {
+    // A stop ends the run where it is.
+    if (status == revise::kStatusStopped) {
         return status;
     }
-    // Fonts that changed after the search need another run; say so first.
+    // A run that went on to its end: the weightiest of what remains to be
+    // done first. Fonts that failed ...
+    if (Count(Outcome::Failed) > 0) {
+        return kExitFontsFailed;
+    }
+    if (status != revise::kStatusOk) {
+        return status;  // a failure the report did not see font by font
+    }
+    // ... fonts that changed after the search and need another run ...
     if (Count(Outcome::Skipped) > 0) {
         return kExitSkippedFonts;
     }
+    // ... and what could not be read.
     return HasUnreadable() ? kExitUnreadableCandidates : revise::kStatusOk;
 }
 

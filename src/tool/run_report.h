@@ -47,6 +47,9 @@ public:
     // could not read: both may hide a font that still needs the revision.
     void AddUnsearched(const std::string& folder, const std::string& reason);
     void AddUnreadableRevisionFile(const std::string& path, const std::string& reason);
+    // The host folder could not be listed to its end: revision files may
+    // have been left out.
+    void AddUnreadableHostFolder(const std::string& folder, const std::string& reason);
     // A folder the search's scope left out: matched by `pattern`, or (empty
     // pattern) a file system below a root kept out by --one-file-system.
     void AddExcluded(const std::string& folder, const std::string& pattern);
@@ -61,7 +64,6 @@ public:
     void Preview(size_t index);
     // The backup of found font `index` failed (its message is printed).
     void BackupFailed(size_t index);
-    bool FailureExplained(size_t index) const;
     // Found font `index` was passed over: after the search it could not be
     // opened, had been replaced or no longer passed the eligibility test
     // (`reason` says which). Its message is printed at once.
@@ -72,6 +74,12 @@ public:
     // ending with status 0 that was held open is `replacedAtRestart`.
     void Done(size_t index, revise::RevisionStatus status, const std::string& failedStep = "",
               const std::string& reason = "", bool replacedAtRestart = false);
+    // Found font `index` failed (after Done) and the run goes on: its
+    // `message` (none when one was printed already) and the step that
+    // failed are printed at once, as errors; `faultReason` is why its
+    // revision file did not fit it (the report's reason when the engine
+    // gave no reason of the system's).
+    void FontFailed(size_t index, const std::string& message, const std::string& faultReason);
     // Found font `index` came out of the revision byte for byte as it is
     // installed: its revision is already in place and it was not rewritten
     // (`already-revised`, counted as left untouched).
@@ -86,17 +94,22 @@ public:
     // A search: the found fonts, and the passed-over candidates on standard
     // error. Returns 0.
     int FinishSearch();
-    // The end of a run whose last font ended with `status`: `failure` (the
-    // message for a failed font, if not given yet), the fonts left as they
-    // were, the closing statement, the result line. Returns the exit code.
+    // The end of a run that `status` ended: 6 after a stop, else that of
+    // its first failed font or 0. Prints `failure` (the stop's message),
+    // the fonts left as they were, the closing statement and the result
+    // line. Returns the exit code.
     int Finish(revise::RevisionStatus status, const std::string& failure);
+    // True when a candidate, a searched folder, a revision file or the host
+    // folder could not be read.
+    bool HasUnreadable() const;
 
 private:
     enum class Outcome { Found, Revised, ReplacedAtRestart, Failed, Skipped, AlreadyRevised, Unreadable };
     // What the run could not look at (not a font).
     struct NotRead {
+        enum class Kind { Folder, RevisionFile, HostFolder };
         std::string path;
-        bool folder = false;  // else a revision file
+        Kind kind = Kind::Folder;
         std::string reason;
     };
     struct FontLine {
@@ -115,6 +128,8 @@ private:
     };
 
     void PrintFontDone(const FontLine& font) const;
+    // "kanafix-tool: COMMAND: message" on standard error (shown even when quiet).
+    void PrintErrorLine(const std::string& message) const;
     void PrintResultLine() const;
     // The run as the JSON report's fonts, folders and counts.
     void FillJson(JsonReport& report, const std::string& message) const;
@@ -125,7 +140,6 @@ private:
     size_t Count(Outcome outcome) const;
     // Found and passed-over fonts waiting for the restart.
     size_t CountAwaitingRestart() const;
-    bool HasUnreadable() const;
     // The exit code of a run whose fonts all ended with `status`.
     int ExitCode(revise::RevisionStatus status) const;
     // `exitCode`, or 23 in its place when the host folder has problems and
@@ -149,6 +163,8 @@ private:
     std::vector<FontLine> found_;
     std::vector<FontLine> passedOver_;
     std::vector<NotRead> notRead_;
+    // The first error line printed, for the JSON result's message.
+    mutable std::string firstError_;
     bool hostVerified_ = false;
     std::vector<HostProblem> hostProblems_;
 };

@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "revise/font_reviser.h"
+#include "run/closing_message.h"
 #include "run/revision_run.h"
 #include "texts/string_table.h"
 #include "tool/backup_keeper.h"
@@ -187,9 +188,34 @@ public:
         const revise::RevisionStatus status =
             result.status == revise::kStatusStopped && result.replaced ? revise::kStatusOk : result.status;
         report_.Done(index, status, result.failure.step, reason, result.replacedAtRestart);
+        if (status != revise::kStatusOk && status != revise::kStatusStopped) {
+            // The run goes on: the font's own message now (a failed backup
+            // has said why already).
+            report_.FontFailed(index, backupFailed_ ? "" : FailureMessage(index, result), FaultReason(result));
+        }
     }
 
 private:
+    // The wizard's closing message for the font's status, except that a
+    // font that was read but does not fit its revision file says so.
+    std::string FailureMessage(size_t index, const run::FontResult& result) const {
+        const catalog::FoundFont& font = search_.catalogue.FoundFontAt(index);
+        if (result.status == revise::kStatusFontUnusable && result.fault != revise::RevisionFault::None) {
+            return Format(console_.Text(ToolText::InstalledFontDoesNotFit), PrintableText(font.path).c_str(),
+                          RevisionFaultText(console_, result.fault));
+        }
+        const catalog::RevisionEntry* entry = search_.catalogue.FindEntryForFont(font);
+        const run::ClosingMessage message =
+            run::ChooseClosingMessage(result.status, font.path, entry != nullptr ? entry->revisionPath : "");
+        return WizardText(console_, message.stringId, PrintableText(message.argument));
+    }
+    // Why the revision file did not fit, as one clause (empty when the
+    // engine named no fault).
+    std::string FaultReason(const run::FontResult& result) const {
+        const char* text = RevisionFaultText(console_, result.fault);
+        return text != nullptr ? text : "";
+    }
+
     const UnattendedOptions& options_;
     Console& console_;
     ProgressPrinter& printer_;
@@ -265,6 +291,7 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
     runOptions.dryRun = options.dryRun;
     runOptions.recordPassedOver = true;
     runOptions.passOverChangedFonts = true;
+    runOptions.goOnPastFailures = true;
     runOptions.scope = {options.excludePatterns, options.oneFileSystem};
     runOptions.releasePolicy.allowOlderRelease = options.allowOlderRelease;
     run::RevisionRun revisionRun(runOptions);
@@ -317,7 +344,9 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
     if (count == 0) {
         report.PrintPassedOver();
         console.err << WizardText(console, 108) << "\n";
-        return report.Refused(kExitNoFontsFound);
+        // What could not be read may hold a font that needs the revision:
+        // that is no "nothing to do".
+        return report.Refused(report.HasUnreadable() ? kExitUnreadableCandidates : kExitNoFontsFound);
     }
     if (!options.json && !options.quiet) {  // quiet: only errors and the result line
         for (size_t i = 0; i < count; ++i) {
@@ -349,8 +378,9 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
                           PrintableText(manifest::StateFilePath()).c_str(),
                           outcome.releaseNotRecorded.reason.c_str()));
     }
+    // Each failed font has said why; a stop is said at the end.
     std::string message;
-    if (outcome.status != revise::kStatusOk && !report.FailureExplained(outcome.fontIndex)) {
+    if (outcome.status == revise::kStatusStopped) {
         message = WizardText(console, outcome.message.stringId, PrintableText(outcome.message.argument));
     }
     return report.Finish(outcome.status, message);

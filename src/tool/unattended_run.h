@@ -12,7 +12,8 @@
 
 namespace kanafix::tool {
 
-// Exit codes of refusals; a revision run exits with its status (0 to 9).
+// Exit codes of refusals; a revision run that was stopped exits with 6, one
+// that ran to its end with 0 or one of the codes below.
 constexpr int kExitVersionQueryFailed = 10;  // message 109
 constexpr int kExitUnsupportedSystem = 11;   // message 110
 constexpr int kExitNoRights = 12;            // message 111
@@ -26,6 +27,9 @@ constexpr int kExitUnreadableCandidates = 20;
 // after the search they could not be opened, had been replaced or no
 // longer passed the eligibility test. They may still need the revision.
 constexpr int kExitSkippedFonts = 21;
+// Some found fonts failed (each is reported with its status and reason and
+// was left as it was); the run went on with the others.
+constexpr int kExitFontsFailed = 24;
 // Another run (the wizard or `revise`) holds the machine's run lock.
 constexpr int kExitAnotherRun = 17;
 

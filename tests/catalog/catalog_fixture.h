@@ -86,6 +86,7 @@ class WatchingPlatform : public FakeMachine, public platform::SystemFiles {
 public:
     std::vector<std::string> reads;                 // paths of the files opened, in order
     std::set<std::string> unlistable;               // folders (with a final separator) that cannot be listed
+    std::set<std::string> failingListings;          // folders (with a final separator) whose listing breaks off
     std::set<std::string> otherDevice;              // folders (with a final separator) on another file system
     std::set<std::string> failingReads;             // files whose reads fail as an I/O error would
     static constexpr int kInjectedReadError = 5;    // the error number they report (EIO)
@@ -96,6 +97,23 @@ public:
             return std::nullopt;
         }
         return FakeMachine::ListDrives();
+    }
+
+    // The host folder is listed by path.
+    std::unique_ptr<platform::FolderListing> ListFolder(const std::string& folder,
+                                                        platform::FileFailure* failure = nullptr) override {
+        const std::string path = platform::WithTrailingSeparator(folder);
+        if (unlistable.count(path) != 0) {
+            if (failure != nullptr) {
+                *failure = ListFailure();
+            }
+            return nullptr;
+        }
+        auto listing = platform::SystemFiles::ListFolder(folder, failure);
+        if (listing && failingListings.count(path) != 0) {
+            return std::make_unique<BrokenListing>(std::move(listing));
+        }
+        return listing;
     }
 
     std::unique_ptr<platform::OpenFolder> OpenFolderNoLinks(const std::string& folder,
@@ -121,18 +139,25 @@ private:
             }
             return identity;
         }
-        std::unique_ptr<platform::FolderListing> List() override {
+        std::unique_ptr<platform::FolderListing> List(platform::FileFailure* failure = nullptr) override {
             if (owner_.unlistable.count(path_) != 0) {
+                if (failure != nullptr) {
+                    *failure = ListFailure();
+                }
                 return nullptr;
             }
-            auto listing = inner_->List();
+            auto listing = inner_->List(failure);
+            if (listing && owner_.failingListings.count(path_) != 0) {
+                return std::make_unique<BrokenListing>(std::move(listing));
+            }
             if (!listing || owner_.otherDevice.empty()) {
                 return listing;
             }
             return std::make_unique<BentListing>(std::move(listing), path_, owner_.otherDevice);
         }
-        std::unique_ptr<platform::OpenFolder> OpenSubfolder(const std::string& name) override {
-            auto sub = inner_->OpenSubfolder(name);
+        std::unique_ptr<platform::OpenFolder> OpenSubfolder(const std::string& name,
+                                                            platform::FileFailure* failure = nullptr) override {
+            auto sub = inner_->OpenSubfolder(name, failure);
             if (!sub) {
                 return sub;
             }
@@ -158,6 +183,21 @@ private:
         WatchingPlatform& owner_;
         std::unique_ptr<platform::OpenFolder> inner_;
         std::string path_;
+    };
+
+    // What an injected listing failure reports.
+    static platform::FileFailure ListFailure() { return {"list the folder", "Input/output error", kInjectedReadError}; }
+
+    // A listing that gives its first entry, then fails as an I/O error would.
+    class BrokenListing : public platform::FolderListing {
+    public:
+        explicit BrokenListing(std::unique_ptr<platform::FolderListing> inner) : inner_(std::move(inner)) {}
+        bool Next(platform::FolderEntry& entry) override { return given_++ == 0 && inner_->Next(entry); }
+        platform::FileFailure Failure() const override { return given_ > 1 ? ListFailure() : platform::FileFailure{}; }
+
+    private:
+        std::unique_ptr<platform::FolderListing> inner_;
+        int given_ = 0;
     };
 
     // A file whose every read fails with an I/O error.

@@ -406,7 +406,7 @@ TEST_F(ReviseCommandTest, FontsDeeperThanTheClassicPathLimitAreRevisedBackedUpAn
 }
 #endif
 
-TEST_F(ReviseCommandTest, AFailedBackupLeavesTheFontAndEndsWith2) {
+TEST_F(ReviseCommandTest, AFailedBackupLeavesTheFontAsItWas) {
     const std::string a = AddFont("a");
     // DIR itself is fine; a file stands where the copy's first folder must go.
     std::string blocked = output.MakeFolder("blocked");
@@ -416,8 +416,10 @@ TEST_F(ReviseCommandTest, AFailedBackupLeavesTheFontAndEndsWith2) {
     const std::string copy = BackupOf(blocked, a);
     const size_t firstFolderEnd = copy.find_first_of("/\\", blocked.size() + 1);
     std::ofstream(PathFromText(copy.substr(0, firstFolderEnd))) << "a file where a folder must go";
-    const ToolResult result = Run({"--yes", "--backup", blocked});
-    EXPECT_EQ(result.exitCode, 2) << result.err;
+    const ToolResult result = Run({"--yes", "--json", "--backup", blocked});
+    EXPECT_EQ(result.exitCode, 24) << result.err;
+    EXPECT_TRUE(JsonHolds(result.out, "d['fonts'][0]['status'] == 'failed' and d['fonts'][0]['code'] == 2"))
+        << result.out;
     EXPECT_EQ(ReadFileBytes(a), pair.installed);
     // The system's reason follows, in the system's words.
     EXPECT_TRUE(Contains(result.err, "cannot back up '" + a + "' to '" + copy + "': ")) << result.err;

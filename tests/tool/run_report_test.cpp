@@ -1,6 +1,6 @@
-// The end of a run as the report tells it: the failing step and the
-// system's reason after the failed font's message, the fonts left as they
-// were, the result line last, and the same in the JSON object.
+// The end of a run as the report tells it: each failed font's message, the
+// failing step and the system's reason as it fails, the fonts a stop left
+// as they were, the result line last, and the same in the JSON object.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -28,28 +28,33 @@ struct ReportStreams {
     Console console;
 };
 
-TEST(RunReport, AFailedFontNamesItsStepAndReasonAndTheFontsLeftAsTheyWere) {
+TEST(RunReport, AFailedFontIsToldAsItFailsAndAStopLeavesTheRestAsTheyWere) {
     ReportStreams streams(Language::English);
     auto& [in, out, err, console] = streams;
     UnattendedOptions options;
     options.json = true;
     RunReport report(console, options);
-    report.AddFound("/fonts/N-QRZa.otf", nullptr);
-    report.AddFound("/fonts/N-QRZb.otf", nullptr);
-    report.AddFound("/fonts/N-QRZc.otf", nullptr);
+    for (const char* path : {"/fonts/N-QRZa.otf", "/fonts/N-QRZb.otf", "/fonts/N-QRZc.otf", "/fonts/N-QRZd.otf"}) {
+        report.AddFound(path, nullptr);
+    }
     report.Done(0, 0);
     report.Done(1, 2, "write the new font file", "No space left on device");
+    report.FontFailed(1, "Making the new font file (/fonts/N-QRZb.otf) failed.", "");
+    report.Done(2, 0);
+    report.Done(3, 6);
 
-    EXPECT_EQ(report.Finish(2, "Making the new font file (/fonts/N-QRZb.otf) failed."), 2);
+    EXPECT_EQ(report.Finish(6, "The font revision was stopped."), 6);
     EXPECT_EQ(err.str(),
               "revised: /fonts/N-QRZa.otf\n"
               "failed: /fonts/N-QRZb.otf\n"
-              "Making the new font file (/fonts/N-QRZb.otf) failed.\n"
+              "kanafix-tool: revise: Making the new font file (/fonts/N-QRZb.otf) failed.\n"
               "The step that failed: write the new font file (No space left on device)\n"
-              "left as it was: /fonts/N-QRZc.otf\n"
+              "revised: /fonts/N-QRZc.otf\n"
+              "The font revision was stopped.\n"
+              "left as it was: /fonts/N-QRZd.otf\n"
               "The fonts listed as revised stay revised; the others were left as they were.\n"
               "No restart was requested. " + std::string(kRestartAdvice) +
-              "\nResult: 1 revised, 1 left untouched, 1 failed.\n");
+              "\nResult: 2 revised, 1 left untouched, 1 failed.\n");
     const std::string json = out.str();
     EXPECT_NE(json.find("\"path\": \"/fonts/N-QRZb.otf\", \"fontName\": null, \"fontRevision\": null, "
                         "\"revisedFontRevision\": null, \"status\": \"failed\", \"code\": 2, "
@@ -58,23 +63,25 @@ TEST(RunReport, AFailedFontNamesItsStepAndReasonAndTheFontsLeftAsTheyWere) {
               std::string::npos)
         << json;
     EXPECT_NE(json.find("\"status\": \"untouched\""), std::string::npos) << json;
-    EXPECT_NE(json.find("\"result\": {\"exitCode\": 2, \"message\": \"Making the new font file (/fonts/N-QRZb.otf) "
-                        "failed.\", \"found\": 3, \"revised\": 1, \"untouched\": 1, \"failed\": 1"),
+    EXPECT_NE(json.find("\"result\": {\"exitCode\": 6, \"message\": \"The font revision was stopped.\", "
+                        "\"found\": 4, \"revised\": 2, \"untouched\": 1, \"failed\": 1"),
               std::string::npos)
         << json;
 }
 
 // Whatever was not revised or not looked at decides the exit code of a run
-// whose fonts otherwise succeeded: skipped fonts (21) before things that
-// could not be read (20).
-TEST(RunReport, SkippedFontsAndUnreadThingsGiveTheirExitCodes) {
+// that went on to its end: failed fonts (24) before skipped fonts (21)
+// before things that could not be read (20).
+TEST(RunReport, FailedSkippedAndUnreadThingsGiveTheirExitCodes) {
     struct Case {
         bool skipped, unreadable, folderNotSearched;
+        bool failed = false;  // the first font
         int exitCode;
     };
     const Case cases[] = {
-        {false, false, false, 0}, {false, true, false, 20}, {false, false, true, 20},
-        {true, false, false, 21}, {true, true, true, 21},
+        {false, false, false, false, 0}, {false, true, false, false, 20}, {false, false, true, false, 20},
+        {true, false, false, false, 21}, {true, true, true, false, 21},  {false, false, false, true, 24},
+        {true, true, true, true, 24},
     };
     for (const Case& c : cases) {
         ReportStreams streams(Language::English);
@@ -90,17 +97,28 @@ TEST(RunReport, SkippedFontsAndUnreadThingsGiveTheirExitCodes) {
         if (c.folderNotSearched) {
             report.AddUnsearched("/home/user/deep/", "it lies deeper than the search goes");
         }
-        report.Done(0, 0);
+        report.Done(0, c.failed ? 1 : 0);
+        if (c.failed) {
+            report.FontFailed(0, "The installed font (/fonts/N-QRZa.otf) does not fit its revision file: its table "
+                                 "count differs from the font's.",
+                              "its table count differs from the font's");
+        }
         if (c.skipped) {
             report.Skipped(1, "it could not be opened after the search");
         } else {
             report.Done(1, 0);
         }
-        EXPECT_EQ(report.Finish(0, ""), c.exitCode) << err.str();
+        EXPECT_EQ(report.Finish(c.failed ? 1 : 0, ""), c.exitCode) << err.str();
         EXPECT_NE(out.str().find("\"skipped\": " + std::to_string(c.skipped ? 1 : 0) + ", \"pendingRestart\": 0"),
                   std::string::npos)
             << out.str();
-        EXPECT_EQ(err.str().find("revised successfully") != std::string::npos, !c.skipped) << err.str();
+        EXPECT_EQ(err.str().find("revised successfully") != std::string::npos, !c.skipped && !c.failed) << err.str();
+        if (c.failed) {
+            EXPECT_NE(out.str().find("\"status\": \"failed\", \"code\": 1, \"failedStep\": null, "
+                                     "\"reason\": \"its table count differs from the font's\""),
+                      std::string::npos)
+                << out.str();
+        }
     }
 }
 
@@ -157,9 +175,11 @@ TEST(RunReport, TheFailedStepIsNamedInTheMessagesLanguage) {
     report.AddFound("/fonts/N-QRZa.otf", nullptr);
     report.AddFound("/fonts/N-QRZb.otf", nullptr);
     report.Done(0, 2, "replace the font file", "the font file is read-only");
+    report.FontFailed(0, "", "");
     report.Done(1, 2, "an unknown step", "a system reason");
+    report.FontFailed(1, "", "");
 
-    EXPECT_EQ(report.Finish(2, ""), 2);
+    EXPECT_EQ(report.Finish(2, ""), 24);
     EXPECT_NE(err.str().find("失敗した処理: フォントファイルを置き換える（フォントファイルが読み取り専用です）\n"),
               std::string::npos)
         << err.str();

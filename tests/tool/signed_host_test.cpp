@@ -134,7 +134,7 @@ TEST(SignedHost, EachBreakOfTrustIsRefusedWithItsReasonAndNothingWritten) {
              font.at(gsub.offset + gsub.length - 1) ^= 0x01;
              WriteFileBytes(s.font, font);
          },
-         1, "not the one the signed manifest pins"},
+         24, "not the one the signed manifest pins"},
 #ifndef _WIN32  // only the Linux build seals
         {"a folder signed with a key the build does not trust",
          [](SignedSample& s) {

@@ -171,17 +171,24 @@ TEST(UnattendedRun, ASecondRunWhileOneHoldsTheLockChangesNothing) {
     EXPECT_EQ(FontRevisionOf(ReadFileBytes(a.path)), kNewRevision);
 }
 
-TEST(UnattendedRun, FailingSecondFontEndsTheRunWithItsMessage) {
+// A font whose revision file does not fit it fails on its own, says so
+// (not that it could not be read), and the others are revised.
+TEST(UnattendedRun, AFailingFontIsToldAndTheOthersAreRevised) {
     Scene scene;
     const Installed a = scene.AddFont("N-QRZa", "SERIAL-A");
     const Installed b = scene.AddFont("N-QRZb", "SERIAL-B", /*brokenRevision=*/true);
+    const Installed c = scene.AddFont("N-QRZc", "SERIAL-C");
 
-    EXPECT_EQ(scene.Run(Yes()), 1);
+    EXPECT_EQ(scene.Run(Yes()), tool::kExitFontsFailed);
 
-    EXPECT_EQ(FontRevisionOf(ReadFileBytes(a.path)), kNewRevision) << "the first font stays revised";
+    EXPECT_EQ(FontRevisionOf(ReadFileBytes(a.path)), kNewRevision);
+    EXPECT_EQ(FontRevisionOf(ReadFileBytes(c.path)), kNewRevision);
     EXPECT_EQ(ReadFileBytes(b.path), b.before) << "the failing font is untouched";
-    EXPECT_TRUE(Contains(scene.err.str(), "改訂元ファイル(" + b.path + ")の読み込みに失敗しました。"))
+    EXPECT_TRUE(Contains(scene.err.str(), "改訂元ファイル(" + b.path +
+                                              ")が改訂ファイルに合いません: パッチがテーブルの外をコピーまたは書き込みしています。"))
         << scene.err.str();
+    EXPECT_FALSE(Contains(scene.err.str(), "の読み込みに失敗しました")) << scene.err.str();
+    EXPECT_TRUE(Contains(scene.err.str(), "結果: 改訂 2、変更なし 0、失敗 1")) << scene.err.str();
     EXPECT_TRUE(scene.TempFolderEmpty());
 }
 
@@ -189,7 +196,7 @@ TEST(UnattendedRun, ARevisedFontWithoutAUsableHeadTableShowsTheWizards115) {
     Scene scene;
     const Installed font = scene.AddFont("N-QRZa", "SERIAL-A", false, /*shortHead=*/true);
 
-    EXPECT_EQ(scene.Run(Yes()), 9);
+    EXPECT_EQ(scene.Run(Yes()), tool::kExitFontsFailed);
 
     EXPECT_EQ(ReadFileBytes(font.path), font.before);
     EXPECT_TRUE(Contains(scene.err.str(), "新しいフォントファイル(" + font.path + ")の作成に失敗しました。"))
@@ -197,8 +204,8 @@ TEST(UnattendedRun, ARevisedFontWithoutAUsableHeadTableShowsTheWizards115) {
     EXPECT_TRUE(scene.TempFolderEmpty());
 }
 
-// A file step that fails while the revised font is put in place: the run
-// ends with 2, names the step and the system's reason, and the font is as it
+// A file step that fails while the revised font is put in place: the font
+// fails with 2 (the run with 24), names the step and the system's reason, and the font is as it
 // was.
 bool FailTheWrite(const char* step) {
     return std::string(step) != "write";
@@ -212,7 +219,7 @@ TEST(UnattendedRun, AFailedFileStepIsNamedWithTheSystemsReason) {
     const int code = scene.Run(Yes());
     platform::SetFileStepHook(nullptr);
 
-    EXPECT_EQ(code, 2);
+    EXPECT_EQ(code, tool::kExitFontsFailed);
     EXPECT_EQ(ReadFileBytes(font.path), font.before);
     // The step in the message's language.
     EXPECT_TRUE(Contains(scene.err.str(), "失敗した処理: 新しいフォントファイルに書き込む")) << scene.err.str();
@@ -332,7 +339,7 @@ TEST(UnattendedRun, DryRunReportsAFontThatWouldFail) {
     Scene scene;
     const Installed a = scene.AddFont("N-QRZa", "SERIAL-A", /*brokenRevision=*/true);
 
-    EXPECT_EQ(scene.Run(DryRun()), 1);
+    EXPECT_EQ(scene.Run(DryRun()), tool::kExitFontsFailed);
     EXPECT_EQ(ReadFileBytes(a.path), a.before);
     EXPECT_TRUE(scene.TempFolderEmpty());
 }

@@ -28,6 +28,7 @@
 #include "catalog/revision_catalog.h"
 #include "revise/engine_fixture.h"
 #include "support/font_builder.h"
+#include "support/samples_folder.h"
 #include "support/temp_dir.h"
 #include "tool/passed_over.h"
 #ifndef _WIN32
@@ -186,6 +187,97 @@ TEST_F(UserFoldersTest, AUsersFontThatChangesAfterTheSearchIsSkippedAndRootsFont
     }
 }
 
+// The sample font rebuilt (directory, checksums) after `change` to its tables.
+Bytes RebuiltFont(const Bytes& font, const std::function<void(std::vector<Table>&)>& change) {
+    FontSpec spec;
+    for (const DirectoryEntry& entry : ReadDirectory(font)) {
+        spec.tables.push_back({entry.tag, Bytes(font.begin() + entry.offset, font.begin() + entry.offset + entry.length)});
+    }
+    change(spec.tables);
+    return BuildFont(spec);
+}
+
+Table& TableTagged(std::vector<Table>& tables, const std::string& tag) {
+    return *std::find_if(tables.begin(), tables.end(), [&](const Table& table) { return table.tag == tag; });
+}
+
+// A copy of a user's font that passes the search but does not fit its
+// revision file fails on its own: root's font after it (in a folder walked
+// later) is revised, the run ends with 24, and the message says that the
+// font does not fit, not that it could not be read.
+TEST_F(UserFoldersTest, AUsersFontThatDoesNotFitItsRevisionFileFailsAloneAndRootsFontIsRevised) {
+    const std::string name = "N-QRZTorivane-Regular.otf";
+    const Bytes sample = ReadFileBytes(SamplesFolder() + "installed/" + name);
+    const std::string signedHost = temp.MakeFolder("signed");
+    for (const auto& entry : fs::directory_iterator(SamplesFolder() + "host")) {
+        fs::copy_file(entry.path(), fs::path(signedHost) / entry.path().filename());
+    }
+    struct Variant {
+        const char* what;
+        Bytes font;
+        const char* reason;
+    };
+    const std::vector<Variant> variants = {
+        {"one table fewer",
+         RebuiltFont(sample, [](std::vector<Table>& tables) {
+             tables.erase(std::find_if(tables.begin(), tables.end(), [](const Table& t) { return t.tag == "VORG"; }));
+         }),
+         "its table count differs from the font's"},
+        {"a cut 'CFF '",
+         RebuiltFont(sample, [](std::vector<Table>& tables) {
+             Bytes& cff = TableTagged(tables, "CFF ").bytes;
+             cff.resize(cff.size() / 2);
+         }),
+         "a patch copies or writes outside its table"},
+        {"no record 13",
+         RebuiltFont(sample, [](std::vector<Table>& tables) {
+             Bytes& names = TableTagged(tables, "name").bytes;
+             for (size_t i = 0; i < GetU16(names, 2); ++i) {
+                 if (GetU16(names, 6 + 12 * i + 6) == 13) {
+                     SetU16(names, 6 + 12 * i + 6, 14);
+                 }
+             }
+         }),
+         "the font's name table lacks the record 13 (serial number) strings"},
+        {"one changed byte of a carried table (the folder is signed)",
+         [&] {
+             Bytes font = sample;
+             for (const DirectoryEntry& entry : ReadDirectory(font)) {
+                 if (entry.tag == "GSUB") {
+                     font.at(entry.offset + entry.length - 1) ^= 0x01;
+                 }
+             }
+             return font;
+         }(),
+         "a table of the revised font is not the one the signed manifest pins (the installed copy does not fit)"},
+    };
+    const std::string userFolder = temp.MakeFolder("fonts/home/sample");
+    ASSERT_EQ(::chown(userFolder.c_str(), kUser, kUser), 0);
+    const std::string rootFolder = temp.MakeFolder("fonts/root/sample");
+    for (const Variant& variant : variants) {
+        SCOPED_TRACE(variant.what);
+        const std::string planted = temp.Write("fonts/home/sample/" + name, variant.font);
+        ASSERT_EQ(::chown(planted.c_str(), kUser, kUser), 0);
+        const std::string root = temp.Write("fonts/root/sample/" + name, sample);
+        // The user's folder is walked first.
+        const ToolResult run =
+            RunTool(output, {"revise", "--yes", "--json", "--host", signedHost, home, temp.Join("fonts/root")});
+        EXPECT_EQ(run.exitCode, 24) << run.err;
+        EXPECT_TRUE(Contains(run.err, "The installed font (" + planted + ") does not fit its revision file: " +
+                                          variant.reason + "."))
+            << run.err;
+        EXPECT_FALSE(Contains(run.err, "Reading the installed font")) << run.err;
+        EXPECT_EQ(ReadFileBytes(planted), variant.font);
+        EXPECT_NE(ReadFileBytes(root), sample) << "root's font after it is revised";
+        EXPECT_TRUE(JsonHolds(output, run.out,
+                              "[(f['status'], f['code'], f['reason']) for f in d['fonts'] if f['path'] == '" + planted +
+                                  "'] == [('failed', 1, \"" + variant.reason + "\")] and "
+                                  "[f['status'] for f in d['fonts'] if f['path'] == '" + root + "'] == ['revised'] and "
+                                  "d['result']['failed'] == 1 and d['result']['revised'] == 1"))
+            << run.out;
+    }
+}
+
 // The report of the candidates passed over tells what the search found: a
 // candidate swapped for a link to root's font afterwards is not read again.
 TEST_F(UserFoldersTest, ThePassedOverReportTellsWhatTheSearchFound) {
@@ -256,24 +348,31 @@ TEST_F(UserFoldersTest, AFoldersDefaultAclIsNotAddedToARevisedFont) {
 
 // What a killed install may leave in a font's folder (our sibling name with
 // the owner-only mode it is made with, or with the fixed time) is removed
-// by the next install there; other files, our pattern or not, stay.
+// by the next install there when it is root's own; other files, our pattern
+// or not, stay, and so does a user's file of our pattern in a sticky,
+// world-writable folder, whatever its mode and time.
 TEST_F(UserFoldersTest, LeftoversOfAKilledInstallAreRemovedByTheNextOne) {
     const std::string folder = temp.Join("fonts/root") + "/";
+    fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit);
     struct Planted {
         std::string name;
         mode_t mode;
         bool fixedTime;
+        uid_t owner;
         bool removed;
     };
     const std::vector<Planted> planted = {
-        {".kanafix-0123456789abcdef.tmp", 0600, false, true},
-        {".kanafix-fedcba9876543210.tmp", 0644, true, true},
-        {".kanafix-00000000000000aa.tmp", 0644, false, false},
-        {".kanafix-notours.tmp", 0600, false, false},
-        {"N-QRZabc.otf.tmp", 0600, false, false},
+        {".kanafix-0123456789abcdef.tmp", 0600, false, 0, true},
+        {".kanafix-fedcba9876543210.tmp", 0644, true, 0, true},
+        {".kanafix-00000000000000aa.tmp", 0644, false, 0, false},
+        {".kanafix-notours.tmp", 0600, false, 0, false},
+        {"N-QRZabc.otf.tmp", 0600, false, 0, false},
+        {".kanafix-00000000000000bb.tmp", 0600, false, kUser, false},
+        {".kanafix-00000000000000cc.tmp", 0644, true, kUser, false},
     };
     for (const Planted& file : planted) {
         const std::string path = temp.Write("fonts/root/" + file.name, "partial");
+        ASSERT_EQ(::chown(path.c_str(), file.owner, file.owner), 0) << file.name;
         ::chmod(path.c_str(), file.mode);
         if (file.fixedTime) {
             const timespec fixed{static_cast<time_t>(platform::Machine().LocalTimeToFileTime(2010, 12, 1, 0, 0, 0)), 0};
@@ -283,6 +382,7 @@ TEST_F(UserFoldersTest, LeftoversOfAKilledInstallAreRemovedByTheNextOne) {
     }
     const ToolResult run = RunTool(output, {"revise", "--yes", "--host", host, folder});
     ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(rootFont), pair.expected);
     for (const Planted& file : planted) {
         EXPECT_EQ(fs::exists(folder + file.name), !file.removed) << file.name;
     }
@@ -300,7 +400,7 @@ TEST_F(UserFoldersTest, AnAppendOnlyFolderGetsNoNewFile) {
     const ToolResult run = RunTool(output, {"revise", "--yes", "--host", host, folder});
     const std::vector<std::string> after = NamesIn(folder);
     SetAppendOnly(folder, false);
-    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_EQ(run.exitCode, 24) << run.err;
     EXPECT_TRUE(Contains(run.err, "replace the font file (Operation not permitted)")) << run.err;
     EXPECT_EQ(after, before);
     EXPECT_EQ(ReadFileBytes(rootFont), pair.installed);

@@ -15,6 +15,8 @@
 namespace kanafix::platform {
 namespace {
 
+constexpr char kListStep[] = "list the folder";
+
 EntryType TypeFromMode(mode_t mode) {
     if (S_ISREG(mode)) {
         return EntryType::File;
@@ -36,8 +38,13 @@ public:
     PosixFolderListing& operator=(const PosixFolderListing&) = delete;
 
     bool Next(FolderEntry& entry) override {
+        // readdir leaves errno alone at the end and sets it on an error.
+        errno = 0;
         const dirent* item = ::readdir(dir_);
         if (item == nullptr) {
+            if (errno != 0) {
+                posix_io::Fail(&failure_, kListStep, errno);
+            }
             return false;  // the end, or a read error: either way nothing more
         }
         entry.name = item->d_name;
@@ -78,29 +85,35 @@ public:
         return true;
     }
 
+    FileFailure Failure() const override { return failure_; }
+
 private:
     DIR* dir_;
+    FileFailure failure_;
 };
 
 }  // namespace
 
-std::unique_ptr<FolderListing> posix_io::ListOpenFolder(int folderFd) {
+std::unique_ptr<FolderListing> posix_io::ListOpenFolder(int folderFd, FileFailure* failure) {
     // The same folder opened afresh: a listing position of its own.
     UniqueFd copy(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!copy.Valid()) {
+        Fail(failure, kListStep, errno);
         return nullptr;
     }
     DIR* dir = ::fdopendir(copy.Get());
     if (dir == nullptr) {
+        Fail(failure, kListStep, errno);
         return nullptr;
     }
     (void)copy.Release();  // the listing owns it now
     return std::make_unique<PosixFolderListing>(dir);
 }
 
-std::unique_ptr<FolderListing> PosixFiles::ListFolder(const std::string& folder) {
+std::unique_ptr<FolderListing> PosixFiles::ListFolder(const std::string& folder, FileFailure* failure) {
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) {
+        posix_io::Fail(failure, kListStep, errno);
         return nullptr;
     }
     return std::make_unique<PosixFolderListing>(dir);

@@ -18,7 +18,8 @@
 // unnamed file vanishes by itself when the process ends before step 5; a
 // named sibling (no unnamed files here) left by a killed process carries
 // either the owner-only mode or the fixed time, by which a later install in
-// the folder knows and removes it. Nothing is created in a folder whose
+// the folder knows and removes it, when it is still the program's own file
+// (no other user's file is ever removed). Nothing is created in a folder whose
 // entries cannot be removed or replaced (append-only or immutable).
 #include <cerrno>
 #include <cstring>
@@ -282,12 +283,16 @@ void RemoveLeftoversWhere(int folderFd, IsOurs isOurs) {
     }
 }
 
-// New fonts of a killed install: they still have the owner-only mode they
-// are made with (killed before their times were set) or the fixed time of a
-// revised font (killed later).
+// New fonts of a killed install: files of the user this program runs as
+// (another user's file of that name, in a shared folder, is theirs: it
+// stays) that still have the owner-only mode they are made with (killed
+// before their times were set) or the fixed time of a revised font (killed
+// later). A sibling already given another user's font's owner is left
+// to that user.
 void RemoveLeftovers(int folderFd, FileTime time) {
     RemoveLeftoversWhere(folderFd, [time](const struct stat& st) {
-        return (st.st_mode & 07777) == 0600 || (st.st_mtim.tv_sec == time && st.st_mtim.tv_nsec == 0);
+        return st.st_uid == ::geteuid() &&
+               ((st.st_mode & 07777) == 0600 || (st.st_mtim.tv_sec == time && st.st_mtim.tv_nsec == 0));
     });
 }
 

@@ -41,7 +41,7 @@ bool Fail(FileFailure* failure, const char* step, int error);
 
 // A listing of the open folder `folderFd` from its start (through a
 // descriptor of its own; the caller keeps `folderFd`). Null when it cannot
-// be listed.
-std::unique_ptr<FolderListing> ListOpenFolder(int folderFd);
+// be listed, with `failure` filled when given.
+std::unique_ptr<FolderListing> ListOpenFolder(int folderFd, FileFailure* failure = nullptr);
 
 }  // namespace kanafix::platform::posix_io

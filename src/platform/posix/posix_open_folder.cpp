@@ -78,18 +78,25 @@ private:
 PosixOpenFolder::PosixOpenFolder(UniqueFd fd, const struct stat& st)
     : fd_(std::move(fd)), identity_(IdentityOf(st)), attributes_(posix_io::AttributesOf(st)) {}
 
-std::unique_ptr<FolderListing> PosixOpenFolder::List() {
-    return posix_io::ListOpenFolder(fd_.Get());
+std::unique_ptr<FolderListing> PosixOpenFolder::List(FileFailure* failure) {
+    return posix_io::ListOpenFolder(fd_.Get(), failure);
 }
 
-std::unique_ptr<OpenFolder> PosixOpenFolder::OpenSubfolder(const std::string& name) {
+std::unique_ptr<OpenFolder> PosixOpenFolder::OpenSubfolder(const std::string& name, FileFailure* failure) {
+    constexpr char kStep[] = "open the folder";
     if (!IsPlainName(name)) {
+        Fail(failure, kStep, EINVAL);
         return nullptr;
     }
     UniqueFd fd(::openat(fd_.Get(), name.c_str(),
                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
-    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0) {
+        Fail(failure, kStep, errno);
+        return nullptr;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        Fail(failure, kStep, ENOTDIR);
         return nullptr;
     }
     return std::make_unique<PosixOpenFolder>(std::move(fd), st);

@@ -16,9 +16,9 @@ public:
 
     FileIdentity Identity() const override { return identity_; }
     FileAttributes Attributes() const override { return attributes_; }
-    std::unique_ptr<FolderListing> List() override;
+    std::unique_ptr<FolderListing> List(FileFailure* failure = nullptr) override;
     bool MayCreateFiles(FileFailure* failure = nullptr) override;
-    std::unique_ptr<OpenFolder> OpenSubfolder(const std::string& name) override;
+    std::unique_ptr<OpenFolder> OpenSubfolder(const std::string& name, FileFailure* failure = nullptr) override;
     FileStatus OpenFile(const std::string& name, std::unique_ptr<ReadableFile>& file,
                         FileFailure* failure = nullptr) override;
     // posix_install.cpp

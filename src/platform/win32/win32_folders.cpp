@@ -10,6 +10,8 @@
 namespace kanafix::platform {
 namespace {
 
+constexpr char kListStep[] = "list the folder";
+
 class Win32FolderListing : public FolderListing {
 public:
     Win32FolderListing(HANDLE find, const WIN32_FIND_DATAW& first, FileIdentity self)
@@ -32,6 +34,9 @@ public:
             }
             const WIN32_FIND_DATAW item = current_;
             exhausted_ = ::FindNextFileW(find_.Get(), &current_) == 0;
+            if (exhausted_ && ::GetLastError() != ERROR_NO_MORE_FILES) {
+                win32::Fail(&failure_, kListStep, ::GetLastError());
+            }
             const std::wstring_view name(item.cFileName);
             if (name == L"." || name == L"..") {
                 continue;  // the folder itself was reported first; the parent is not walked
@@ -52,8 +57,11 @@ public:
         }
     }
 
+    FileFailure Failure() const override { return failure_; }
+
 private:
     win32::UniqueFindHandle find_;
+    FileFailure failure_;
     WIN32_FIND_DATAW current_;
     FileIdentity self_;
     bool selfReported_ = false;
@@ -64,15 +72,17 @@ private:
 
 namespace win32 {
 
-std::unique_ptr<FolderListing> ListFolderAs(const std::string& folder, FileIdentity self) {
+std::unique_ptr<FolderListing> ListFolderAs(const std::string& folder, FileIdentity self, FileFailure* failure) {
     std::optional<std::wstring> wide = ApiPath(JoinPath(folder, "*"));
     if (!wide) {
+        Fail(failure, kListStep, ERROR_BAD_PATHNAME);
         return nullptr;
     }
     WIN32_FIND_DATAW first{};
     HANDLE find = ::FindFirstFileExW(wide->c_str(), FindExInfoBasic, &first, FindExSearchNameMatch, nullptr,
                                      FIND_FIRST_EX_LARGE_FETCH);
     if (find == INVALID_HANDLE_VALUE) {
+        Fail(failure, kListStep, ::GetLastError());
         return nullptr;
     }
     return std::make_unique<Win32FolderListing>(find, first, self);
@@ -80,12 +90,13 @@ std::unique_ptr<FolderListing> ListFolderAs(const std::string& folder, FileIdent
 
 }  // namespace win32
 
-std::unique_ptr<FolderListing> Win32Files::ListFolder(const std::string& folder) {
+std::unique_ptr<FolderListing> Win32Files::ListFolder(const std::string& folder, FileFailure* failure) {
     std::optional<FileIdentity> self = win32::FolderIdentity(folder);
     if (!self) {
+        win32::Fail(failure, kListStep, ::GetLastError());
         return nullptr;
     }
-    return win32::ListFolderAs(folder, *self);
+    return win32::ListFolderAs(folder, *self, failure);
 }
 
 std::optional<uint64_t> Win32Files::FolderDevice(const std::string& folder) {

@@ -27,7 +27,8 @@ std::optional<FileIdentity> FolderIdentity(const std::string& folder);
 
 // Lists `folder` (ending with a separator or not) as the folder `self`,
 // which the listing reports first as "."; null when it cannot be listed.
-std::unique_ptr<FolderListing> ListFolderAs(const std::string& folder, FileIdentity self);
+std::unique_ptr<FolderListing> ListFolderAs(const std::string& folder, FileIdentity self,
+                                             FileFailure* failure = nullptr);
 
 // A plain file on a disk: no folder, reparse point or device.
 bool IsRegularFile(HANDLE handle);

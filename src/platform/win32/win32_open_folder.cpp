@@ -84,13 +84,13 @@ std::unique_ptr<Win32OpenFolder> Win32OpenFolder::OpenChild(const std::string& n
     return OpenHeld(path_ + name, this, name, failure);
 }
 
-std::unique_ptr<FolderListing> Win32OpenFolder::List() {
+std::unique_ptr<FolderListing> Win32OpenFolder::List(FileFailure* failure) {
     // The held folder cannot be renamed: its path still names it.
-    return win32::ListFolderAs(path_, identity_);
+    return win32::ListFolderAs(path_, identity_, failure);
 }
 
-std::unique_ptr<OpenFolder> Win32OpenFolder::OpenSubfolder(const std::string& name) {
-    return OpenChild(name, nullptr);
+std::unique_ptr<OpenFolder> Win32OpenFolder::OpenSubfolder(const std::string& name, FileFailure* failure) {
+    return OpenChild(name, failure);
 }
 
 bool Win32OpenFolder::FinalPathIsIn(HANDLE handle, const std::string& name) const {

@@ -22,8 +22,8 @@ public:
     // system's calls take paths).
     const std::string& Path() const { return path_; }
     FileIdentity Identity() const override { return identity_; }
-    std::unique_ptr<FolderListing> List() override;
-    std::unique_ptr<OpenFolder> OpenSubfolder(const std::string& name) override;
+    std::unique_ptr<FolderListing> List(FileFailure* failure = nullptr) override;
+    std::unique_ptr<OpenFolder> OpenSubfolder(const std::string& name, FileFailure* failure = nullptr) override;
     FileStatus OpenFile(const std::string& name, std::unique_ptr<ReadableFile>& file,
                         FileFailure* failure = nullptr) override;
     // win32_install.cpp
