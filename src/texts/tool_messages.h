@@ -314,6 +314,23 @@ enum class ToolText {
     SealEmptyFontName,
     // The exit code of a refused signed host folder, in the help's table.
     ExitHostRefused,
+    // Who signed a host folder, and the public test key.
+    HostKeyIdClause,
+    HostTestKeyNotTrusted,
+    HostSignedWithTestKey,
+    VerifyFolderTestKey,
+    VerifyFileTestKey,
+    TestBuildLine,
+    TestKeyMark,
+    // seal --old-fonts and --unsigned.
+    SealOldFontsOptionHelp,
+    SealUnsignedOptionHelp,
+    SealOldFontUnusable,
+    SealRevisionDoesNotApply,
+    SealTableDiffers,
+    SealLengthDiffers,
+    SealWrittenUnsigned,
+    SealPublicKeyUnusable,
     // Not a message: the number of messages.
     End,
 };

@@ -1,12 +1,16 @@
 #include "tool/host_trust.h"
 
 #include "platform/paths.h"
+#include "tool/json_report.h"
 #include "tool/commands.h"
 #include "tool/text_format.h"
 
 namespace kanafix::tool {
 
-std::string HostRefusalText(const Console& console, const manifest::HostTrust& trust) {
+namespace {
+
+// Why the folder was refused, without the key.
+std::string RefusalClause(const Console& console, const manifest::HostTrust& trust) {
     using manifest::HostRefusal;
     switch (trust.refusal) {
         case HostRefusal::None:
@@ -25,12 +29,48 @@ std::string HostRefusalText(const Console& console, const manifest::HostTrust& t
             return console.Text(ToolText::HostSignatureMalformed);
         case HostRefusal::UnknownKey:
             return console.Text(ToolText::HostUnknownKey);
+        case HostRefusal::TestKeyNotTrusted:
+            return console.Text(ToolText::HostTestKeyNotTrusted);
         case HostRefusal::BadSignature:
             return console.Text(ToolText::HostBadSignature);
         case HostRefusal::CryptoUnavailable:
             return console.Text(ToolText::HostCryptoUnavailable);
     }
     return {};
+}
+
+}  // namespace
+
+std::string HostRefusalText(const Console& console, const manifest::HostTrust& trust) {
+    std::string text = RefusalClause(console, trust);
+    if (trust.keyId) {
+        text += Format(console.Text(ToolText::HostKeyIdClause), manifest::DigestHex(*trust.keyId).c_str());
+    }
+    return text;
+}
+
+void ReportTestKey(const manifest::HostTrust& trust, const std::string& folder, const char* command,
+                   Console& console) {
+    if (!trust.SignedWithTestKey()) {
+        return;
+    }
+    PrintError(console, command,
+               Format(console.Text(ToolText::HostSignedWithTestKey), PrintableText(folder).c_str(),
+                      std::string(trust.key->id).c_str(), std::string(trust.key->name).c_str()));
+}
+
+void FillSigner(const manifest::HostTrust& trust, JsonReport* json) {
+    if (json == nullptr) {
+        return;
+    }
+    json->verified = trust.VerifiedByVendor();
+    // The manifest names the public test key, whether this build took it or not.
+    json->testKey = trust.keyId.has_value() && manifest::IsTestKey(*trust.keyId);
+    if (trust.status == manifest::HostStatus::Verified && trust.key != nullptr) {
+        json->signer = JsonSigner{std::string(trust.key->id), std::string(trust.key->name)};
+    } else if (trust.keyId) {
+        json->signer = JsonSigner{manifest::DigestHex(*trust.keyId), std::nullopt};
+    }
 }
 
 const char* FileVerdictText(const Console& console, manifest::FileVerdict verdict) {
@@ -63,16 +103,19 @@ bool ReportRefusedHost(const catalog::RevisionCatalog& catalogue, const char* co
     return true;
 }
 
-void ReportHostTrust(const catalog::RevisionCatalog& catalogue, const char* command, bool quiet, Console& console) {
+void ReportHostTrust(const catalog::RevisionCatalog& catalogue, const char* command, Console& console) {
     for (const catalog::RevisionCatalog::UnverifiedRevisionFile& file : catalogue.unverifiedRevisionFiles) {
         PrintError(console, command,
                    Format(console.Text(ToolText::RevisionFileLeftOut), PrintableText(file.path).c_str(),
                           FileVerdictText(console, file.why)));
     }
-    if (catalogue.hostTrust.status == manifest::HostStatus::Unsigned && !quiet && !catalogue.HostFolder().empty()) {
+    // Warnings, never hidden by --quiet: a run from a folder anyone could
+    // have filled must say so wherever its output goes.
+    if (catalogue.hostTrust.status == manifest::HostStatus::Unsigned && !catalogue.HostFolder().empty()) {
         PrintError(console, command,
                    Format(console.Text(ToolText::HostNotVerified), PrintableText(catalogue.HostFolder()).c_str()));
     }
+    ReportTestKey(catalogue.hostTrust, catalogue.HostFolder(), command, console);
 }
 
 }  // namespace kanafix::tool

@@ -5,6 +5,7 @@
 #include "catalog/revision_catalog.h"
 #include "tool/exit_codes.h"
 #include "tool/file_problem.h"
+#include "tool/host_trust.h"
 #include "tool/json_report.h"
 #include "tool/restart_advice.h"
 #include "tool/step_text.h"
@@ -315,7 +316,7 @@ std::string RunReport::OutcomeName(const FontLine& font) const {
 
 void RunReport::FillJson(JsonReport& report, const std::string& message) const {
     const bool search = command_ == "search";
-    report.verified = hostVerified_;
+    FillSigner(hostTrust_, &report);
     if (!search) {
         report.dryRun = dryRun_;
     }
@@ -335,7 +336,8 @@ void RunReport::FillJson(JsonReport& report, const std::string& message) const {
             }
             entry.status = OutcomeName(font);
             if (list == &found_) {
-                entry.verified = font.verified;
+                // Pinned by a manifest the public test key signed is not verified.
+                entry.verified = font.verified && hostTrust_.VerifiedByVendor();
             }
             const bool ran = list == &found_ && (font.outcome == Outcome::Revised ||
                                                  font.outcome == Outcome::ReplacedAtRestart ||

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "manifest/host_check.h"
 #include "revise/revision_status.h"
 #include "tool/console.h"
 #include "tool/font_preview.h"
@@ -26,9 +27,10 @@ class RunReport {
 public:
     RunReport(Console& console, const UnattendedOptions& options, const char* command = "revise");
 
-    // Whether the host folder's signed manifest was verified (reported as
-    // "verified" in the JSON; each font says whether its revision is).
-    void SetHostVerified(bool verified) { hostVerified_ = verified; }
+    // How the host folder's manifest was judged (reported as "verified",
+    // "testKey" and "signer" in the JSON; each font says whether its
+    // revision file is verified).
+    void SetHostTrust(const manifest::HostTrust& trust) { hostTrust_ = trust; }
     // A found font, with the identity of the folder the search found it in.
     void AddFound(const std::string& path, const catalog::RevisionEntry* entry,
                   platform::FileIdentity folder = {});
@@ -138,7 +140,7 @@ private:
     std::vector<FontLine> found_;
     std::vector<FontLine> passedOver_;
     std::vector<NotRead> notRead_;
-    bool hostVerified_ = false;
+    manifest::HostTrust hostTrust_;
 };
 
 }  // namespace kanafix::tool

@@ -61,9 +61,7 @@ int RunVerify(const ParsedArguments& args, Console& console) {
     if (ReportRefusedHost(catalogue, kCommand, console)) {
         return kExitHostRefused;
     }
-    if (console.json != nullptr) {
-        console.json->verified = trust.status == manifest::HostStatus::Verified;
-    }
+    FillSigner(trust, console.json);
     if (trust.status == manifest::HostStatus::Unsigned) {
         PrintError(console, kCommand,
                    Format(console.Text(ToolText::HostNotSigned), PrintableText(catalogue.HostFolder()).c_str(),
@@ -72,16 +70,20 @@ int RunVerify(const ParsedArguments& args, Console& console) {
     }
 
     std::ostream& out = console.out;
-    out << Format(console.Text(ToolText::VerifyFolderSigned), PrintableText(trust.file).c_str(),
+    // Who signed, by key id; the public test key is never called verified.
+    const bool testKey = trust.SignedWithTestKey();
+    out << Format(console.Text(testKey ? ToolText::VerifyFolderTestKey : ToolText::VerifyFolderSigned),
+                  PrintableText(trust.file).c_str(), std::string(trust.key->id).c_str(),
                   std::string(trust.key->name).c_str());
+    ReportTestKey(trust, catalogue.HostFolder(), kCommand, console);
+    const char* asSigned = console.Text(testKey ? ToolText::VerifyFileTestKey : ToolText::VerifyFileGood);
     // A line per revision file of the folder, then per listed file it lacks.
     size_t verified = 0;
     std::vector<std::string> seen;
     for (const auto& entry : catalogue.entries) {
         const std::string name = platform::FileNameOf(entry->revisionPath);
-        out << Format(console.Text(ToolText::VerifyFileLine), PrintableText(name).c_str(),
-                      console.Text(ToolText::VerifyFileGood));
-        AddToReport(console, entry->revisionPath, "verified", {});
+        out << Format(console.Text(ToolText::VerifyFileLine), PrintableText(name).c_str(), asSigned);
+        AddToReport(console, entry->revisionPath, testKey ? "signed-with-test-key" : "verified", {});
         if (console.json != nullptr) {
             console.json->revisionFiles.back().fontName = entry->fontName;
             console.json->revisionFiles.back().versionLimit = entry->versionLimit;
