@@ -27,6 +27,12 @@ done
 [[ ! -e $root/lib/kanafix/host ]] || fail "the install made a host folder beside the programs"
 [[ $(readlink "$root/bin/kanafix-tool") == ../lib/kanafix/kanafix-tool ]] || fail "bin/kanafix-tool is not a link to the program"
 "$root/bin/kanafix-tool" --version | grep -qx "kanafix-tool (Kanafix) [0-9.]*" || fail "the installed tool does not run"
+# A build that is not a release build says so, in --version and in the
+# packages' versions and file names.
+if grep -qx 'KANAFIX_RELEASE:BOOL=ON' "$build/CMakeCache.txt"; then release=true; else release=false; fi
+if [[ $release == false ]]; then
+  "$root/bin/kanafix-tool" --version | grep -qx "Test build: not for release." || fail "a test build's tool does not say so"
+fi
 grep -qx 'Exec=/usr/lib/kanafix/start-wizard' "$root/share/applications/kanafix.desktop" || fail "the desktop entry does not start the wizard's launcher"
 [[ -x $root/lib/kanafix/start-wizard ]] || fail "the wizard's launcher is missing or not executable"
 grep -qx 'exec pkexec /usr/lib/kanafix/Kanafix' "$root/lib/kanafix/start-wizard" || fail "the launcher does not start the wizard through pkexec"
@@ -56,6 +62,10 @@ tool_deb=$(ls "$build"/package/kanafix-tool_*.deb)
 wizard_deb=$(ls "$build"/package/kanafix_*.deb)
 field() { dpkg-deb --field "$1" "$2"; }
 version=$(field "$tool_deb" Version)
+if [[ $release == false && $version != *~test ]] || [[ $release == true && $version == *~test ]]; then
+  fail "the package version $version does not tell a test build from a release build"
+fi
+[[ $(basename "$tool_deb") == "kanafix-tool_${version}_"*.deb ]] || fail "the package file name does not carry its version: $tool_deb"
 tool_depends=$(field "$tool_deb" Depends)
 wizard_depends=$(field "$wizard_deb" Depends)
 grep -q 'libstdc++6' <<<"$tool_depends" || fail "kanafix-tool does not depend on its libraries: $tool_depends"

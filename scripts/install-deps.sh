@@ -11,6 +11,7 @@ packages=(
   xvfb xauth fonts-ipafont-gothic
   xdelta3
   libssl-dev  # libcrypto: the host folder manifest's SHA-256 and signature checks
+  openssl  # the configure step reads the trusted keys with it; tests make throw-away keys
   ccache  # rebuilds of unchanged files are quick (scripts/build.sh uses it when present)
   # The Windows build: mingw-w64 (-posix compilers, windres) and wine to run its tests.
   g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Makes the Windows package: build-win/Kanafix-windows.zip, holding the wizard
-# Kanafix.exe, the command-line companion kanafix-tool.exe and its silent run for
-# distribution tools, the `host` folder with the bundled sample's revision
-# files and their signed manifest, and a short Japanese read-me for end
-# users. Builds the two programs with mingw-w64 first (build-win/).
-#   scripts/package-windows.sh [BUILD-DIR]   (default: build-win)
+# Makes the Windows package, holding the wizard Kanafix.exe, the command-line
+# companion kanafix-tool.exe and its silent run for distribution tools, the
+# `host` folder with its revision files and signed manifest, and a short
+# Japanese read-me for end users. Builds the two programs with mingw-w64
+# first (build-win/, configured with the defaults when it is not there yet).
+#   scripts/package-windows.sh [BUILD-DIR] [HOST-DIR]
+# A release build (configured with KANAFIX_RELEASE=ON) makes
+# BUILD-DIR/Kanafix-windows.zip and needs HOST-DIR, the vendor's sealed host
+# folder. Any other build is a test build: it makes
+# BUILD-DIR/Kanafix-windows-test.zip with the bundled sample's host folder
+# (signed with the public test key) unless HOST-DIR is given, and its read-me
+# starts by saying it is a test package.
 set -euo pipefail
 umask 022  # the modes the zip records
 cd "$(dirname "$0")/.."
@@ -20,6 +26,17 @@ if [[ ! -f "$dir/build.ninja" ]]; then
     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake "${launcher[@]}" >/dev/null
 fi
 cmake --build "$dir" --target Kanafix kanafix-tool --parallel "$(nproc)"
+if grep -qx 'KANAFIX_RELEASE:BOOL=ON' "$dir/CMakeCache.txt"; then
+  release=true
+  host_dir=${2:?a release package needs the vendor's sealed host folder: scripts/package-windows.sh BUILD-DIR HOST-DIR}
+  [[ -f $host_dir/kanafix-manifest.txt && -f $host_dir/kanafix-manifest.sig ]] ||
+    { echo "package-windows: $host_dir has no signed manifest" >&2; exit 1; }
+  zip_name=Kanafix-windows.zip
+else
+  release=false
+  host_dir=${2:-samples/host}
+  zip_name=Kanafix-windows-test.zip
+fi
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
@@ -31,10 +48,14 @@ install -m 0755 "$dir/src/app/Kanafix.exe" "$dir/src/tool/kanafix-tool.exe" "$to
 # instead of the time of the day, and every file gets it.
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 1291161600)}
 SOURCE_DATE_EPOCH=$epoch x86_64-w64-mingw32-strip "$top/Kanafix.exe" "$top/kanafix-tool.exe"
-install -m 0644 samples/host/N-QRZ* samples/host/kanafix-manifest.txt samples/host/kanafix-manifest.sig "$top/host/"
+install -m 0644 "$host_dir"/N-QRZ* "$host_dir"/kanafix-manifest.txt "$host_dir"/kanafix-manifest.sig "$top/host/"
 # Windows' own editor reads the read-me best as UTF-8 with a byte-order mark
-# and CR LF line ends.
-{ printf '\xEF\xBB\xBF'; sed 's/$/\r/' packaging/windows/README_ja.txt; } > "$top/README_ja.txt"
+# and CR LF line ends. A test package's read-me says first what it is.
+readme=(packaging/windows/README_ja.txt)
+if [[ $release == false ]]; then
+  readme=(packaging/windows/TEST_BUILD_ja.txt packaging/windows/README_ja.txt)
+fi
+{ printf '\xEF\xBB\xBF'; cat "${readme[@]}" | sed 's/$/\r/'; } > "$top/README_ja.txt"
 # The silent run for software-distribution tools, with the CR LF line ends
 # of a Windows batch file.
 sed 's/$/\r/' contrib/windows/kanafix-silent.cmd > "$top/kanafix-silent.cmd"
@@ -42,7 +63,7 @@ sed 's/$/\r/' contrib/windows/kanafix-silent.cmd > "$top/kanafix-silent.cmd"
 # Fixed times, sorted order, no owners or extra fields: the same sources
 # make the same bytes.
 find "$stage/Kanafix" -exec touch -h -d "@$epoch" {} +
-zipfile=$PWD/$dir/Kanafix-windows.zip
+zipfile=$PWD/$dir/$zip_name
 rm -f "$zipfile"
 (cd "$stage" && find Kanafix -print | LC_ALL=C sort | TZ=UTC zip -q -X -@ "$zipfile")
 echo "$zipfile"

@@ -43,12 +43,12 @@ scripts/tool-e2e-windows.sh "$dir" build/src/tool/kanafix-tool
 echo "-- The Windows package, made twice to the same bytes, and runs of the wizard from it with real keys (its signed host folder, then a tampered copy)"
 scripts/package-windows.sh "$dir" >/dev/null
 # The second time both programs are linked again from the same objects.
-mv "$dir/Kanafix-windows.zip" "$dir/Kanafix-windows.first.zip"
+mv "$dir/Kanafix-windows-test.zip" "$dir/Kanafix-windows-test.first.zip"
 rm -f "$dir/src/app/Kanafix.exe" "$dir/src/tool/kanafix-tool.exe"
 scripts/package-windows.sh "$dir" >/dev/null
-if ! cmp "$dir/Kanafix-windows.first.zip" "$dir/Kanafix-windows.zip"; then
+if ! cmp "$dir/Kanafix-windows-test.first.zip" "$dir/Kanafix-windows-test.zip"; then
   echo "The Windows package differs between two builds of the same sources" >&2
   exit 1
 fi
-rm -f "$dir/Kanafix-windows.first.zip"
-scripts/wizard-e2e-windows.sh "$dir/Kanafix-windows.zip" build/src/tool/kanafix-tool "$dir/e2e"
+rm -f "$dir/Kanafix-windows-test.first.zip"
+scripts/wizard-e2e-windows.sh "$dir/Kanafix-windows-test.zip" build/src/tool/kanafix-tool "$dir/e2e"

@@ -125,6 +125,23 @@ if ((status != 0)) || ! grep -qF '2 revision files verified' "$work/out"; then
 fi
 echo "tool end to end: the signed sample host folder verifies"
 
+# A test build announces a folder signed with the public test key and one
+# without a manifest even with --quiet, as the silent run and scheduled
+# tasks call it.
+rm -rf "$work/unsigned" && mkdir -p "$work/unsigned" && cp samples/host/N-QRZ* "$work/unsigned/"
+for case in "S:\samples\host|is signed with the public test key: not verified" \
+            "B:\e2e-tool\unsigned|has no signed manifest: its revision files are not verified"; do
+  host=${case%%|*} warning=${case#*|}
+  status=0
+  windows_tool search --quiet --host "$host" 'B:\e2e-tool\fonts' >"$work/out" 2>"$work/err" || status=$?
+  if ! grep -qF "$warning" "$work/err"; then
+    cat "$work/err" >&2
+    echo "tool end to end: search --quiet from $host ended with $status without the warning '$warning'" >&2
+    exit 1
+  fi
+done
+echo "tool end to end: test-key and unsigned host folders announced even with --quiet"
+
 # What is changed | how | verify's exit code | what the error names | the
 # reason it gives | the fonts revise leaves as they were
 both="${faces[*]}"

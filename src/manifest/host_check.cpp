@@ -37,9 +37,15 @@ HostTrust CheckSigned(std::span<const uint8_t> manifestBytes, std::span<const ui
     if (const ManifestFault fault = ReadManifestKey(manifestBytes, keyId, line); fault != ManifestFault::None) {
         return Malformed(fault, line);
     }
+    // From here on every refusal names the key the manifest names.
+    const auto refuse = [&manifest](HostRefusal refusal) {
+        HostTrust trust = Refuse(refusal);
+        trust.keyId = manifest->keyId;
+        return trust;
+    };
     platform::P256Signature signature;
     if (!platform::SignatureFromDer(signatureBytes, signature)) {
-        return Refuse(HostRefusal::SignatureMalformed);
+        return refuse(HostRefusal::SignatureMalformed);
     }
     // The manifest names its key; only a trusted key of that identity is
     // tried, so a key the build does not know is told from a bad signature.
@@ -58,16 +64,17 @@ HostTrust CheckSigned(std::span<const uint8_t> manifestBytes, std::span<const ui
             HostTrust trust;
             trust.status = HostStatus::Verified;
             trust.key = &trusted;
+            trust.keyId = manifest->keyId;
             trust.manifest = std::move(manifest);
             return trust;
         }
         case platform::SignatureCheck::Bad:
-            return Refuse(HostRefusal::BadSignature);
+            return refuse(HostRefusal::BadSignature);
         case platform::SignatureCheck::Unavailable:
-            return Refuse(HostRefusal::CryptoUnavailable);
+            return refuse(HostRefusal::CryptoUnavailable);
         }
     }
-    return Refuse(HostRefusal::UnknownKey);
+    return refuse(IsTestKey(manifest->keyId) ? HostRefusal::TestKeyNotTrusted : HostRefusal::UnknownKey);
 }
 
 // A signed manifest's expiry and release on this machine: `trust` stays

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,6 +32,7 @@ enum class HostRefusal {
     SignatureUnreadable,
     SignatureMalformed,  // not a DER ECDSA signature
     UnknownKey,          // the manifest names a key this build does not trust
+    TestKeyNotTrusted,   // it names the public test key, which this (release) build does not trust
     BadSignature,        // the trusted key it names did not sign these bytes
     CryptoUnavailable,   // the system's cryptography could not be used
     Expired,             // signed, but past its expiry date (`expires`)
@@ -45,6 +47,8 @@ struct HostTrust {
     ManifestFault fault = ManifestFault::None;
     size_t line = 0;
     const TrustedKey* key = nullptr;  // Verified: the key that signed
+    // The key the manifest names, once it could be parsed (refusals name it).
+    std::optional<platform::Sha256Digest> keyId;
     std::shared_ptr<const Manifest> manifest;  // Verified only
     // Whenever the signature held (also when Expired, OlderRelease or
     // StateUnreadable): the manifest's release and expiry, and the release
@@ -53,6 +57,12 @@ struct HostTrust {
     int64_t expires = 0;
     uint64_t appliedRelease = 0;
     platform::FileFailure stateFailure;
+
+    // Verified, but with the public test key: the checks hold, yet anyone
+    // can sign with that key, so nothing it signs counts as verified.
+    bool SignedWithTestKey() const { return status == HostStatus::Verified && key != nullptr && key->sample; }
+    // Verified with one of the vendor's own keys.
+    bool VerifiedByVendor() const { return status == HostStatus::Verified && !SignedWithTestKey(); }
 };
 
 // How a signed folder's release is judged on this machine.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "manifest/manifest.h"
+
 namespace kanafix::manifest {
 namespace {
 #include "manifest/trusted_key_list.inc"
@@ -18,6 +20,18 @@ bool TrustsOnlySampleKey() {
 
 bool SignedHostRequired() {
     return kRequireSignedHost;
+}
+
+bool ReleaseBuild() {
+    return kReleaseBuild;
+}
+
+std::string_view TestKeyId() {
+    return kTestKeyId;
+}
+
+bool IsTestKey(const platform::Sha256Digest& id) {
+    return DigestHex(id) == kTestKeyId;
 }
 
 }  // namespace kanafix::manifest

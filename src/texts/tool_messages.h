@@ -336,6 +336,23 @@ enum class ToolText {
     InstalledFontDoesNotFit,
     ExitFontsFailed,
     HostFolderUnreadable,
+    // Who signed a host folder, and the public test key.
+    HostKeyIdClause,
+    HostTestKeyNotTrusted,
+    HostSignedWithTestKey,
+    VerifyFolderTestKey,
+    VerifyFileTestKey,
+    TestBuildLine,
+    TestKeyMark,
+    // seal --old-fonts and --unsigned.
+    SealOldFontsOptionHelp,
+    SealUnsignedOptionHelp,
+    SealOldFontUnusable,
+    SealRevisionDoesNotApply,
+    SealTableDiffers,
+    SealLengthDiffers,
+    SealWrittenUnsigned,
+    SealPublicKeyUnusable,
     // Not a message: the number of messages.
     End,
 };

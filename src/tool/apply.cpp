@@ -72,6 +72,7 @@ bool LoadPins(const std::string& path, const std::string& revision, Console& con
         trust = manifest::CheckSignedManifest(text, signature);
         trust.file = trust.refusal == manifest::HostRefusal::SignatureMalformed ? signaturePath : path;
     }
+    FillSigner(trust, console.json);
     if (trust.status != manifest::HostStatus::Verified) {
         PrintError(console, "apply",
                    Format(console.Text(ToolText::HostRefused), PrintableText(trust.file).c_str(),
@@ -79,6 +80,7 @@ bool LoadPins(const std::string& path, const std::string& revision, Console& con
         exitCode = kExitHostRefused;
         return false;
     }
+    ReportTestKey(trust, platform::FolderOf(path), "apply", console);
     pins = trust.manifest->Find(platform::FileNameOf(revision));
     if (!pins) {
         PrintError(console, "apply",

@@ -99,9 +99,11 @@ std::vector<CommandSpec> MakeCommands() {
         {"seal", "HOSTDIR", ToolText::SealSummary,
          {{"key", 0, "KEY.pem", ToolText::SealKeyOptionHelp},
           {"fonts", 0, "DIR", ToolText::SealFontsOptionHelp},
+          {"old-fonts", 0, "DIR", ToolText::SealOldFontsOptionHelp},
           {"release", 0, "N", ToolText::SealReleaseOptionHelp},
-          {"expires", 0, "YYYY-MM-DD", ToolText::SealExpiresOptionHelp}, kJsonOption},
-         "kanafix-tool seal --key vendor-key.pem --fonts revised --release 7 --expires 2027-12-31 " KANAFIX_HOST,
+          {"expires", 0, "YYYY-MM-DD", ToolText::SealExpiresOptionHelp},
+          {"unsigned", 0, nullptr, ToolText::SealUnsignedOptionHelp}, kJsonOption},
+         "kanafix-tool seal --key vendor-key.pem --old-fonts installed --fonts revised --release 7 --expires 2027-12-31 " KANAFIX_HOST,
          RunSeal},
 #endif
         {"verify", "", ToolText::VerifySummary, {kHostOption, kJsonOption},
@@ -223,10 +225,11 @@ void PrintToolHelp(Console& console) {
 void PrintTrustedKeys(Console& console) {
     console.out << console.Text(ToolText::TrustedKeysHeading);
     for (const manifest::TrustedKey& key : manifest::TrustedKeys()) {
-        platform::Sha256Digest id{};
-        const bool known = manifest::KeyId(key.pem, id);
-        console.out << Format(console.Text(ToolText::TrustedKeyLine), std::string(key.name).c_str(),
-                              known ? manifest::DigestHex(id).c_str() : "?");
+        std::string name(key.name);
+        if (key.sample) {
+            name += console.Text(ToolText::TestKeyMark);
+        }
+        console.out << Format(console.Text(ToolText::TrustedKeyLine), name.c_str(), std::string(key.id).c_str());
     }
     if (manifest::TrustsOnlySampleKey()) {
         console.out << console.Text(ToolText::OnlySampleKeyTrusted);
@@ -237,7 +240,12 @@ void PrintTrustedKeys(Console& console) {
 }
 
 void PrintVersion(Console& console) {
+    // A test build says so on its first line; only a release build
+    // (KANAFIX_RELEASE) prints the bare version.
     console.out << "kanafix-tool (Kanafix) " << kKanafixVersion << "\n";
+    if (!manifest::ReleaseBuild()) {
+        console.out << console.Text(ToolText::TestBuildLine);
+    }
     PrintTrustedKeys(console);
     console.out.flush();
 }

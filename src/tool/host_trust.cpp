@@ -2,13 +2,17 @@
 
 #include "manifest/release_record.h"
 #include "platform/paths.h"
+#include "tool/json_report.h"
 #include "tool/commands.h"
 #include "tool/passed_over.h"
 #include "tool/text_format.h"
 
 namespace kanafix::tool {
 
-std::string HostRefusalText(const Console& console, const manifest::HostTrust& trust) {
+namespace {
+
+// Why the folder was refused, without the key.
+std::string RefusalClause(const Console& console, const manifest::HostTrust& trust) {
     using manifest::HostRefusal;
     switch (trust.refusal) {
         case HostRefusal::None:
@@ -27,6 +31,8 @@ std::string HostRefusalText(const Console& console, const manifest::HostTrust& t
             return console.Text(ToolText::HostSignatureMalformed);
         case HostRefusal::UnknownKey:
             return console.Text(ToolText::HostUnknownKey);
+        case HostRefusal::TestKeyNotTrusted:
+            return console.Text(ToolText::HostTestKeyNotTrusted);
         case HostRefusal::BadSignature:
             return console.Text(ToolText::HostBadSignature);
         case HostRefusal::CryptoUnavailable:
@@ -41,6 +47,40 @@ std::string HostRefusalText(const Console& console, const manifest::HostTrust& t
                           trust.stateFailure.reason.c_str());
     }
     return {};
+}
+
+}  // namespace
+
+std::string HostRefusalText(const Console& console, const manifest::HostTrust& trust) {
+    std::string text = RefusalClause(console, trust);
+    if (trust.keyId) {
+        text += Format(console.Text(ToolText::HostKeyIdClause), manifest::DigestHex(*trust.keyId).c_str());
+    }
+    return text;
+}
+
+void ReportTestKey(const manifest::HostTrust& trust, const std::string& folder, const char* command,
+                   Console& console) {
+    if (!trust.SignedWithTestKey()) {
+        return;
+    }
+    PrintError(console, command,
+               Format(console.Text(ToolText::HostSignedWithTestKey), PrintableText(folder).c_str(),
+                      std::string(trust.key->id).c_str(), std::string(trust.key->name).c_str()));
+}
+
+void FillSigner(const manifest::HostTrust& trust, JsonReport* json) {
+    if (json == nullptr) {
+        return;
+    }
+    json->verified = trust.VerifiedByVendor();
+    // The manifest names the public test key, whether this build took it or not.
+    json->testKey = trust.keyId.has_value() && manifest::IsTestKey(*trust.keyId);
+    if (trust.status == manifest::HostStatus::Verified && trust.key != nullptr) {
+        json->signer = JsonSigner{std::string(trust.key->id), std::string(trust.key->name)};
+    } else if (trust.keyId) {
+        json->signer = JsonSigner{manifest::DigestHex(*trust.keyId), std::nullopt};
+    }
 }
 
 const char* FileVerdictText(const Console& console, manifest::FileVerdict verdict) {
@@ -91,7 +131,7 @@ bool ReportRefusedHost(const catalog::RevisionCatalog& catalogue, const char* co
     return true;
 }
 
-void ReportHostTrust(const catalog::RevisionCatalog& catalogue, const char* command, bool quiet, Console& console) {
+void ReportHostTrust(const catalog::RevisionCatalog& catalogue, const char* command, Console& console) {
     for (const catalog::RevisionCatalog::UnverifiedRevisionFile& file : catalogue.unverifiedRevisionFiles) {
         PrintError(console, command,
                    Format(console.Text(ToolText::RevisionFileLeftOut), PrintableText(file.path).c_str(),
@@ -102,14 +142,15 @@ void ReportHostTrust(const catalog::RevisionCatalog& catalogue, const char* comm
                    Format(console.Text(ToolText::RevisionFileLeftOut), PrintableText(path).c_str(),
                           console.Text(ToolText::FileMissing)));
     }
-    // A notice, not the result (a host folder that could not be read at all
-    // is reported as that).
+    // Warnings, never hidden by --quiet: a run from a folder anyone could
+    // have filled must say so wherever its output goes. A notice, not the
+    // result (a host folder that could not be read at all is reported as that).
     const bool unread = catalogue.hostReadFailure.Failed() && catalogue.EntryCount() == 0;
-    if (catalogue.hostTrust.status == manifest::HostStatus::Unsigned && !quiet && !catalogue.HostFolder().empty() &&
-        !unread) {
+    if (catalogue.hostTrust.status == manifest::HostStatus::Unsigned && !catalogue.HostFolder().empty() && !unread) {
         PrintNotice(console, command,
                     Format(console.Text(ToolText::HostNotVerified), PrintableText(catalogue.HostFolder()).c_str()));
     }
+    ReportTestKey(catalogue.hostTrust, catalogue.HostFolder(), command, console);
 }
 
 }  // namespace kanafix::tool

@@ -32,16 +32,26 @@ struct HostProblem {
 // folder without a manifest or a refused one.
 std::vector<HostProblem> HostFolderProblems(const catalog::RevisionCatalog& catalogue, const Console& console);
 
-// Why the folder was refused, as one clause.
+class JsonReport;
+
+// Why the folder was refused, as one clause naming the key the manifest
+// names (when it could be read).
 std::string HostRefusalText(const Console& console, const manifest::HostTrust& trust);
 // Why a revision file was left out, as one clause.
 const char* FileVerdictText(const Console& console, manifest::FileVerdict verdict);
 
 // When the catalogue's host folder was refused: its error line, and true.
 bool ReportRefusedHost(const catalog::RevisionCatalog& catalogue, const char* command, Console& console);
-// The revision files of a signed folder that were left out or are missing,
-// one error line each, and for a folder without a manifest the one notice that its files
-// are not verified (left out when `quiet`).
-void ReportHostTrust(const catalog::RevisionCatalog& catalogue, const char* command, bool quiet, Console& console);
+// The revision files of a signed folder that were left out, one error line
+// each, and the warning that its files are not verified, for a folder
+// without a manifest or one signed with the public test key (given even
+// with --quiet).
+void ReportHostTrust(const catalog::RevisionCatalog& catalogue, const char* command, Console& console);
+// For a folder signed with the public test key, the warning that it is not
+// verified, naming the key; nothing otherwise.
+void ReportTestKey(const manifest::HostTrust& trust, const std::string& folder, const char* command,
+                   Console& console);
+// The JSON report's `verified`, `testKey` and `signer` (when there is one).
+void FillSigner(const manifest::HostTrust& trust, JsonReport* json);
 
 }  // namespace kanafix::tool

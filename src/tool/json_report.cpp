@@ -90,6 +90,14 @@ std::string HostProblemText(const JsonHostProblem& item) {
            ", \"reason\": " + JsonString(item.reason) + "}";
 }
 
+std::string SignerText(const std::optional<JsonSigner>& signer) {
+    if (!signer) {
+        return "null";
+    }
+    return "{\"keyId\": " + JsonString(signer->keyId) +
+           ", \"keyFile\": " + (signer->keyFile ? JsonString(*signer->keyFile) : std::string("null")) + "}";
+}
+
 // "[\n    item,\n    item\n  ]" or "[]".
 template <typename Item, typename Write>
 std::string List(const std::vector<Item>& items, Write write) {
@@ -116,6 +124,7 @@ std::string JsonReport::Text(int exitCode, const Console& console) const {
     const JsonCounts& c = counts;
     return "{\n  \"schemaVersion\": " + std::to_string(kJsonSchemaVersion) + ",\n  \"command\": " +
            JsonString(command_) + ",\n  \"dryRun\": " + Or(dryRun) + ",\n  \"verified\": " + Or(verified) +
+           ",\n  \"testKey\": " + Or(testKey) + ",\n  \"signer\": " + SignerText(signer) +
            ",\n  \"release\": " + ReleaseText(release) + ",\n  \"fonts\": " + List(fonts, FontText) +
            ",\n  \"revisionFiles\": " + List(revisionFiles, RevisionFileText) +
            ",\n  \"notRead\": " + List(notRead, NotReadText) + ",\n  \"scope\": " + ScopeText(scope) +

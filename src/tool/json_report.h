@@ -83,6 +83,14 @@ struct JsonRelease {
     uint64_t applied = 0;  // 0: none
 };
 
+// The key that signed the host folder's manifest (or that a refused
+// manifest names): its key id and, when this build trusts it, the name of
+// its key file.
+struct JsonSigner {
+    std::string keyId;
+    std::optional<std::string> keyFile;
+};
+
 struct JsonCounts {
     std::optional<size_t> found;
     std::optional<size_t> revised;
@@ -98,10 +106,14 @@ public:
     explicit JsonReport(std::string command) : command_(std::move(command)) {}
 
     std::optional<bool> dryRun;
-    // The host folder carries a signed manifest that verified (search and
-    // revise).
+    // The host folder carries a manifest that verified, signed by one of the
+    // vendor's keys (search, revise, verify, apply --manifest).
     std::optional<bool> verified;
     std::optional<JsonRelease> release;
+    // It is signed with the public test key instead: the checks held, but
+    // that is not verified.
+    std::optional<bool> testKey;
+    std::optional<JsonSigner> signer;
     std::vector<JsonFont> fonts;
     std::vector<JsonRevisionFile> revisionFiles;
     std::vector<JsonNotRead> notRead;

@@ -6,6 +6,7 @@
 #include "tool/commands.h"
 #include "tool/exit_codes.h"
 #include "tool/file_problem.h"
+#include "tool/host_trust.h"
 #include "tool/json_report.h"
 #include "tool/restart_advice.h"
 #include "tool/step_text.h"
@@ -339,7 +340,7 @@ std::string RunReport::OutcomeName(const FontLine& font) const {
 
 void RunReport::FillJson(JsonReport& report, const std::string& message) const {
     const bool search = command_ == "search";
-    report.verified = hostVerified_;
+    FillSigner(hostTrust_, &report);
     if (!search) {
         report.dryRun = dryRun_;
     }
@@ -359,7 +360,8 @@ void RunReport::FillJson(JsonReport& report, const std::string& message) const {
             }
             entry.status = OutcomeName(font);
             if (list == &found_) {
-                entry.verified = font.verified;
+                // Pinned by a manifest the public test key signed is not verified.
+                entry.verified = font.verified && hostTrust_.VerifiedByVendor();
             }
             const bool ran = list == &found_ && (font.outcome == Outcome::Revised ||
                                                  font.outcome == Outcome::ReplacedAtRestart ||

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "manifest/host_check.h"
 #include "revise/revision_status.h"
 #include "tool/console.h"
 #include "tool/font_preview.h"
@@ -27,9 +28,10 @@ class RunReport {
 public:
     RunReport(Console& console, const UnattendedOptions& options, const char* command = "revise");
 
-    // Whether the host folder's signed manifest was verified (reported as
-    // "verified" in the JSON; each font says whether its revision is).
-    void SetHostVerified(bool verified) { hostVerified_ = verified; }
+    // How the host folder's manifest was judged (reported as "verified",
+    // "testKey" and "signer" in the JSON; each font says whether its
+    // revision file is verified).
+    void SetHostTrust(const manifest::HostTrust& trust) { hostTrust_ = trust; }
     // The signed host folder's revision files that are not there as its
     // manifest lists them (JSON `hostProblems`): any makes the exit code 23.
     void SetHostProblems(std::vector<HostProblem> problems) { hostProblems_ = std::move(problems); }
@@ -165,8 +167,8 @@ private:
     std::vector<NotRead> notRead_;
     // The first error line printed, for the JSON result's message.
     mutable std::string firstError_;
-    bool hostVerified_ = false;
     std::vector<HostProblem> hostProblems_;
+    manifest::HostTrust hostTrust_;
 };
 
 }  // namespace kanafix::tool

@@ -1,13 +1,20 @@
-// kanafix-tool seal --key KEY.pem --fonts DIR --release N --expires YYYY-MM-DD HOSTDIR
+// kanafix-tool seal --key KEY.pem --fonts DIR --release N --expires YYYY-MM-DD
+//                   [--old-fonts DIR] [--unsigned] HOSTDIR
 //
 // The vendor's last step of a release: writes the manifest of the host
 // folder HOSTDIR (every file the catalogue would take: its name, length and
 // SHA-256, its font name and version limit, and the pins of the revised font
 // of the same target name in DIR) and its signature, made with the private
-// key KEY, with its release number and last day of use. The revised fonts are the vendor's own: a revision file whose
-// newFontLength is not its revised font's length is refused. Nothing is
-// written unless every file could be used. Only the Linux build signs (the
-// Windows build has no seal command).
+// key KEY, with its release number and last day of use. The revised fonts
+// are the vendor's own: a revision file whose newFontLength is not its
+// revised font's length is refused. With
+// --old-fonts, each revision file is applied to the font of the same name
+// there (the font it revises), and a revised font whose pinned tables are not
+// what that makes is refused. With --unsigned, KEY is the public key and only
+// the manifest is written, for the vendor to sign elsewhere (an HSM, a
+// separate machine) as `openssl dgst -sha256 -sign` does. Nothing is written
+// unless every file could be used. Only the Linux build signs (the Windows
+// build has no seal command).
 #ifndef _WIN32
 #include <algorithm>
 #include <ostream>
@@ -21,6 +28,11 @@
 #include "otf/limits.h"
 #include "platform/platform.h"
 #include "platform/signing.h"
+#include "manifest/host_check.h"
+#include "revise/font_reviser.h"
+#include "revise/font_source.h"
+#include "revise/progress_report.h"
+#include "revise/revised_font_sink.h"
 #include "revise/revision_file.h"
 #include "tool/commands.h"
 #include "tool/file_problem.h"
@@ -44,10 +56,54 @@ bool ReadFile(Console& console, const std::string& path, uint64_t largest, std::
     return true;
 }
 
+// Applies the revision file (its bytes as pinned) to the font it revises in
+// `oldFonts` and checks that the result is what `pins` pin of the revised
+// font `fontPath`; false after a message.
+bool RevisionMakesPins(Console& console, const std::string& oldFonts, const std::string& revisionPath,
+                       const std::vector<uint8_t>& revisionBytes, const std::string& fontPath,
+                       const manifest::RevisionPins& pins) {
+    const std::string oldPath = platform::JoinPath(oldFonts, catalog::TargetFileName(platform::FileNameOf(revisionPath)));
+    revise::FontReviser reviser;
+    revise::PathFontSource source(oldPath);
+    const revise::ProgressReporter progress(oldPath, nullptr, nullptr, 1, 0);
+    const revise::RevisionStatus status =
+        reviser.MakeRevisedFont(source, {revisionPath, &revisionBytes, nullptr}, nullptr, progress);
+    std::vector<uint8_t> image;
+    revise::MemorySink memory(image);
+    if (status != revise::kStatusOk || reviser.PutRevisedFont(memory) != platform::FileStatus::Ok) {
+        std::string why = Format(console.Text(ToolText::SealRevisionDoesNotApply), status);
+        if (const char* fault = RevisionFaultText(console, reviser.revisionFault)) {
+            why += std::string(": ") + fault;
+        }
+        PrintError(console, kCommand,
+                   Format(console.Text(ToolText::SealOldFontUnusable), PrintableText(oldPath).c_str(),
+                          PrintableText(revisionPath).c_str(), why.c_str()));
+        return false;
+    }
+    std::string what;
+    switch (manifest::CheckPinnedTables(image, pins, what)) {
+        case manifest::PinCheck::Match:
+            return true;
+        case manifest::PinCheck::Unavailable:
+            PrintError(console, kCommand, console.Text(ToolText::HostCryptoUnavailable));
+            return false;
+        case manifest::PinCheck::Differs:
+            break;
+    }
+    const std::string why = what == "length"
+                                ? Format(console.Text(ToolText::SealLengthDiffers), PrintableText(oldPath).c_str())
+                                : Format(console.Text(ToolText::SealTableDiffers), PrintableText(what).c_str(),
+                                         PrintableText(oldPath).c_str());
+    PrintError(console, kCommand,
+               Format(console.Text(ToolText::SealFontUnusable), PrintableText(fontPath).c_str(),
+                      PrintableText(revisionPath).c_str(), why.c_str()));
+    return false;
+}
+
 // The pins of one revision file of the host folder and of its revised font;
 // false after a message.
-bool PinRevision(Console& console, const std::string& host, const std::string& fonts, const std::string& name,
-                 manifest::RevisionPins& pins) {
+bool PinRevision(Console& console, const std::string& host, const std::string& fonts, const std::string& oldFonts,
+                 const std::string& name, manifest::RevisionPins& pins) {
     const std::string path = platform::JoinPath(host, name);
     std::vector<uint8_t> bytes;
     if (!ReadFile(console, path, revise::kLargestRevisionFile, bytes)) {
@@ -59,6 +115,7 @@ bool PinRevision(Console& console, const std::string& host, const std::string& f
         PrintError(console, kCommand, console.Text(ToolText::HostCryptoUnavailable));
         return false;
     }
+    const std::vector<uint8_t> revisionBytes = bytes;
     revise::RevisionFile revision;
     if (!revision.ReadFromBytes(std::move(bytes))) {
         PrintError(console, kCommand,
@@ -99,7 +156,7 @@ bool PinRevision(Console& console, const std::string& host, const std::string& f
     if (!manifest::PinTables(view, pins.tables)) {
         return refuseFont(ToolText::SealFontNotCff);
     }
-    return true;
+    return oldFonts.empty() || RevisionMakesPins(console, oldFonts, path, revisionBytes, fontPath, pins);
 }
 
 bool Write(Console& console, const std::string& path, std::span<const uint8_t> bytes) {
@@ -132,6 +189,8 @@ int RunSeal(const ParsedArguments& args, Console& console) {
     const CommandSpec& command = CommandNamed(kCommand);
     const std::string keyPath = args.Value("key").value_or("");
     const std::string fonts = args.Value("fonts").value_or("");
+    const std::string oldFonts = args.Value("old-fonts").value_or("");
+    const bool unsignedOnly = args.Has("unsigned");
     if (keyPath.empty() || fonts.empty()) {
         return UsageError(command, console, console.Text(ToolText::SealNeedsKeyAndFonts));
     }
@@ -176,10 +235,29 @@ int RunSeal(const ParsedArguments& args, Console& console) {
 
     for (const std::string& name : names) {
         auto pins = std::make_shared<manifest::RevisionPins>();
-        if (!PinRevision(console, host, fonts, name, *pins)) {
+        if (!PinRevision(console, host, fonts, oldFonts, name, *pins)) {
             return 1;
         }
         sealed.revisions.push_back(std::move(pins));
+    }
+
+    const std::string manifestPath = platform::JoinPath(host, manifest::kManifestFileName);
+    const std::string signaturePath = platform::JoinPath(host, manifest::kSignatureFileName);
+    if (unsignedOnly) {
+        // The manifest names the public key given; the vendor signs its
+        // bytes elsewhere and puts the signature beside it.
+        if (!manifest::KeyId(keyPem, sealed.keyId)) {
+            PrintError(console, kCommand, Format(console.Text(ToolText::SealPublicKeyUnusable), PrintableText(keyPath).c_str()));
+            return 1;
+        }
+        const std::string text = manifest::WriteManifest(sealed);
+        if (!Write(console, manifestPath, Bytes(text))) {
+            return 1;
+        }
+        console.out << Format(console.Text(ToolText::SealWrittenUnsigned), names.size(),
+                              PrintableText(manifestPath).c_str(), PrintableText(signaturePath).c_str());
+        console.out.flush();
+        return 0;
     }
 
     // The manifest names the key that signs it: its public half comes with
@@ -201,8 +279,6 @@ int RunSeal(const ParsedArguments& args, Console& console) {
     }
     // The signature last: a manifest left without its new signature is
     // refused, never taken as signed.
-    const std::string manifestPath = platform::JoinPath(host, manifest::kManifestFileName);
-    const std::string signaturePath = platform::JoinPath(host, manifest::kSignatureFileName);
     if (!Write(console, manifestPath, Bytes(text)) || !Write(console, signaturePath, signature)) {
         return 1;
     }

@@ -50,8 +50,8 @@ int SearchAndPrint(run::RevisionRun& searchRun, const UnattendedOptions& options
         }
     }
     catalog::RevisionCatalog& catalog = searchRun.LoadCatalogue();
-    ReportHostTrust(catalog, kCommand, options.quiet, console);
-    report.SetHostVerified(catalog.hostTrust.status == manifest::HostStatus::Verified);
+    ReportHostTrust(catalog, kCommand, console);
+    report.SetHostTrust(catalog.hostTrust);
     report.SetHostProblems(HostFolderProblems(catalog, console));
     if (ReportRefusedHost(catalog, kCommand, console)) {
         return report.Refused(kExitHostRefused);

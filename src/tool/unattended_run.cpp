@@ -300,8 +300,8 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
     RunReport report(console, options);
     ProgressPrinter printer(console, options.quiet);
     catalog::RevisionCatalog& catalogue = revisionRun.LoadCatalogue();
-    ReportHostTrust(catalogue, kCommand, options.quiet, console);
-    report.SetHostVerified(catalogue.hostTrust.status == manifest::HostStatus::Verified);
+    ReportHostTrust(catalogue, kCommand, console);
+    report.SetHostTrust(catalogue.hostTrust);
     report.SetHostProblems(HostFolderProblems(catalogue, console));
     SearchProgress search{console, printer, catalogue};
     ToolRunObserver observer(options, console, printer, search, report);

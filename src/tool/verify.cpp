@@ -66,8 +66,8 @@ int RunVerify(const ParsedArguments& args, Console& console) {
     if (ReportRefusedHost(catalogue, kCommand, console)) {
         return kExitHostRefused;
     }
+    FillSigner(trust, console.json);
     if (console.json != nullptr) {
-        console.json->verified = trust.status == manifest::HostStatus::Verified;
         console.json->hostProblems.emplace();
         for (const HostProblem& problem : HostFolderProblems(catalogue, console)) {
             console.json->hostProblems->push_back({problem.path, problem.kind, problem.reason});
@@ -81,19 +81,23 @@ int RunVerify(const ParsedArguments& args, Console& console) {
     }
 
     std::ostream& out = console.out;
-    out << Format(console.Text(ToolText::VerifyFolderSigned), PrintableText(trust.file).c_str(),
+    // Who signed, by key id; the public test key is never called verified.
+    const bool testKey = trust.SignedWithTestKey();
+    out << Format(console.Text(testKey ? ToolText::VerifyFolderTestKey : ToolText::VerifyFolderSigned),
+                  PrintableText(trust.file).c_str(), std::string(trust.key->id).c_str(),
                   std::string(trust.key->name).c_str());
     out << Format(console.Text(ToolText::VerifyRelease), std::to_string(trust.release).c_str(),
                   manifest::DateText(trust.expires).c_str(),
                   trust.appliedRelease == 0 ? console.Text(ToolText::NoReleaseApplied)
                                             : std::to_string(trust.appliedRelease).c_str());
+    ReportTestKey(trust, catalogue.HostFolder(), kCommand, console);
+    const char* asSigned = console.Text(testKey ? ToolText::VerifyFileTestKey : ToolText::VerifyFileGood);
     // A line per revision file of the folder, then per listed file it lacks.
     size_t verified = 0;
     for (const auto& entry : catalogue.entries) {
         const std::string name = platform::FileNameOf(entry->revisionPath);
-        out << Format(console.Text(ToolText::VerifyFileLine), PrintableText(name).c_str(),
-                      console.Text(ToolText::VerifyFileGood));
-        AddToReport(console, entry->revisionPath, "verified", {});
+        out << Format(console.Text(ToolText::VerifyFileLine), PrintableText(name).c_str(), asSigned);
+        AddToReport(console, entry->revisionPath, testKey ? "signed-with-test-key" : "verified", {});
         if (console.json != nullptr) {
             console.json->revisionFiles.back().fontName = entry->fontName;
             console.json->revisionFiles.back().versionLimit = entry->versionLimit;

@@ -153,7 +153,10 @@ TEST_F(JsonSchemaTest, EveryCommandsOutputHoldsTheSchema) {
         {{"build", "-o", output.Join("N-QRZbad.bin"), font, temp.Join("none.otf")}, 1, "d['revisionFiles'] == []"},
         {{"verify", "--host", host}, 22, "'no manifest' in d['result']['message']"},
         {{"verify", "--host", signedHost}, 0,
-         "d['verified'] and len(d['revisionFiles']) == 2 and all(f['status'] == 'verified' and f['fontName'] for f in d['revisionFiles'])"},
+         // The sample is signed with the public test key: never called verified.
+         "not d['verified'] and d['testKey'] and d['signer']['keyFile'] == 'sample-public-key.pem' and "
+         "len(d['revisionFiles']) == 2 and "
+         "all(f['status'] == 'signed-with-test-key' and f['fontName'] for f in d['revisionFiles'])"},
         {{"verify", "--host", changedHost}, 23,
          "sorted(f['status'] for f in d['revisionFiles']) == ['missing', 'not-as-signed', 'not-as-signed'] and "
          "all(f['reason'] for f in d['revisionFiles'] if f['status'] != 'verified')"},

@@ -32,6 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The key id of the bundled sample's public test key.
+const std::string kTestKeyId = "0d5918facd82e1463521dc51e8eca27b37bcc4e3441b830b1c50d0ed6c089d91";
 constexpr char kRegular[] = "N-QRZTorivane-Regular";
 constexpr char kBold[] = "N-QRZTorivane-Bold";
 
@@ -155,9 +157,12 @@ TEST(SignedHost, EachBreakOfTrustIsRefusedWithItsReasonAndNothingWritten) {
         const ToolResult result = RunTool(sample.dir, {"revise", "--yes", "--json", "--host", sample.host, sample.root});
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
         if (c.reason == nullptr) {
+            // Revised with every check held, yet the sample's folder is
+            // signed with the public test key: not called verified.
             EXPECT_NE(ReadFileBytes(sample.font), before);
+            EXPECT_TRUE(Contains(result.err, "signed with the public test key: not verified")) << result.err;
             EXPECT_TRUE(JsonHolds(sample.dir, result.out,
-                                  "d['verified'] and d['fonts'][0]['verified'] and d['hostProblems'] == []"))
+                                  "not d['verified'] and d['testKey'] and not d['fonts'][0]['verified'] and d['hostProblems'] == []"))
                 << result.out;
         } else {
             EXPECT_TRUE(Contains(result.err, c.reason)) << result.err;
@@ -265,8 +270,10 @@ TEST(SignedHost, VerifyNamesWhatHoldsFileByFile) {
     SignedSample sample;
     ToolResult result = RunTool(sample.dir, {"verify", "--host", sample.host});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_TRUE(Contains(result.out, "signed by sample-public-key.pem")) << result.out;
-    EXPECT_TRUE(Contains(result.out, std::string(kRegular) + ".krv: verified")) << result.out;
+    EXPECT_TRUE(Contains(result.out, "signed with the public test key: not verified (key " + kTestKeyId +
+                                         ", sample-public-key.pem)"))
+        << result.out;
+    EXPECT_TRUE(Contains(result.out, std::string(kRegular) + ".krv: as signed with the public test key")) << result.out;
 
     FlipBit(sample.Host(std::string(kBold) + ".krv"), 900);
     fs::copy_file(sample.Host(std::string(kBold) + ".krv"), sample.Host("N-QRZExtra.krv"));
@@ -322,6 +329,85 @@ TEST(SignedHost, SealMakesAManifestThatVerifiesAndRefusesAFontThatIsNotTheResult
     EXPECT_EQ(RunTool(sample.dir, {"seal", "--fonts", SamplesFolder() + "revised", sample.host}).exitCode, 64);
 }
 
+TEST(SignedHost, SealWithOldFontsRefusesARevisedFontTheRevisionFileDoesNotMake) {
+#ifdef _WIN32
+    GTEST_SKIP() << "only the Linux build seals";
+#endif
+    // A revised Regular face with one GSUB byte changed: the same length, a
+    // well-formed font, but not what the revision file makes of the old one.
+    struct Case {
+        const char* what;
+        bool changeGsub;
+        bool oldFonts;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"the vendor's revised fonts, checked against the old ones", false, true, 0},
+        {"a changed revised font, unchecked", true, false, 0},
+        {"a changed revised font, checked against the old ones", true, true, 1},
+    };
+    const std::string key = SamplesFolder() + "keys/sample-signing-key.pem";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SignedSample sample;
+        fs::remove(sample.Host("kanafix-manifest.txt"));
+        fs::remove(sample.Host("kanafix-manifest.sig"));
+        const std::string revised = sample.dir.MakeFolder("revised");
+        for (const char* face : {kRegular, kBold}) {
+            fs::copy_file(SamplesFolder() + "revised/" + face + ".otf", revised + "/" + face + ".otf");
+        }
+        if (c.changeGsub) {
+            const std::string regular = revised + "/" + kRegular + ".otf";
+            Bytes font = ReadFileBytes(regular);
+            const DirectoryEntry gsub = FindTable(font, "GSUB");
+            font.at(gsub.offset + gsub.length - 1) ^= 0x01;
+            WriteFileBytes(regular, font);
+        }
+        std::vector<std::string> args = {"seal", "--key", key, "--fonts", revised, sample.host};
+        if (c.oldFonts) {
+            args.insert(args.begin() + 1, {"--old-fonts", SamplesFolder() + "installed"});
+        }
+        const ToolResult result = RunTool(sample.dir, args);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        EXPECT_EQ(fs::exists(sample.Host("kanafix-manifest.txt")), c.exitCode == 0);
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(Contains(result.err, "its table 'GSUB' (or the set of its tables) is not what the revision file "
+                                             "makes from"))
+                << result.err;
+        }
+    }
+}
+
+TEST(SignedHost, SealUnsignedWritesOnlyTheManifestForAnOutsideSigner) {
+#ifdef _WIN32
+    GTEST_SKIP() << "only the Linux build seals";
+#else
+    SignedSample sample;
+    fs::remove(sample.Host("kanafix-manifest.txt"));
+    fs::remove(sample.Host("kanafix-manifest.sig"));
+    // The public key names the key; the private key is not given to seal.
+    ToolResult result = RunTool(sample.dir, {"seal", "--unsigned", "--key", SamplesFolder() + "keys/sample-public-key.pem",
+                                             "--fonts", SamplesFolder() + "revised", sample.host});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_FALSE(fs::exists(sample.Host("kanafix-manifest.sig")));
+    EXPECT_EQ(ReadFileBytes(sample.Host("kanafix-manifest.txt")),
+              ReadFileBytes(SamplesFolder() + "host/kanafix-manifest.txt"));
+    // Signed as the vendor's own signer would: a DER ECDSA signature of the
+    // manifest's bytes with SHA-256.
+    const std::string sign = "openssl dgst -sha256 -sign '" + SamplesFolder() + "keys/sample-signing-key.pem' -out '" +
+                             sample.Host("kanafix-manifest.sig") + "' '" + sample.Host("kanafix-manifest.txt") + "'";
+    ASSERT_EQ(std::system(sign.c_str()), 0);
+    result = RunTool(sample.dir, {"verify", "--host", sample.host});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+
+    // A private key where the public one belongs is refused.
+    result = RunTool(sample.dir, {"seal", "--unsigned", "--key", SamplesFolder() + "keys/sample-signing-key.pem",
+                                  "--fonts", SamplesFolder() + "revised", sample.host});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(Contains(result.err, "is not a P-256 public key")) << result.err;
+#endif
+}
+
 TEST(SignedHost, ApplyWithAManifestChecksTheRevisionFileAndTheResult) {
     SignedSample sample;
     const std::string manifest = sample.Host("kanafix-manifest.txt");
@@ -366,14 +452,38 @@ TEST(SignedHost, ApplyWithAManifestChecksTheRevisionFileAndTheResult) {
     EXPECT_FALSE(fs::exists(out));
 }
 
-TEST(SignedHost, AFolderWithoutAManifestIsUsedAndSaidToBeUnverified) {
-    SignedSample sample;
-    fs::remove(sample.Host("kanafix-manifest.txt"));
-    fs::remove(sample.Host("kanafix-manifest.sig"));
-    const ToolResult result = RunTool(sample.dir, {"search", "--json", "--host", sample.host, sample.root});
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_TRUE(Contains(result.err, "has no signed manifest: its revision files are not verified")) << result.err;
-    EXPECT_TRUE(JsonHolds(sample.dir, result.out, "not d['verified'] and not d['fonts'][0]['verified']")) << result.out;
+TEST(SignedHost, AnUnsignedOrTestKeyFolderIsUsedAndSaidToBeUnverifiedEvenWhenQuiet) {
+    struct Case {
+        const char* what;
+        bool keepManifest;
+        const char* warning;
+        std::string json;  // holds of the JSON report
+    };
+    const Case cases[] = {
+        {"no manifest", false, "has no signed manifest: its revision files are not verified",
+         "not d['verified'] and not d['testKey'] and d['signer'] is None and not d['fonts'][0]['verified']"},
+        {"signed with the public test key", true, "is signed with the public test key: not verified",
+         "not d['verified'] and d['testKey'] and d['signer'] == {'keyId': '" + kTestKeyId +
+             "', 'keyFile': 'sample-public-key.pem'} and not d['fonts'][0]['verified']"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SignedSample sample;
+        if (!c.keepManifest) {
+            fs::remove(sample.Host("kanafix-manifest.txt"));
+            fs::remove(sample.Host("kanafix-manifest.sig"));
+        }
+        for (const bool quiet : {false, true}) {
+            std::vector<std::string> args = {"search", "--json", "--host", sample.host, sample.root};
+            if (quiet) {
+                args.insert(args.begin() + 1, "-q");
+            }
+            const ToolResult result = RunTool(sample.dir, args);
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            EXPECT_TRUE(Contains(result.err, c.warning)) << "quiet " << quiet << ": " << result.err;
+            EXPECT_TRUE(JsonHolds(sample.dir, result.out, c.json)) << result.out;
+        }
+    }
 }
 
 // The release this machine has applied, as the tool's runs in `dir` keep it.
@@ -495,9 +605,10 @@ TEST(SignedHost, VersionNamesTheTrustedKeys) {
     TempDir dir;
     const ToolResult result = RunTool(dir, {"--version"});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_TRUE(Contains(result.out, "sample-public-key.pem (SHA-256 of the key: "
-                                     "0d5918facd82e1463521dc51e8eca27b37bcc4e3441b830b1c50d0ed6c089d91)"))
+    EXPECT_TRUE(Contains(result.out, "sample-public-key.pem (the public test key) (SHA-256 of the key: " + kTestKeyId +
+                                         ")"))
         << result.out;
+    EXPECT_TRUE(Contains(result.out, "Test build: not for release.")) << result.out;
     EXPECT_TRUE(Contains(result.out, "trusts only the bundled sample's test key")) << result.out;
 }
 
