@@ -31,7 +31,7 @@ Folder MakeFolder(size_t count) {
     kanafix::platform::Sha256Digest digest;
     kanafix::platform::Sha256Of(folder.bytes, digest);
     for (size_t i = 0; i < count; ++i) {
-        char name[32];
+        char name[48];
         std::snprintf(name, sizeof name, "N-QRZFont%06zu.krv", i);
         auto pins = std::make_shared<km::RevisionPins>();
         pins->fileName = name;
@@ -68,7 +68,10 @@ void BM_ParseAndCheckEveryFile(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ParseAndCheckEveryFile)->RangeMultiplier(2)->Range(1000, 32000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ParseAndCheckEveryFile)
+    ->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Arg(16000)->Arg(32000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 

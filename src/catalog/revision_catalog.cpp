@@ -135,11 +135,6 @@ int RevisionCatalog::LoadRevisionFiles(const manifest::ReleasePolicy& policy) {
     return 1;
 }
 
-bool RevisionCatalog::HasHostProblems() const {
-    return hostTrust.manifest &&
-           (!unverifiedRevisionFiles.empty() || !refusedRevisionFiles.empty() || !missingRevisionFiles.empty());
-}
-
 bool RevisionCatalog::TakeSignedFile(const std::string& name, const std::string& path, const char* fontName,
                                      uint32_t versionLimit, std::shared_ptr<const manifest::RevisionPins>& pins) {
     // The whole file is hashed (the engine hashes it again when it reads it

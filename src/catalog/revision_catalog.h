@@ -187,10 +187,6 @@ public:
     // Revision files a signed folder's manifest lists that the folder lacks
     // (or holds as something other than a file), by path.
     std::vector<std::string> missingRevisionFiles;
-    // A signed folder whose files are not all there as its manifest lists
-    // them: a file left out above, a missing one, or one that could not be
-    // read. Its fonts may stay unrevised without any other sign.
-    bool HasHostProblems() const;
 
     bool recordPassedOver = false;
     std::vector<PassedOver> passedOver;

@@ -1,6 +1,7 @@
-// Whether a host folder is signed, and by whom: its manifest is read and
-// parsed, its signature checked against the keys this build trusts. Then,
-// file by file, whether a revision file is the one the manifest lists.
+// Whether a host folder is signed, and by whom: the manifest's key line is
+// read and its signature checked against the keys this build trusts; only
+// then is the rest of it parsed. Then, file by file, whether a revision file
+// is the one the manifest lists.
 #pragma once
 
 #include <cstddef>

@@ -255,7 +255,7 @@ TEST(SignedHost, ARevisionFileSwappedBeforeItIsReadIsRefusedBeforeItIsParsed) {
                                     "y"};
         const TerminalResult result = RunToolOnTerminal({"revise", "--host", sample.host, sample.root}, 200, {}, &answer);
         EXPECT_EQ(result.exitCode, 23) << result.screen;
-        EXPECT_TRUE(Contains(result.screen, sample.Host(regularFile) +
+        EXPECT_TRUE(Contains(result.screen, "host/" + regularFile +
                                                 "': it is not the revision file the host folder's signed manifest lists"))
             << result.screen;
         EXPECT_TRUE(Contains(result.screen, "Reading the revision file (" + regularFile + ") failed.")) << result.screen;
