@@ -80,7 +80,8 @@ public:
 
     // What the last revision came to beyond its status, for the callers
     // that report it: which file step failed (status 2), why the revision
-    // file was refused (status 1 or 7), whether the font is no longer the
+    // file was refused or the font, read whole, cannot take it (status 1 or
+    // 7; None for a font that could not be read), whether the font is no longer the
     // file the search found, and whether a font held open takes its place
     // at the next restart (status 0).
     platform::FileFailure failure;

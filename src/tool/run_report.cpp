@@ -149,10 +149,6 @@ void RunReport::Preview(size_t index) {
     font.previewed = true;
 }
 
-void RunReport::BackupFailed(size_t index) {
-    found_.at(index).backupFailed = true;
-}
-
 void RunReport::Done(size_t index, revise::RevisionStatus status, const std::string& failedStep,
                      const std::string& reason, bool replacedAtRestart) {
     FontLine& font = found_.at(index);

@@ -64,8 +64,6 @@ public:
     void AddReplacedAtRestart(const std::string& path, const std::string& fontName);
     // Works out, in memory, what the revision makes of found font `index`.
     void Preview(size_t index);
-    // The backup of found font `index` failed (its message is printed).
-    void BackupFailed(size_t index);
     // Found font `index` was passed over: after the search it could not be
     // opened, had been replaced or no longer passed the eligibility test
     // (`reason` says which). Its message is printed at once.
@@ -123,7 +121,6 @@ private:
         revise::RevisionStatus status = revise::kStatusOk;
         bool previewed = false;
         FontPreview preview;
-        bool backupFailed = false;
         std::string reason;      // for Unreadable, and with failedStep
         std::string failedStep;  // for Failed, when known
         bool verified = false;   // its revision file is pinned by a signed manifest

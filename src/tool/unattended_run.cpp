@@ -155,7 +155,6 @@ public:
             printer_.Clear();
             ReportBackupFailure(options_.backupFolder, search_.catalogue.FoundFontAt(index).path, result.failure,
                                 console_);
-            report_.BackupFailed(index);
         }
         printer_.Clear();
         if (result.passedOver) {

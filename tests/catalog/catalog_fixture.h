@@ -86,7 +86,7 @@ class WatchingPlatform : public FakeMachine, public platform::SystemFiles {
 public:
     std::vector<std::string> reads;                 // paths of the files opened, in order
     std::set<std::string> unlistable;               // folders (with a final separator) that cannot be listed
-    std::set<std::string> failingListings;          // folders (with a final separator) whose listing breaks off
+    std::set<std::string> failingListings;          // folders (with a final separator) whose listing breaks off at its end
     std::set<std::string> otherDevice;              // folders (with a final separator) on another file system
     std::set<std::string> failingReads;             // files whose reads fail as an I/O error would
     static constexpr int kInjectedReadError = 5;    // the error number they report (EIO)
@@ -188,16 +188,20 @@ private:
     // What an injected listing failure reports.
     static platform::FileFailure ListFailure() { return {"list the folder", "Input/output error", kInjectedReadError}; }
 
-    // A listing that gives its first entry, then fails as an I/O error would.
+    // A listing whose last read fails as an I/O error would: it gives what
+    // the folder holds, then says it broke off.
     class BrokenListing : public platform::FolderListing {
     public:
         explicit BrokenListing(std::unique_ptr<platform::FolderListing> inner) : inner_(std::move(inner)) {}
-        bool Next(platform::FolderEntry& entry) override { return given_++ == 0 && inner_->Next(entry); }
-        platform::FileFailure Failure() const override { return given_ > 1 ? ListFailure() : platform::FileFailure{}; }
+        bool Next(platform::FolderEntry& entry) override {
+            ended_ = !inner_->Next(entry);
+            return !ended_;
+        }
+        platform::FileFailure Failure() const override { return ended_ ? ListFailure() : platform::FileFailure{}; }
 
     private:
         std::unique_ptr<platform::FolderListing> inner_;
-        int given_ = 0;
+        bool ended_ = false;
     };
 
     // A file whose every read fails with an I/O error.

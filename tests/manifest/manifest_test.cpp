@@ -308,6 +308,19 @@ struct MachineWithState {
     }
 };
 
+TEST(HostCheck, TheMachinesStateFolderIsOnlyForAdministrators) {
+    if (std::getenv("KANAFIX_STATE_FOLDER") != nullptr) {
+        GTEST_SKIP() << "the state folder is moved by the environment";
+    }
+    platform::SystemMachine machine;
+#ifdef _WIN32
+    const std::string folder = machine.StateFolder();
+    EXPECT_NE(folder.find(":\\ProgramData\\Kanafix\\"), std::string::npos) << folder;
+#else
+    EXPECT_EQ(machine.StateFolder(), "/var/lib/kanafix/");
+#endif
+}
+
 TEST(HostCheck, AnExpiredManifestIsRefusedFromTheDayAfterItsLastDay) {
     MachineWithState m;
     m.machine.now = 4102444799;  // 2099-12-31 23:59:59 UTC

@@ -7,6 +7,7 @@
 // user made there first is taken back.
 #include "platform/win32/windows_api.h"
 
+#include <aclapi.h>
 #include <sddl.h>
 #include <shlobj.h>
 
