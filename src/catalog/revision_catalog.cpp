@@ -86,6 +86,7 @@ int RevisionCatalog::LoadRevisionFiles() {
         }
         char fontName[revise::kFontNameSize + 1] = {};
         uint32_t versionLimit = 0;
+        uint32_t newFontLength = 0;
         {
             // Only the header is read; the file itself when a font is revised.
             revise::RevisionFile probe;
@@ -97,6 +98,7 @@ int RevisionCatalog::LoadRevisionFiles() {
             if (probed != revise::ProbeResult::Ok) {
                 continue;
             }
+            newFontLength = probe.newFontLength;
         }
         std::shared_ptr<const manifest::RevisionPins> pins;
         if (hostTrust.manifest && !TakeSignedFile(item.name, path, fontName, versionLimit, pins)) {
@@ -108,6 +110,7 @@ int RevisionCatalog::LoadRevisionFiles() {
         CopyField(entry->targetFileName, target);
         std::memcpy(entry->fontName, fontName, sizeof fontName);
         entry->versionLimit = versionLimit;
+        entry->newFontLength = newFontLength;
         entries.push_back(std::move(entry));
     }
     return 1;
