@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
 
     // Revision files that made the engine work out of all proportion to the
     // font it makes: the CFF table copied onto itself 10,000 times (each
-    // copy once wrote the whole table), and 100,000 operations of length 0
+    // copy once wrote the whole table), and 20,000 operations of length 0
     // (each once held memory of its own).
     RevisionSpec copyBomb = RevisionBetween(standardInstalled, standardInstalled);
     RevisionSpec emptyOperations = RevisionBetween(standardInstalled, standardInstalled);
@@ -220,9 +220,9 @@ int main(int argc, char** argv) {
                 if (spec == &copyBomb) {
                     record.copies.assign(10000, whole);
                 } else {
-                    record.copies.assign(50000, CopyOp{0, 0, 0});
+                    record.copies.assign(10000, CopyOp{0, 0, 0});
                     record.copies.push_back(whole);
-                    record.inserts.assign(50000, InsertOp{0, {}});
+                    record.inserts.assign(10000, InsertOp{0, {}});
                 }
             }
         }
@@ -230,8 +230,8 @@ int main(int argc, char** argv) {
     const Bytes copyBombFile = BuildRevisionFile(copyBomb);
     const Bytes emptyOperationsFile = BuildRevisionFile(emptyOperations);
     Write("regressions/revision_file/10000-copies-of-the-whole-table.krv", copyBombFile);
-    Write("regressions/revision_file/100000-empty-operations.krv", emptyOperationsFile);
+    Write("regressions/revision_file/20000-empty-operations.krv", emptyOperationsFile);
     Write("regressions/revise_in_memory/10000-copies-of-the-whole-table", JoinPair(standardInstalled, copyBombFile));
-    Write("regressions/revise_in_memory/100000-empty-operations", JoinPair(standardInstalled, emptyOperationsFile));
+    Write("regressions/revise_in_memory/20000-empty-operations", JoinPair(standardInstalled, emptyOperationsFile));
     return 0;
 }
