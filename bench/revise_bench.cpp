@@ -3,8 +3,10 @@
 // plain read/write copy, with and without the flush. After the runs the
 // program prints the ratios and the peak heap memory that one revision
 // takes (goal: at most 2.5 times the font's size), measured by counting
-// every allocation. --write-files=DIR writes the font and its revision file
-// for timing the whole command-line tool.
+// every allocation. A crafted revision file that copies the CFF table onto
+// itself 10,000 times is timed beside the font's own (goal: at most twice
+// its time). --write-files=DIR writes the font and its revision file for
+// timing the whole command-line tool.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -190,6 +192,10 @@ struct BenchFiles {
     // The same revision as a signed host folder pins it: the revision file
     // and the vendor font's tables.
     kanafix::revise::RevisionTarget signedTarget;
+    // A crafted revision file of the same font whose CFF patch copies the
+    // whole table onto itself 10,000 times (about 120 KB of operations):
+    // overwritten work must cost nothing.
+    kanafix::revise::RevisionTarget copyBombTarget;
 };
 
 BenchFiles* g_files = nullptr;
@@ -230,6 +236,19 @@ void PrepareFiles(BenchFiles& files) {
     }
     files.signedTarget = files.target;
     files.signedTarget.pins = std::move(pins);
+
+    kanafix::testing::RevisionSpec bomb = spec;
+    for (kanafix::testing::RevisionRecord& record : bomb.records) {
+        if (record.tag == "CFF ") {
+            record.hasPatch = true;
+            record.newLength = static_cast<uint32_t>(kCffSize);
+            record.copies.assign(10000, {0, static_cast<uint32_t>(kCffSize), 0});
+            record.inserts.clear();
+        }
+    }
+    files.copyBombTarget = files.target;
+    files.copyBombTarget.revisionPath =
+        files.dir.Write("copy-bomb/N-QRZbench.bin", kanafix::testing::BuildRevisionFile(bomb));
 }
 
 double g_peakRatio = 0;
@@ -268,6 +287,12 @@ void BM_ReviseFont(benchmark::State& state) {
 // of the revised image are hashed before the font is written.
 void BM_ReviseFontSigned(benchmark::State& state) {
     ReviseFontBench(state, g_files->signedTarget);
+}
+
+// The crafted revision file of 10,000 whole-table copies (goal: at most
+// twice the time of the font's own revision file).
+void BM_ReviseFontCopyBomb(benchmark::State& state) {
+    ReviseFontBench(state, g_files->copyBombTarget);
 }
 
 // One SHA-256 pass over the font's bytes: what the pins may add at most.
@@ -338,6 +363,7 @@ void BM_DdFsync(benchmark::State& state) {
 
 BENCHMARK(BM_ReviseFont)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReviseFontSigned)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReviseFontCopyBomb)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Sha256OfFont)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DdFsync)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -408,6 +434,12 @@ int main(int argc, char** argv) {
                     "over the font; goal: at most about 1)\n",
                     signedRevise->second / revise->second,
                     hash->second > 0 ? (signedRevise->second - revise->second) / hash->second : 0.0);
+    }
+    const auto bombRevise = reporter.realTime.find("BM_ReviseFontCopyBomb");
+    if (revise != reporter.realTime.end() && bombRevise != reporter.realTime.end() && revise->second > 0) {
+        std::printf("ReviseFont with 10,000 whole-table copies / with the font's own revision file: %.2f "
+                    "(goal: at most 2)\n",
+                    bombRevise->second / revise->second);
     }
     if (g_peakRatio > 0) {
         std::printf("peak heap of one ReviseFont: %.2f x the font size (goal: at most 2.5)\n", g_peakRatio);

@@ -203,5 +203,35 @@ int main(int argc, char** argv) {
           JoinPair(fifteenTables, overlappingFile));
     Write("regressions/revise_in_memory/255-records-sharing-one-patch-block",
           JoinPair(standardInstalled, sharedBlockFile));
+
+    // Revision files that made the engine work out of all proportion to the
+    // font it makes: the CFF table copied onto itself 10,000 times (each
+    // copy once wrote the whole table), and 20,000 operations of length 0
+    // (each once held memory of its own).
+    RevisionSpec copyBomb = RevisionBetween(standardInstalled, standardInstalled);
+    RevisionSpec emptyOperations = RevisionBetween(standardInstalled, standardInstalled);
+    const Bytes installedCff = TableBytes(standardInstalled, "CFF ");
+    for (RevisionSpec* spec : {&copyBomb, &emptyOperations}) {
+        for (RevisionRecord& record : spec->records) {
+            if (record.tag == "CFF ") {
+                record.hasPatch = true;
+                record.newLength = static_cast<uint32_t>(installedCff.size());
+                const CopyOp whole{0, record.newLength, 0};
+                if (spec == &copyBomb) {
+                    record.copies.assign(10000, whole);
+                } else {
+                    record.copies.assign(10000, CopyOp{0, 0, 0});
+                    record.copies.push_back(whole);
+                    record.inserts.assign(10000, InsertOp{0, {}});
+                }
+            }
+        }
+    }
+    const Bytes copyBombFile = BuildRevisionFile(copyBomb);
+    const Bytes emptyOperationsFile = BuildRevisionFile(emptyOperations);
+    Write("regressions/revision_file/10000-copies-of-the-whole-table.krv", copyBombFile);
+    Write("regressions/revision_file/20000-empty-operations.krv", emptyOperationsFile);
+    Write("regressions/revise_in_memory/10000-copies-of-the-whole-table", JoinPair(standardInstalled, copyBombFile));
+    Write("regressions/revise_in_memory/20000-empty-operations", JoinPair(standardInstalled, emptyOperationsFile));
     return 0;
 }

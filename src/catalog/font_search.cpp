@@ -297,7 +297,7 @@ void RevisionCatalog::TestCandidate(platform::OpenFolder& folder, const std::str
             // not revised (nor queued) a second time.
             if (folder.ReplacementAwaitsRestart(name)) {
                 if (recordPassedOver) {
-                    passedOver.push_back({path, firstMatch, PassedOver::Why::AwaitsRestart, {}, 0});
+                    passedOver.push_back({path, firstMatch, PassedOver::Why::AwaitsRestart, {}, 0, 0});
                 }
                 return;
             }
@@ -309,6 +309,18 @@ void RevisionCatalog::TestCandidate(platform::OpenFolder& folder, const std::str
         const revise::EligibilityVerdict verdict =
             revise::TestEligibility(*file, entry->fontName, entry->versionLimit);
         if (verdict.result == revise::Eligibility::Eligible) {
+            // A candidate costlier than any real copy of the font is read no
+            // further: it is no copy the revision file was made for.
+            const revise::CandidateCost cost = revise::TestCandidateCost(*file, entry->newFontLength);
+            if (cost != revise::CandidateCost::Bounded) {
+                if (recordPassedOver) {
+                    passedOver.push_back({path, entry.get(),
+                                          cost == revise::CandidateCost::Outsized ? PassedOver::Why::Outsized
+                                                                                  : PassedOver::Why::Sparse,
+                                          {}, 0, file->Size()});
+                }
+                return;
+            }
             auto found = std::make_unique<FoundFont>();
             std::memcpy(found->path, path.c_str(), path.size() + 1);
             found->skip = 0;
@@ -332,9 +344,9 @@ void RevisionCatalog::TestCandidate(platform::OpenFolder& folder, const std::str
     }
     // What the search found is kept: the report never opens the file again.
     if (!file) {
-        passedOver.push_back({path, firstMatch, PassedOver::Why::Unreadable, openFailure, 0});
+        passedOver.push_back({path, firstMatch, PassedOver::Why::Unreadable, openFailure, 0, 0});
     } else if (revisedFor != nullptr) {
-        passedOver.push_back({path, revisedFor, PassedOver::Why::AlreadyRevised, {}, revisedRevision});
+        passedOver.push_back({path, revisedFor, PassedOver::Why::AlreadyRevised, {}, revisedRevision, 0});
     }
 }
 

@@ -92,6 +92,7 @@ int RevisionCatalog::LoadRevisionFiles(const manifest::ReleasePolicy& policy) {
         present.insert(item.name);
         char fontName[revise::kFontNameSize + 1] = {};
         uint32_t versionLimit = 0;
+        uint32_t newFontLength = 0;
         {
             // Only the header is read; the file itself when a font is revised.
             revise::RevisionFile probe;
@@ -110,6 +111,7 @@ int RevisionCatalog::LoadRevisionFiles(const manifest::ReleasePolicy& policy) {
             if (probed != revise::ProbeResult::Ok) {
                 continue;
             }
+            newFontLength = probe.newFontLength;
         }
         std::shared_ptr<const manifest::RevisionPins> pins;
         if (hostTrust.manifest && !TakeSignedFile(item.name, path, fontName, versionLimit, pins)) {
@@ -121,6 +123,7 @@ int RevisionCatalog::LoadRevisionFiles(const manifest::ReleasePolicy& policy) {
         CopyField(entry->targetFileName, target);
         std::memcpy(entry->fontName, fontName, sizeof fontName);
         entry->versionLimit = versionLimit;
+        entry->newFontLength = newFontLength;
         entries.push_back(std::move(entry));
     }
     // A listing that broke off may have left revision files out.

@@ -34,6 +34,9 @@ struct RevisionEntry {
     char targetFileName[kCatalogPathSize] = {};
     char fontName[kCatalogPathSize] = {};
     uint32_t versionLimit = 0;
+    // The length of the font the revision file makes (its header's): it
+    // bounds what a candidate may cost.
+    uint32_t newFontLength = 0;
     // What the host folder's signed manifest pins of this file and of the
     // font it makes; null when the folder has no manifest.
     std::shared_ptr<const manifest::RevisionPins> pins;
@@ -146,13 +149,16 @@ public:
     // before the search (the command-line tool reports them; the wizard
     // passes over them silently). Other fonts are not kept.
     struct PassedOver {
-        enum class Why { Unreadable, AlreadyRevised, AwaitsRestart };
+        // Outsized, Sparse: eligible, but costlier than any real copy of the
+        // font (see revise::TestCandidateCost); `size` is the file's.
+        enum class Why { Unreadable, AlreadyRevised, AwaitsRestart, Outsized, Sparse };
         std::string path;
         // The first entry whose name it carries (AlreadyRevised: whose font it is).
         const RevisionEntry* entry = nullptr;
         Why why = Why::Unreadable;
         platform::FileFailure failure;  // Unreadable: what failed and why
         uint32_t fontRevision = 0;      // AlreadyRevised: its fontRevision
+        uint64_t size = 0;              // Outsized, Sparse: the file's size
     };
     // Folders the search did not enter: they could not be opened or listed,
     // or lie deeper than kDeepestFolderLevel. Kept with `recordPassedOver`.

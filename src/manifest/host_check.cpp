@@ -38,9 +38,9 @@ HostTrust CheckSigned(std::span<const uint8_t> manifestBytes, std::span<const ui
         return Malformed(fault, line);
     }
     // From here on every refusal names the key the manifest names.
-    const auto refuse = [&manifest](HostRefusal refusal) {
+    const auto refuse = [&keyId](HostRefusal refusal) {
         HostTrust trust = Refuse(refusal);
-        trust.keyId = manifest->keyId;
+        trust.keyId = keyId;
         return trust;
     };
     platform::P256Signature signature;
@@ -74,7 +74,7 @@ HostTrust CheckSigned(std::span<const uint8_t> manifestBytes, std::span<const ui
             return refuse(HostRefusal::CryptoUnavailable);
         }
     }
-    return refuse(IsTestKey(manifest->keyId) ? HostRefusal::TestKeyNotTrusted : HostRefusal::UnknownKey);
+    return refuse(IsTestKey(keyId) ? HostRefusal::TestKeyNotTrusted : HostRefusal::UnknownKey);
 }
 
 // A signed manifest's expiry and release on this machine: `trust` stays

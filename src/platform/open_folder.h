@@ -39,6 +39,10 @@ public:
     virtual FileFailure LastReadFailure() const { return {}; }
     // Owner, mode and times when it was opened.
     virtual FileAttributes Attributes() const { return {}; }
+    // True when the file has holes: parts the file system keeps no data
+    // for, which read as zeros (a sparse file), so that it costs its owner
+    // far less disk than its size. False where the system cannot tell.
+    virtual bool HasHoles() { return false; }
 };
 
 // Checks what a written file holds, read back in order in pieces whose

@@ -153,6 +153,13 @@ EligibilityVerdict TestEligibility(platform::ReadableFile& file, const char* fon
     return verdict;
 }
 
+CandidateCost TestCandidateCost(platform::ReadableFile& file, uint32_t newFontLength) {
+    if (file.Size() > LargestUsefulCandidate(newFontLength)) {
+        return CandidateCost::Outsized;
+    }
+    return file.HasHoles() ? CandidateCost::Sparse : CandidateCost::Bounded;
+}
+
 int FontReviser::IsRevisable(platform::ReadableFile& file, const char* fontName, uint32_t versionLimit) {
     return TestEligibility(file, fontName, versionLimit).result == Eligibility::Eligible ? 1 : 0;
 }

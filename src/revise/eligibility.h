@@ -31,6 +31,31 @@ struct EligibilityVerdict {
 EligibilityVerdict TestEligibility(platform::ReadableFile& file, const char* fontName,
                                    uint32_t versionLimit);
 
+// What an eligible candidate may cost is bounded by what a real copy of the
+// font is. Every installed table goes into the revised font, whole when it
+// is carried, rebuilt when it is patched; so a copy the revision file was
+// made for is of the order of the revised font. A candidate larger than
+// kCandidateSizeFactor times the revised font's length (newFontLength) plus
+// kCandidateSizeMargin, or with holes (a sparse file, which reads as far
+// more than it costs its owner's disk), is passed over unread beyond the
+// eligibility test.
+constexpr uint64_t kCandidateSizeFactor = 4;
+constexpr uint64_t kCandidateSizeMargin = uint64_t{1} << 20;
+
+constexpr uint64_t LargestUsefulCandidate(uint32_t newFontLength) {
+    return kCandidateSizeFactor * newFontLength + kCandidateSizeMargin;
+}
+
+enum class CandidateCost {
+    Bounded,
+    Outsized,  // larger than LargestUsefulCandidate
+    Sparse,    // the file has holes
+};
+
+// The bound on an eligible candidate open as `file`, for a revision file
+// whose revised font has `newFontLength` bytes. Reads no byte of the file.
+CandidateCost TestCandidateCost(platform::ReadableFile& file, uint32_t newFontLength);
+
 // The eligibility test on a font held in memory, over its parsed view (the
 // re-test of a loaded font before it is revised). False for a view whose
 // parse failed.

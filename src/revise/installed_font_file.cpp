@@ -35,7 +35,9 @@ platform::FileStatus ReadWhole(platform::OpenFolder& folder, const std::string& 
     if (opened != platform::FileStatus::Ok) {
         return opened;
     }
-    if (file->Size() > maxSize) {
+    // A file with holes reads as far more than it costs its owner: the
+    // search passes such a font over, so it has changed since.
+    if (file->Size() > maxSize || file->HasHoles()) {
         return platform::FileStatus::TooLarge;
     }
     const auto size = static_cast<size_t>(file->Size());

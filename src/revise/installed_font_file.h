@@ -27,7 +27,8 @@ std::unique_ptr<platform::OpenFolder> OpenFontFolder(const std::string& path,
                                                      platform::FileFailure& failure);
 
 // Reads the whole regular file `name` of `folder` (at most `maxSize` bytes)
-// and reports which file it was, with its owner, mode and times.
+// and reports which file it was, with its owner, mode and times. A file
+// with holes (a sparse file) is not read: TooLarge, as for one past `maxSize`.
 platform::FileStatus ReadFontFile(platform::OpenFolder& folder, const std::string& name,
                                   std::vector<uint8_t>& out, uint64_t maxSize,
                                   platform::FileIdentity* identity = nullptr,

@@ -37,6 +37,10 @@ RevisionStatus FontReviser::LoadInstalledFont(FontSource& font, const ProgressRe
     if (read != platform::FileStatus::Ok) {
         if (read == platform::FileStatus::OpenFailed) {
             changed = ChangedSinceSearch::CannotOpen;  // gone, a link, or no regular file now
+        } else if (read == platform::FileStatus::TooLarge) {
+            // Grown past any font, or given holes: the search passes such a
+            // file over, so it is not the one the search found eligible.
+            changed = ChangedSinceSearch::NoLongerEligible;
         }
         installedImage.Release();
         return kStatusFontUnusable;

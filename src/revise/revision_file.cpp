@@ -63,14 +63,21 @@ bool RevisionTableRecord::ParsePatch(const uint8_t* block, size_t available) {
         if (!RangeFits(available, position, copyBytes)) {
             return false;
         }
-        copies.reserve(static_cast<size_t>(copyCount));
         for (int32_t j = 0; j < copyCount; ++j) {
-            auto copy = std::make_unique<CopyOperation>();
-            copy->sourceOffset = ReadU32(block + position);
-            copy->length = ReadU32(block + position + 4);
-            copy->targetOffset = ReadU32(block + position + 8);
-            copies.push_back(std::move(copy));
+            const uint32_t sourceOffset = ReadU32(block + position);
+            const uint32_t length = ReadU32(block + position + 4);
+            const uint32_t targetOffset = ReadU32(block + position + 8);
             position += kCopyOperationSize;
+            if (length == 0) {
+                parsed->emptySourceReach = std::max(parsed->emptySourceReach, sourceOffset);
+                parsed->emptyTargetReach = std::max(parsed->emptyTargetReach, targetOffset);
+                continue;
+            }
+            auto copy = std::make_unique<CopyOperation>();
+            copy->sourceOffset = sourceOffset;
+            copy->length = length;
+            copy->targetOffset = targetOffset;
+            copies.push_back(std::move(copy));
         }
     }
 
@@ -89,18 +96,23 @@ bool RevisionTableRecord::ParsePatch(const uint8_t* block, size_t available) {
     if (!RangeFits(available, position, leastBytes)) {
         return false;
     }
-    inserts.reserve(static_cast<size_t>(insertCount));
     for (int32_t j = 0; j < insertCount; ++j) {
         if (!RangeFits(available, position, kInsertHeaderSize)) {
             return false;
         }
-        auto insert = std::make_unique<InsertOperation>();
-        insert->targetOffset = ReadU32(block + position);
-        insert->length = ReadU32(block + position + 4);
+        const uint32_t targetOffset = ReadU32(block + position);
+        const uint32_t length = ReadU32(block + position + 4);
         position += kInsertHeaderSize;
-        if (!RangeFits(available, position, insert->length)) {
+        if (!RangeFits(available, position, length)) {
             return false;
         }
+        if (length == 0) {
+            parsed->emptyTargetReach = std::max(parsed->emptyTargetReach, targetOffset);
+            continue;
+        }
+        auto insert = std::make_unique<InsertOperation>();
+        insert->targetOffset = targetOffset;
+        insert->length = length;
         insert->bytes.assign(insert->length + size_t{1}, 0);
         std::memcpy(insert->bytes.data(), block + position, insert->length);
         position += insert->length;
@@ -145,6 +157,8 @@ PatchOperations& RevisionTableRecord::EditOperations() {
             duplicate->bytes = insert->bytes;
             own->inserts.push_back(std::move(duplicate));
         }
+        own->emptySourceReach = operations->emptySourceReach;
+        own->emptyTargetReach = operations->emptyTargetReach;
     }
     operations = std::move(own);
     return *operations;
@@ -173,6 +187,7 @@ ProbeResult RevisionFile::ProbeHeader(const std::string& path, char* name, uint3
     }
     std::memcpy(name, header + kNameOffset, kFontNameSize);
     limit = ReadU32(header + kVersionLimitOffset);
+    newFontLength = ReadU32(header + kNewFontLengthOffset);
     return ProbeResult::Ok;
 }
 

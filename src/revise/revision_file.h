@@ -96,9 +96,13 @@ public:
 
 // The operations of one patch block. Records that name the same block
 // share one parse of it.
+// Operations of length 0 write nothing and are not kept; the furthest
+// offsets they name are, so that the range rules hold for them too.
 struct PatchOperations {
     std::vector<std::unique_ptr<CopyOperation>> copies;
     std::vector<std::unique_ptr<InsertOperation>> inserts;
+    uint32_t emptySourceReach = 0;  // the largest source offset of an empty copy
+    uint32_t emptyTargetReach = 0;  // the largest target offset of an empty operation
 };
 
 class RevisionTableRecord : public otf::FontElement {
@@ -124,7 +128,7 @@ public:
     // Takes the operations another record parsed from the same block.
     void SharePatch(const RevisionTableRecord& parsed);
 
-    // In file order; empty without a patch block.
+    // In file order, those of length 0 left out; empty without a patch block.
     const std::vector<std::unique_ptr<CopyOperation>>& copies() const;
     const std::vector<std::unique_ptr<InsertOperation>>& inserts() const;
     // The operations for a record built in memory (tools, tests), made on
@@ -154,7 +158,8 @@ public:
     // than the header or does not start with "KRVX"; neither output is used.
     bool ProbeHeader(const std::string& path, char* name, uint32_t& limit);
     // The same, reading only the header, and telling why a file was refused
-    // (`failure` for TooLarge and Unreadable).
+    // (`failure` for TooLarge and Unreadable); on success `newFontLength`
+    // holds the header's.
     ProbeResult ProbeHeader(const std::string& path, char* name, uint32_t& limit,
                             platform::FileFailure& failure);
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <iterator>
+#include <map>
 
 #include "otf/byte_order.h"
 #include "otf/limits.h"
-#include "otf/table_layout.h"
 
 namespace kanafix::revise {
 namespace {
@@ -29,32 +29,63 @@ uint32_t CopyAndSumWords(uint8_t* target, const uint8_t* source, size_t size) {
     return sum;
 }
 
-// Clears the bytes of `table` that none of the operations' target ranges
-// covers.
-void ClearUnwritten(const RevisionTableRecord& revision, std::span<uint8_t> table) {
-    std::vector<otf::TableExtent> written;
-    written.reserve(revision.copies().size() + revision.inserts().size());
-    for (const auto& copy : revision.copies()) {
-        written.push_back({copy->targetOffset, copy->length});
-    }
-    for (const auto& insert : revision.inserts()) {
-        written.push_back({insert->targetOffset, insert->length});
-    }
-    std::sort(written.begin(), written.end(),
-              [](const otf::TableExtent& a, const otf::TableExtent& b) { return a.offset < b.offset; });
-    uint64_t cleared = 0;  // everything before this is written or cleared
-    for (const otf::TableExtent& range : written) {
-        const uint64_t start = std::min<uint64_t>(range.offset, table.size());
-        if (start > cleared) {
-            std::memset(table.data() + cleared, 0, static_cast<size_t>(start - cleared));
+// The parts of a table already written, as disjoint ranges [begin, end)
+// keyed by their begin; touching ranges are merged. The operations run last
+// to first and each writes only the bytes no later operation wrote, so a byte
+// is written once however many operations name it, and a range that is
+// covered already costs a look-up.
+class WrittenRanges {
+public:
+    // Calls `write(begin, end)` for every part of [begin, end) not written
+    // yet, in ascending order, and then counts the whole range as written.
+    template <typename Write>
+    void Claim(uint64_t begin, uint64_t end, Write write) {
+        if (begin >= end) {
+            return;
         }
-        cleared = std::max<uint64_t>(cleared, std::min<uint64_t>(uint64_t{range.offset} + range.length,
-                                                                 table.size()));
+        auto next = ranges_.upper_bound(begin);
+        if (next != ranges_.begin() && std::prev(next)->second >= begin) {
+            --next;
+        }
+        uint64_t position = begin;  // everything before this is handled
+        uint64_t mergedBegin = begin;
+        uint64_t mergedEnd = end;
+        while (next != ranges_.end() && next->first <= end) {
+            if (next->first > position) {
+                write(position, next->first);
+            }
+            position = std::max(position, next->second);
+            mergedBegin = std::min(mergedBegin, next->first);
+            mergedEnd = std::max(mergedEnd, next->second);
+            next = ranges_.erase(next);
+        }
+        if (position < end) {
+            write(position, end);
+        }
+        ranges_.emplace(mergedBegin, mergedEnd);
     }
-    if (cleared < table.size()) {
-        std::memset(table.data() + cleared, 0, static_cast<size_t>(table.size() - cleared));
+
+    // Calls `gap(begin, end)` for every part of [0, end) never written.
+    template <typename Gap>
+    void ForEachGap(uint64_t end, Gap gap) const {
+        uint64_t position = 0;
+        for (const auto& [begin, rangeEnd] : ranges_) {
+            if (begin >= end) {
+                break;
+            }
+            if (begin > position) {
+                gap(position, begin);
+            }
+            position = std::max(position, rangeEnd);
+        }
+        if (position < end) {
+            gap(position, end);
+        }
     }
-}
+
+private:
+    std::map<uint64_t, uint64_t> ranges_;
+};
 
 // Writes `bytes` at `offset` of a table whose first `length` bytes lie in
 // the image (`table`) and whose padding is kept aside in `padding`.
@@ -116,7 +147,10 @@ bool RebuildFits(const otf::TableRecord& installed, const RevisionTableRecord& r
             return false;
         }
     }
-    return true;
+    // Operations of length 0 were not kept, but their offsets obey the same rules.
+    return revision.operations == nullptr ||
+           (revision.operations->emptySourceReach <= installedLength &&
+            revision.operations->emptyTargetReach <= newPadded);
 }
 
 uint32_t RebuildTable(const otf::TableRecord& installed, const RevisionTableRecord& revision,
@@ -136,16 +170,30 @@ uint32_t RebuildTable(const otf::TableRecord& installed, const RevisionTableReco
             padding[i - length] = installed.data[i];
         }
     } else {
+        // Inserts run after copies and a later operation wins where targets
+        // overlap: taken last to first, each operation writes only what no
+        // operation after it writes.
         const std::span<uint8_t> table = target.first(length);
-        ClearUnwritten(revision, table);
-        for (const auto& copy : revision.copies()) {
-            WriteTableBytes(table, length, padding, copy->targetOffset, installed.data + copy->sourceOffset,
-                            copy->length);
+        WrittenRanges written;
+        const auto& inserts = revision.inserts();
+        for (auto insert = inserts.rbegin(); insert != inserts.rend(); ++insert) {
+            const uint8_t* bytes = (*insert)->bytes.data();
+            const uint64_t targetOffset = (*insert)->targetOffset;
+            written.Claim(targetOffset, targetOffset + (*insert)->length, [&](uint64_t begin, uint64_t end) {
+                WriteTableBytes(table, length, padding, begin, bytes + (begin - targetOffset), end - begin);
+            });
         }
-        for (const auto& insert : revision.inserts()) {
-            WriteTableBytes(table, length, padding, insert->targetOffset, insert->bytes.data(),
-                            insert->length);
+        const auto& copies = revision.copies();
+        for (auto copy = copies.rbegin(); copy != copies.rend(); ++copy) {
+            const uint8_t* source = installed.data + (*copy)->sourceOffset;
+            const uint64_t targetOffset = (*copy)->targetOffset;
+            written.Claim(targetOffset, targetOffset + (*copy)->length, [&](uint64_t begin, uint64_t end) {
+                WriteTableBytes(table, length, padding, begin, source + (begin - targetOffset), end - begin);
+            });
         }
+        written.ForEachGap(length, [&](uint64_t begin, uint64_t end) {
+            std::memset(table.data() + begin, 0, static_cast<size_t>(end - begin));
+        });
         wholeWordSum = otf::WholeWordSum(table.data(), whole);
     }
     if (target.size() > length) {

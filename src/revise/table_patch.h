@@ -1,8 +1,9 @@
 // Rebuilding one table of the revised font from its revision record,
 // straight into its place in the revised image: a table without a patch
 // block is carried over from the installed bytes, a patched one is built
-// from its copy and insert operations. Nothing is copied twice and only the
-// bytes no operation writes are cleared.
+// from its copy and insert operations. Every byte is written once, however
+// many operations name it, so a table costs its padded length and a small
+// amount per operation; only the bytes no operation writes are cleared.
 #pragma once
 
 #include <cstdint>

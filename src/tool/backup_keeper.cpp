@@ -60,17 +60,16 @@ bool BackupKeeper::OpenBackupFolder(platform::FileFailure& failure) {
     if (!platform::Files().OnlyThisUserMayChange(folder->Attributes())) {
         return Refuse(failure, "open the backup folder", kOthersMayChange);
     }
-    switch (ReadBackupRecord(*folder, entries_, failure)) {
-        case RecordRead::Ok:
-        case RecordRead::Missing:
-            break;
-        case RecordRead::Untrusted:
-            return Refuse(failure, "read the backup record", std::string("the record: ") + kOthersMayChange);
-        case RecordRead::Damaged:
-            return Refuse(failure, "read the backup record", "the record in the backup folder is damaged");
-        case RecordRead::Unreadable:
-            return false;
+    // The record is read before the run (BackupRecordRefusal); here only
+    // its folder of entries is made.
+    std::unique_ptr<platform::OpenFolder> entries = folder->MakeSubfolder(kBackupEntriesName, failure);
+    if (!entries) {
+        return false;
     }
+    if (!platform::Files().OnlyThisUserMayChange(entries->Attributes())) {
+        return Refuse(failure, "read the backup record", std::string("the record: ") + kOthersMayChange);
+    }
+    entries_ = std::move(entries);
     folder_ = std::move(folder);
     return true;
 }
@@ -109,25 +108,49 @@ bool BackupKeeper::Keep(const revise::InstalledCopy& font, platform::FileFailure
         return false;
     }
 
-    // A copy made again (a second run) replaces its entry.
-    std::vector<BackupEntry> entries = entries_;
-    const auto same = std::find_if(entries.begin(), entries.end(),
-                                   [&](const BackupEntry& kept) { return kept.copy == entry.copy; });
-    if (same != entries.end()) {
-        *same = entry;
-    } else {
-        entries.push_back(entry);
+    // The copy's entry, under a name made from the copy's place: a copy made
+    // again (a second run) replaces its own entry.
+    const std::string entryName = BackupEntryFileName(entry.copy);
+    if (entryName.empty()) {
+        return Refuse(failure, "write the backup record", "the entry's name could not be made");
     }
-    const std::string text = FormatBackupRecord(entries);
+    const std::string text = FormatBackupEntry(entry);
     platform::FileAttributes recordAttributes;
     recordAttributes.mode = 0600;
     recordAttributes.access = recordAttributes.modification = platform::Machine().CurrentTime();
-    if (folder_->WriteFile(kBackupRecordName, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
-                           recordAttributes, failure) != platform::FileStatus::Ok) {
-        return false;
+    return entries_->WriteFile(entryName, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                               recordAttributes, failure) == platform::FileStatus::Ok;
+}
+
+std::string RecordProblem(RecordRead read, const platform::FileFailure& failure, const Console& console) {
+    switch (read) {
+        case RecordRead::Ok:
+            return {};
+        case RecordRead::Missing:
+            return console.Text(ToolText::NoBackupRecord);
+        case RecordRead::Untrusted:
+            return console.Text(ToolText::BackupRecordWritableByOthers);
+        case RecordRead::Damaged:
+            return console.Text(ToolText::BackupRecordDamaged);
+        case RecordRead::Unreadable:
+            break;
     }
-    entries_ = std::move(entries);
-    return true;
+    return console.Text(ToolText::BackupRecordUnreadable) +
+           (failure.reason.empty() ? std::string() : " (" + failure.reason + ")");
+}
+
+std::string BackupRecordRefusal(const std::string& given, const Console& console) {
+    if (!platform::Files().ResolvePath(given)) {
+        return {};  // made when the first copy is kept
+    }
+    platform::FileFailure failure;
+    const std::unique_ptr<platform::OpenFolder> folder = OpenResolvedFolder(given, failure);
+    if (!folder) {
+        return {};  // said by the check of the folder itself
+    }
+    std::vector<BackupEntry> entries;
+    const RecordRead read = ReadBackupRecord(*folder, entries, failure);
+    return read == RecordRead::Missing ? std::string() : RecordProblem(read, failure, console);
 }
 
 }  // namespace kanafix::tool

@@ -2,8 +2,10 @@
 // in the path the administrator gave are followed) and then held open; the
 // folders below it are made and opened through that hold, never by path, and
 // each copy is written in one step (an unnamed file, linked into place when
-// whole). After each copy the record in DIR is rewritten the same way, so a
-// run stopped at any point leaves whole copies and a record of them.
+// whole). After each copy its entry is written the same way, a small file of
+// its own in DIR's record (see backup_record.h), so a run stopped at any
+// point leaves whole copies and a record of them, and keeping a copy costs
+// what that copy and its entry cost, however many were kept before.
 #pragma once
 
 #include <memory>
@@ -13,6 +15,7 @@
 #include "platform/platform.h"
 #include "revise/font_reviser.h"
 #include "tool/backup_record.h"
+#include "tool/console.h"
 
 namespace kanafix::tool {
 
@@ -30,8 +33,18 @@ private:
 
     std::string given_;
     std::unique_ptr<platform::OpenFolder> folder_;
-    std::vector<BackupEntry> entries_;
+    std::unique_ptr<platform::OpenFolder> entries_;  // the folder of entry files in DIR
 };
+
+// Why the record in the existing backup folder `given` cannot take more
+// entries (it is damaged, unreadable or may be changed by others), asked
+// before a run starts; empty when it can, or when there is no folder or
+// record yet.
+std::string BackupRecordRefusal(const std::string& given, const Console& console);
+
+// Why a folder's record cannot be read, for the messages of revise and
+// restore; empty for Ok.
+std::string RecordProblem(RecordRead read, const platform::FileFailure& failure, const Console& console);
 
 // Opens the existing folder `given` for the backups: resolved once, then
 // held; null (with `failure` filled) when it cannot be opened.

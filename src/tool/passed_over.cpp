@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "revise/eligibility.h"
 #include "revise/revision_file.h"
 #include "tool/file_problem.h"
 #include "tool/text_format.h"
@@ -35,6 +36,15 @@ void ReportPassedOver(const catalog::RevisionCatalog& catalogue, const Console& 
             report.AddReplacedAtRestart(candidate.path, candidate.entry != nullptr ? candidate.entry->fontName : "");
         } else if (candidate.why == catalog::RevisionCatalog::PassedOver::Why::Unreadable) {
             report.AddUnreadable(candidate.path, FailureReason(console, candidate.failure));
+        } else if (candidate.why == catalog::RevisionCatalog::PassedOver::Why::Outsized) {
+            const uint32_t newFontLength = candidate.entry != nullptr ? candidate.entry->newFontLength : 0;
+            report.AddPassedOver(candidate.path, candidate.entry != nullptr ? candidate.entry->fontName : "",
+                                 Format(console.Text(ToolText::CandidateOutsized),
+                                        static_cast<unsigned long long>(candidate.size),
+                                        static_cast<unsigned long long>(revise::LargestUsefulCandidate(newFontLength))));
+        } else if (candidate.why == catalog::RevisionCatalog::PassedOver::Why::Sparse) {
+            report.AddPassedOver(candidate.path, candidate.entry != nullptr ? candidate.entry->fontName : "",
+                                 console.Text(ToolText::CandidateSparse));
         } else if (candidate.entry != nullptr) {
             report.AddAlreadyRevised(candidate.path, candidate.entry->fontName, candidate.fontRevision);
         }

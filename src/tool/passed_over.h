@@ -1,8 +1,10 @@
 // The candidates the search passed over, told to the user: a file with a
 // font's name that could not be read may be a font that still needs the
 // revision; one that carries the font name with a fontRevision above the
-// revision file's limit is already revised. Other files are other fonts and
-// are not mentioned. Folders the search did not enter are told too: they
+// revision file's limit is already revised; one that would be revised but
+// costs more than any real copy of the font (far larger than the revised
+// font, or a file with holes) is passed over with its reason. Other files
+// are other fonts and are not mentioned. Folders the search did not enter are told too: they
 // may hold such fonts.
 #pragma once
 

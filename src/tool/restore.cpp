@@ -116,24 +116,6 @@ std::string PutBack(platform::OpenFolder& backups, const BackupEntry& entry, con
     return {};
 }
 
-// Why the backup folder's record cannot be trusted; empty when it can.
-std::string RecordProblem(RecordRead read, const platform::FileFailure& failure, const Console& console) {
-    switch (read) {
-        case RecordRead::Ok:
-            return {};
-        case RecordRead::Missing:
-            return console.Text(ToolText::NoBackupRecord);
-        case RecordRead::Untrusted:
-            return console.Text(ToolText::BackupRecordWritableByOthers);
-        case RecordRead::Damaged:
-            return console.Text(ToolText::BackupRecordDamaged);
-        case RecordRead::Unreadable:
-            break;
-    }
-    return console.Text(ToolText::BackupRecordUnreadable) +
-           (failure.reason.empty() ? std::string() : " (" + failure.reason + ")");
-}
-
 }  // namespace
 
 int RunRestore(const ParsedArguments& args, Console& console) {
@@ -165,8 +147,14 @@ int RunRestore(const ParsedArguments& args, Console& console) {
         refused = console.Text(ToolText::BackupFolderNotListed);
     }
     std::vector<BackupEntry> entries;
+    std::vector<std::string> leftOut;  // entry files a stopped run left unfinished
     if (refused.empty()) {
-        refused = RecordProblem(ReadBackupRecord(*backups, entries, failure), failure, console);
+        refused = RecordProblem(ReadBackupRecord(*backups, entries, failure, &leftOut), failure, console);
+    }
+    for (const std::string& name : leftOut) {
+        console.err << "kanafix-tool: " << kCommand << ": "
+                    << Format(console.Text(ToolText::BackupEntryLeftOut), PrintableText(given).c_str(),
+                              PrintableText(name).c_str());
     }
     if (!refused.empty()) {
         PrintError(console, kCommand,

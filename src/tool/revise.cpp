@@ -72,7 +72,12 @@ int RunRevise(const ParsedArguments& args, Console& console) {
         return UsageError(command, console, console.Text(ToolText::BackupNeedsFolder));
     }
     if (!options.backupFolder.empty()) {
-        const std::string problem = BackupFolderProblem(console, options.backupFolder);
+        std::string problem = BackupFolderProblem(console, options.backupFolder);
+        // A record that cannot take more entries stops the run before it
+        // starts, never at its first font.
+        if (problem.empty()) {
+            problem = BackupRecordRefusal(options.backupFolder, console);
+        }
         if (!problem.empty()) {
             return UsageError(command, console, "'" + PrintableText(options.backupFolder) + "': " + problem);
         }

@@ -105,6 +105,15 @@ void RunReport::AddAlreadyRevised(const std::string& path, const std::string& fo
     passedOver_.push_back(std::move(font));
 }
 
+void RunReport::AddPassedOver(const std::string& path, const std::string& fontName, const std::string& reason) {
+    FontLine font;
+    font.path = path;
+    font.fontName = fontName;
+    font.outcome = Outcome::PassedOver;
+    font.reason = reason;
+    passedOver_.push_back(std::move(font));
+}
+
 void RunReport::AddUnsearched(const std::string& folder, const std::string& reason) {
     notRead_.push_back({folder, NotRead::Kind::Folder, reason});
 }
@@ -263,6 +272,8 @@ void RunReport::PrintPassedOver() const {
             continue;
         } else if (font.outcome == Outcome::ReplacedAtRestart) {
             console_.err << Format(console_.Text(ToolText::WaitingForRestart), path.c_str());
+        } else if (font.outcome == Outcome::PassedOver) {
+            console_.err << Format(console_.Text(ToolText::PassedOverCandidate), path.c_str(), font.reason.c_str());
         } else {
             console_.err << Format(console_.Text(ToolText::AlreadyRevised), path.c_str(),
                                    PrintableText(font.fontName).c_str(), Revision(font.preview.fontRevision).c_str());
@@ -328,6 +339,8 @@ std::string RunReport::OutcomeName(const FontLine& font) const {
             return "already-revised";
         case Outcome::Unreadable:
             return "unreadable";
+        case Outcome::PassedOver:
+            return "passed-over";
         case Outcome::Found:
         default:
             return command_ == "search" ? "found" : "untouched";

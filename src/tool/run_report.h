@@ -45,6 +45,9 @@ public:
     // already revised (its fontRevision above the limit).
     void AddUnreadable(const std::string& path, const std::string& reason);
     void AddAlreadyRevised(const std::string& path, const std::string& fontName, uint32_t fontRevision);
+    // A candidate that would be revised but costs more than any real copy of
+    // the font (`reason` says how): passed over unread.
+    void AddPassedOver(const std::string& path, const std::string& fontName, const std::string& reason);
     // A folder the search did not enter, and a revision file the catalogue
     // could not read: both may hide a font that still needs the revision.
     void AddUnsearched(const std::string& folder, const std::string& reason);
@@ -104,7 +107,7 @@ public:
     bool HasUnreadable() const;
 
 private:
-    enum class Outcome { Found, Revised, ReplacedAtRestart, Failed, Skipped, AlreadyRevised, Unreadable };
+    enum class Outcome { Found, Revised, ReplacedAtRestart, Failed, Skipped, AlreadyRevised, Unreadable, PassedOver };
     // What the run could not look at (not a font).
     struct NotRead {
         enum class Kind { Folder, RevisionFile, HostFolder };
@@ -121,7 +124,7 @@ private:
         revise::RevisionStatus status = revise::kStatusOk;
         bool previewed = false;
         FontPreview preview;
-        std::string reason;      // for Unreadable, and with failedStep
+        std::string reason;      // for Unreadable and PassedOver, and with failedStep
         std::string failedStep;  // for Failed, when known
         bool verified = false;   // its revision file is pinned by a signed manifest
     };

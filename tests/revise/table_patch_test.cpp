@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -210,6 +213,117 @@ TEST(RebuildTableTest, OverlapsResolveInFileOrderWithInsertsAfterCopies) {
         const std::optional<Rebuilt> rebuilt = Rebuild(record, *Patched(4, c.copies, c.inserts));
         ASSERT_TRUE(rebuilt) << c.what;
         EXPECT_EQ(rebuilt->bytes, c.expected) << c.what;
+    }
+}
+
+// The table as the operations describe it, one after the other: zeros, the
+// copies in file order, then the inserts in file order, over the padded
+// length. The engine writes each byte once; this writes every operation whole.
+Bytes ReferenceTable(const Bytes& installed, uint32_t newLength, const std::vector<testing::CopyOp>& copies,
+                     const std::vector<testing::InsertOp>& inserts) {
+    Bytes table(PaddedLength(newLength), 0);
+    for (const auto& copy : copies) {
+        std::copy_n(installed.begin() + copy.sourceOffset, copy.length, table.begin() + copy.targetOffset);
+    }
+    for (const auto& insert : inserts) {
+        std::copy(insert.data.begin(), insert.data.end(), table.begin() + insert.targetOffset);
+    }
+    return table;
+}
+
+// Random patch blocks, read from a revision file as the engine reads them,
+// against the reference: overlapping copies and inserts, empty ones, ones
+// that reach into the padding, and the same range written many times.
+TEST(RebuildTableTest, RandomPatchesGiveTheBytesOfEveryOperationAppliedInTurn) {
+    std::mt19937 random(2812);
+    const Bytes installed = Counting(61, 0x40);
+    const Bytes font = FontWithTable(installed);
+    for (int round = 0; round < 300; ++round) {
+        const auto newLength = static_cast<uint32_t>(1 + random() % 70);
+        const auto padded = static_cast<uint32_t>(PaddedLength(newLength));
+        const auto pick = [&](uint32_t below) { return static_cast<uint32_t>(random() % below); };
+        testing::RevisionRecord record;
+        record.tag = "CFF ";
+        record.newLength = newLength;
+        record.newOffset = 12 + 16 * 2;
+        record.hasPatch = true;
+        for (uint32_t i = pick(12); i > 0; --i) {
+            const uint32_t target = pick(padded + 1);
+            const uint32_t length = pick(std::min<uint32_t>(padded - target, 61) + 1);
+            record.copies.push_back({pick(61 - length + 1), length, target});
+        }
+        for (uint32_t i = pick(8); i > 0; --i) {
+            const uint32_t target = pick(padded + 1);
+            Bytes data(pick(padded - target + 1));
+            for (uint8_t& byte : data) {
+                byte = static_cast<uint8_t>(0x80 + pick(0x80));
+            }
+            record.inserts.push_back({target, data});
+        }
+        testing::RevisionRecord post;
+        post.tag = "post";
+        post.directorySlot = 1;
+        post.offsetRank = 1;
+        post.newLength = 4;
+        post.newOffset = record.newOffset + padded;
+        testing::RevisionSpec spec;
+        spec.newFontLength = post.newOffset + 4;
+        spec.records = {record, post};
+        RevisionFile revision;
+        ASSERT_TRUE(revision.ReadFromBytes(testing::BuildRevisionFile(spec))) << round;
+        otf::TableRecord table;
+        InitFirstTable(table, font);
+        const std::optional<Rebuilt> rebuilt = Rebuild(table, *revision.tables[0]);
+        ASSERT_TRUE(rebuilt) << round;
+        const Bytes expected = ReferenceTable(installed, newLength, record.copies, record.inserts);
+        Bytes placed = expected;
+        std::fill(placed.begin() + newLength, placed.end(), 0);  // the image keeps zero padding
+        EXPECT_EQ(rebuilt->bytes, placed) << round;
+        EXPECT_EQ(rebuilt->checksum, testing::Checksum(expected.data(), expected.size())) << round;
+    }
+}
+
+// Operations that write nothing are not kept, yet their offsets obey the
+// same rules as any other's.
+TEST(RebuildTableTest, EmptyOperationsAreNotKeptButTheirOffsetsAreChecked) {
+    const Bytes font = FontWithTable(Counting(10));
+    struct Case {
+        const char* what;
+        testing::CopyOp copy;
+        uint32_t insertTarget;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"at the ends of both tables", {10, 0, 8}, 8, true},
+        {"a copy's source past the installed table", {11, 0, 0}, 0, false},
+        {"a copy's target past the padded new length", {0, 0, 9}, 0, false},
+        {"an insert's target past the padded new length", {0, 0, 0}, 9, false},
+    };
+    for (const Case& c : cases) {
+        testing::RevisionRecord record;
+        record.tag = "CFF ";
+        record.newLength = 6;
+        record.newOffset = 44;
+        record.hasPatch = true;
+        record.copies.assign(500, c.copy);
+        record.inserts.assign(500, {c.insertTarget, {}});
+        record.inserts.push_back({0, {1, 2}});
+        testing::RevisionRecord post;
+        post.tag = "post";
+        post.directorySlot = 1;
+        post.offsetRank = 1;
+        post.newLength = 4;
+        post.newOffset = 52;
+        testing::RevisionSpec spec;
+        spec.newFontLength = 56;
+        spec.records = {record, post};
+        RevisionFile revision;
+        ASSERT_TRUE(revision.ReadFromBytes(testing::BuildRevisionFile(spec))) << c.what;
+        EXPECT_TRUE(revision.tables[0]->copies().empty()) << c.what;
+        ASSERT_EQ(revision.tables[0]->inserts().size(), 1u) << c.what;
+        otf::TableRecord table;
+        InitFirstTable(table, font);
+        EXPECT_EQ(RebuildFits(table, *revision.tables[0]), c.accepted) << c.what;
     }
 }
 

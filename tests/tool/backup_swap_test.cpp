@@ -10,8 +10,10 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,14 @@ struct Scene {
     ToolResult Restore() { return RunTool(output, {"restore", "--yes", backups}); }
 
     std::string Copy() const { return backups + userFont + ".kanafix-backup"; }
+
+    // The record's entry of the one copy kept.
+    std::string Entry() const {
+        for (const auto& item : fs::directory_iterator(backups + "/kanafix-backup.entries")) {
+            return item.path().string();
+        }
+        return {};
+    }
 
     // The user's swap: "u/x" moved aside and a link to root's folder, or a
     // new folder of the user's with a font of the user's, put in its place.
@@ -169,7 +179,7 @@ TEST_F(BackupSwapTest, RestoreRefusesWhatOthersMayChange) {
          "the kept copy may be changed by other users or has a set-id mode"},
         {"a set-id mode recorded",
          [](Scene& t) {
-             const std::string record = t.backups + "/kanafix-backup.record";
+             const std::string record = t.Entry();
              std::string text = FileText(record);
              text.replace(text.rfind('\t') + 1, std::string::npos, "4755\n");
              fs::remove(record);
@@ -178,10 +188,10 @@ TEST_F(BackupSwapTest, RestoreRefusesWhatOthersMayChange) {
          },
          "the recorded mode has set-id bits"},
         {"the record writable by all",
-         [](Scene& t) { ASSERT_EQ(::chmod((t.backups + "/kanafix-backup.record").c_str(), 0666), 0); },
+         [](Scene& t) { ASSERT_EQ(::chmod(t.Entry().c_str(), 0666), 0); },
          "its backup record may be changed by other users; nothing was put back"},
-        {"no record (an earlier version's backup)",
-         [](Scene& t) { fs::remove(t.backups + "/kanafix-backup.record"); },
+        {"no record",
+         [](Scene& t) { fs::remove_all(t.backups + "/kanafix-backup.entries"); },
          "holds no backup record"},
     };
     for (const Case& c : cases) {
@@ -215,6 +225,85 @@ TEST_F(BackupSwapTest, TheBackupIsOfTheFontTheRevisionReads) {
         EXPECT_EQ(ReadFileBytes(t.temp.Join(std::string("fonts/u/x/y/") + kFontName)), t.pair.installed);
         EXPECT_FALSE(fs::exists(t.Copy())) << "no copy of a font that was not revised";
     }
+}
+// The record as an earlier version wrote it (one file with a line per copy)
+// still restores; an entry that is not whole (a torn file beside the others)
+// is left out and said, and the others are put back.
+TEST_F(BackupSwapTest, RestoreReadsAnEarlierRecordAndLeavesOutAnEntryThatIsNotWhole) {
+    Scene t;
+    ASSERT_EQ(t.Revise().exitCode, 0);
+    const std::string entry = t.Entry();
+    const std::string text = FileText(entry);
+    const std::string line = text.substr(text.find('\n') + 1);
+    fs::remove_all(t.backups + "/kanafix-backup.entries");
+    const std::string record = t.output.Write("backups/kanafix-backup.record", "kanafix backup record 1\n" + line);
+    ASSERT_EQ(::chmod(record.c_str(), 0600), 0);
+    ToolResult restored = t.Restore();
+    EXPECT_EQ(restored.exitCode, 0) << restored.err;
+    EXPECT_EQ(ReadFileBytes(t.userFont), t.pair.installed);
+
+    // A later run keeps the copy again, as an entry file beside the record;
+    // a torn entry lies beside it.
+    ASSERT_EQ(t.Revise().exitCode, 0);
+    const std::string torn = std::string(64, 'a') + ".entry";
+    const std::string tornPath =
+        t.output.Write("backups/kanafix-backup.entries/" + torn, text.substr(0, text.size() / 2));
+    ASSERT_EQ(::chmod(tornPath.c_str(), 0600), 0);
+    restored = t.Restore();
+    EXPECT_EQ(restored.exitCode, 0) << restored.err;
+    EXPECT_TRUE(Contains(restored.err, "an entry of the backup record is not whole (" + torn + ") and is left out"))
+        << restored.err;
+    EXPECT_EQ(ReadFileBytes(t.userFont), t.pair.installed);
+    EXPECT_EQ(restored.out, t.userFont + "\n") << "the entry file wins over the record's line for one copy";
+}
+
+// A record that cannot take more entries stops the run before it starts:
+// nothing is revised or kept.
+TEST_F(BackupSwapTest, ADamagedRecordIsRefusedBeforeTheRun) {
+    Scene t;
+    const std::string record = t.output.Write("backups/kanafix-backup.record", "kanafix backup record 1\nbroken\n");
+    ASSERT_EQ(::chmod(record.c_str(), 0600), 0);
+    const ToolResult run = t.Revise();
+    EXPECT_EQ(run.exitCode, 64) << run.err;
+    EXPECT_TRUE(Contains(run.err, "its backup record is damaged")) << run.err;
+    EXPECT_EQ(ReadFileBytes(t.userFont), t.pair.installed);
+    EXPECT_FALSE(fs::exists(t.Copy()));
+}
+
+// A thousand fonts of the user's at long paths kept in one run: each copy
+// costs its own entry (the record is written once per copy, never again),
+// and restore lists every one of them.
+TEST_F(BackupSwapTest, AThousandCopiesMakeARecordInProportionToThem) {
+    Scene t;
+    const std::string longName(200, 'n');
+    std::vector<std::string> fonts{t.userFont};
+    for (int i = 0; i < 999; ++i) {
+        const std::string folder = "fonts/u/" + longName + "/" + longName + std::to_string(i);
+        fonts.push_back(t.temp.Write(folder + "/" + kFontName, t.pair.installed));
+        GiveToUser(t.temp.Join(folder));
+        GiveToUser(fonts.back());
+    }
+    GiveToUser(t.temp.Join("fonts/u/" + longName));
+    const ToolResult revised = RunTool(t.output, {"revise", "--yes", "--quiet", "--host", t.host, "--backup",
+                                                  t.backups, t.fonts},
+                                       TemporaryFolderVariables(t.temp.MakeFolder("tmp")));
+    ASSERT_EQ(revised.exitCode, 0) << revised.err;
+    uintmax_t recordBytes = 0;
+    for (const auto& item : fs::directory_iterator(t.backups + "/kanafix-backup.entries")) {
+        recordBytes += item.file_size();
+    }
+    EXPECT_LT(recordBytes, 10u << 20);
+    EXPECT_FALSE(fs::exists(t.backups + "/kanafix-backup.record"));
+
+    const ToolResult listed = RunTool(t.output, {"restore", t.backups});  // no terminal, no --yes: lists only
+    std::vector<std::string> lines;
+    std::istringstream out(listed.out);
+    for (std::string line; std::getline(out, line);) {
+        lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    std::sort(fonts.begin(), fonts.end());
+    EXPECT_EQ(lines, fonts) << listed.err;
 }
 #endif  // !_WIN32
 

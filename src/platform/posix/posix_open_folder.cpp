@@ -63,6 +63,17 @@ public:
 
     FileFailure LastReadFailure() const override { return lastFailure_; }
 
+    // The first hole before the end tells (reads use their own offsets, so
+    // moving the file's offset here changes nothing).
+    bool HasHoles() override {
+#ifdef SEEK_HOLE
+        const off_t hole = ::lseek(fd_.Get(), 0, SEEK_HOLE);
+        return hole >= 0 && static_cast<uint64_t>(hole) < size_;
+#else
+        return false;
+#endif
+    }
+
 private:
     static constexpr char kReadStep[] = "read the file";
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <winioctl.h>
+
 #include "platform/win32/win32_io.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_text.h"
@@ -34,6 +36,25 @@ public:
     FileAttributes Attributes() const override { return attributes_; }
     bool ReadAt(uint64_t offset, std::span<uint8_t> out) override {
         return offset <= size_ && out.size() <= size_ - offset && win32::ReadAtOffset(handle_.Get(), offset, out);
+    }
+    // A file marked sparse has a hole unless one allocated range covers it.
+    bool HasHoles() override {
+        FILE_ATTRIBUTE_TAG_INFO tags{};
+        if (size_ == 0 ||
+            !GetFileInformationByHandleEx(handle_.Get(), FileAttributeTagInfo, &tags, sizeof tags) ||
+            (tags.FileAttributes & FILE_ATTRIBUTE_SPARSE_FILE) == 0) {
+            return false;
+        }
+        FILE_ALLOCATED_RANGE_BUFFER query{};
+        query.Length.QuadPart = static_cast<LONGLONG>(size_);
+        FILE_ALLOCATED_RANGE_BUFFER range{};
+        DWORD returned = 0;
+        if (!DeviceIoControl(handle_.Get(), FSCTL_QUERY_ALLOCATED_RANGES, &query, sizeof query, &range,
+                             sizeof range, &returned, nullptr)) {
+            return GetLastError() == ERROR_MORE_DATA;  // more than one range: a hole between them
+        }
+        return returned < sizeof range || range.FileOffset.QuadPart > 0 ||
+               static_cast<uint64_t>(range.Length.QuadPart) < size_;
     }
 
 private:
