@@ -756,6 +756,9 @@ constexpr Entry kMessages[] = {
     {ToolText::SealPublicKeyUnusable,
      "'%s' is not a P-256 public key in PEM (with --unsigned, --key names the public key)",
      "'%s' は PEM 形式の P-256 公開鍵ではありません (--unsigned のとき、--key には公開鍵を指定します)"},
+    {ToolText::ExitRevisionNotAsSigned,
+     "a revision file of the signed host folder is not as its manifest lists it",
+     "署名付きホストフォルダの改訂ファイルがマニフェストのとおりではありません"},
 };
 
 constexpr bool InIdOrder() {

@@ -331,6 +331,7 @@ enum class ToolText {
     SealLengthDiffers,
     SealWrittenUnsigned,
     SealPublicKeyUnusable,
+    ExitRevisionNotAsSigned,
     // Not a message: the number of messages.
     End,
 };

@@ -24,6 +24,7 @@ constexpr ExitCodeRow kRows[] = {
     {20, ToolText::ExitUnreadableCandidates},
     {21, ToolText::ExitSkippedFonts},
     {22, ToolText::ExitHostRefused},
+    {23, ToolText::ExitRevisionNotAsSigned},
     {64, ToolText::ExitUsage},
 };
 
