@@ -28,7 +28,7 @@ fi
 cmake --build "$dir" --target Kanafix kanafix-tool --parallel "$(nproc)"
 if grep -qx 'KANAFIX_RELEASE:BOOL=ON' "$dir/CMakeCache.txt"; then
   release=true
-  host_dir=${2:?a release package needs the vendor's sealed host folder: scripts/package-windows.sh BUILD-DIR HOST-DIR}
+  host_dir=${2:?a release package needs the sealed host folder of the vendor: scripts/package-windows.sh BUILD-DIR HOST-DIR}
   [[ -f $host_dir/kanafix-manifest.txt && -f $host_dir/kanafix-manifest.sig ]] ||
     { echo "package-windows: $host_dir has no signed manifest" >&2; exit 1; }
   zip_name=Kanafix-windows.zip

@@ -133,11 +133,17 @@ TEST_F(ReviseCommandTest, ClosingStatementAndResultLineInTheUsersLanguage) {
     }
 }
 
-TEST_F(ReviseCommandTest, QuietPrintsOnlyTheResultLine) {
+TEST_F(ReviseCommandTest, QuietPrintsOnlyTheWarningOfAnUnsignedFolderAndTheResultLine) {
     AddFont("a");
     const ToolResult result = Run({"-yq"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.err, "Result: 1 revised, 0 left untouched, 0 failed.\n");
+    // The fixture's host folder has no manifest: that warning stays.
+    const size_t firstLineEnd = result.err.find('\n');
+    ASSERT_NE(firstLineEnd, std::string::npos) << result.err;
+    EXPECT_TRUE(Contains(result.err.substr(0, firstLineEnd),
+                         "has no signed manifest: its revision files are not verified"))
+        << result.err;
+    EXPECT_EQ(result.err.substr(firstLineEnd + 1), "Result: 1 revised, 0 left untouched, 0 failed.\n");
     EXPECT_EQ(result.out, "") << "not even the list of fonts found";
 }
 
