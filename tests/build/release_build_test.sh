@@ -49,6 +49,11 @@ version=$("$tool" --version)
 ! grep -qi "test" <<<"$version" || fail "the release build calls itself a test build: $version"
 grep -qF "vendor-public.pem (SHA-256 of the key: $vendor_id)" <<<"$version" || fail "--version does not name the key: $version"
 
+# The release build keeps the machine's own state folder (no test override):
+# only searches run here, which read it and never write it.
+state_override=$(strings "$tool" | grep -c KANAFIX_STATE_FOLDER || true)
+[[ $state_override -eq 0 ]] || fail "the release build lets KANAFIX_STATE_FOLDER move the state folder"
+
 # A root with the sample's installed fonts, and a host folder per case.
 case_dir=$work/case
 mkdir -p "$case_dir/root"
@@ -82,7 +87,7 @@ json_holds "$out" "d['verified'] is False and d['testKey'] is True and d['signer
   fail "a folder signed with the test key: JSON: $out"
 
 vendor=$(host_with vendor "$source_dir"/samples/host/N-QRZ*)
-"$tool" seal --key "$keys/vendor-private.pem" --old-fonts "$source_dir/samples/installed" \
+"$tool" seal --key "$keys/vendor-private.pem" --release 1 --expires 2099-12-31 --old-fonts "$source_dir/samples/installed" \
   --fonts "$source_dir/samples/revised" "$vendor" >/dev/null || fail "seal with the vendor's key failed"
 out=$("$tool" search --json --host "$vendor" "$case_dir/root" 2>"$work/err") || fail "the vendor's folder: $(cat "$work/err")"
 json_holds "$out" "d['verified'] and not d['testKey'] and d['signer'] == {'keyId': '$vendor_id', 'keyFile': 'vendor-public.pem'} and len(d['fonts']) == 2 and all(f['verified'] for f in d['fonts'])" ||
