@@ -363,7 +363,8 @@ TEST(SignedHost, SealWithOldFontsRefusesARevisedFontTheRevisionFileDoesNotMake) 
             font.at(gsub.offset + gsub.length - 1) ^= 0x01;
             WriteFileBytes(regular, font);
         }
-        std::vector<std::string> args = {"seal", "--key", key, "--fonts", revised, sample.host};
+        std::vector<std::string> args = {"seal",      "--key",     key,          "--fonts", revised,
+                                         "--release", "1",         "--expires",  "2099-12-31", sample.host};
         if (c.oldFonts) {
             args.insert(args.begin() + 1, {"--old-fonts", SamplesFolder() + "installed"});
         }
@@ -387,7 +388,8 @@ TEST(SignedHost, SealUnsignedWritesOnlyTheManifestForAnOutsideSigner) {
     fs::remove(sample.Host("kanafix-manifest.sig"));
     // The public key names the key; the private key is not given to seal.
     ToolResult result = RunTool(sample.dir, {"seal", "--unsigned", "--key", SamplesFolder() + "keys/sample-public-key.pem",
-                                             "--fonts", SamplesFolder() + "revised", sample.host});
+                                             "--fonts", SamplesFolder() + "revised", "--release", "1", "--expires",
+                                             "2099-12-31", sample.host});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_FALSE(fs::exists(sample.Host("kanafix-manifest.sig")));
     EXPECT_EQ(ReadFileBytes(sample.Host("kanafix-manifest.txt")),
@@ -402,7 +404,8 @@ TEST(SignedHost, SealUnsignedWritesOnlyTheManifestForAnOutsideSigner) {
 
     // A private key where the public one belongs is refused.
     result = RunTool(sample.dir, {"seal", "--unsigned", "--key", SamplesFolder() + "keys/sample-signing-key.pem",
-                                  "--fonts", SamplesFolder() + "revised", sample.host});
+                                  "--fonts", SamplesFolder() + "revised", "--release", "1", "--expires", "2099-12-31",
+                                  sample.host});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(Contains(result.err, "is not a P-256 public key")) << result.err;
 #endif
@@ -549,7 +552,7 @@ TEST(SignedHost, AFailedRevisionRecordsNoRelease) {
     font.at(gsub.offset + gsub.length - 1) ^= 0x01;  // the result is not what the manifest pins
     WriteFileBytes(sample.font, font);
     const ToolResult result = RunTool(sample.dir, {"revise", "--yes", "--host", sample.host, sample.root});
-    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(result.exitCode, 24) << result.err;  // the font failed; the run went on
     EXPECT_FALSE(fs::exists(StateFile(sample.dir)));
 }
 
