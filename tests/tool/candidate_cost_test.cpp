@@ -21,6 +21,7 @@
 #include "revise/eligibility.h"
 #include "revise/engine_fixture.h"
 #include "support/temp_dir.h"
+#include "tool/other_user.h"
 #include "tool/pseudo_terminal.h"
 #include "tool/tool_runner.h"
 
@@ -47,11 +48,8 @@ bool KeepsHoles(const std::string& folder) {
 class CandidateCostTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (::geteuid() != 0) {
-            GTEST_SKIP() << "needs root (to run as root over another user's folders)";
-        }
-        if (::access("/usr/bin/setpriv", X_OK) != 0) {
-            GTEST_SKIP() << "needs setpriv to act as the second user";
+        if (const std::string why = OtherUserUnavailable(); !why.empty()) {
+            GTEST_SKIP() << why;
         }
         if (!KeepsHoles(temp.folder())) {
             GTEST_SKIP() << "the file system keeps no holes";
@@ -65,18 +63,13 @@ protected:
         home = temp.MakeFolder("fonts/home");
         userFont = temp.Write("fonts/home/real/N-QRZabc.otf", pair.installed);
         for (const std::string& path : {home, home + "real", userFont}) {
-            ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << path;
+            ASSERT_EQ(::chown(path.c_str(), kOtherUser, kOtherUser), 0) << path;
         }
         backups = output.Join("backups");
     }
 
     // Runs the shell command `script` as the user, in their folder.
-    ProgramResult AsUser(const std::string& script) const {
-        return RunProgram("/usr/bin/setpriv",
-                          {"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sh", "-c",
-                           "cd " + home + " && " + script},
-                          {}, output.Join("user.out"), output.Join("user.err"));
-    }
+    ProgramResult AsUser(const std::string& script) const { return AsOtherUser(output, "cd " + home + " && " + script); }
 
     // The copies below the backup folder, sorted.
     std::vector<std::string> Kept() const {

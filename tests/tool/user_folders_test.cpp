@@ -30,6 +30,7 @@
 #include "support/font_builder.h"
 #include "support/samples_folder.h"
 #include "support/temp_dir.h"
+#include "tool/other_user.h"
 #include "tool/passed_over.h"
 #ifndef _WIN32
 #include "tool/pseudo_terminal.h"
@@ -45,13 +46,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kUser = 65534;
+constexpr uid_t kUser = kOtherUser;
 
-// Runs the shell command `command` as the user.
 ProgramResult AsUser(const TempDir& scratch, const std::string& command) {
-    return RunProgram("/usr/bin/setpriv",
-                      {"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sh", "-c", command}, {},
-                      scratch.Join("user.out"), scratch.Join("user.err"));
+    return AsOtherUser(scratch, command);
 }
 
 // The names of the extended attributes of `path`, sorted.
@@ -102,11 +100,8 @@ bool SetAppendOnly(const std::string& folder, bool on) {
 class UserFoldersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (::geteuid() != 0) {
-            GTEST_SKIP() << "needs root (to run as root over another user's folders)";
-        }
-        if (::access("/usr/bin/setpriv", X_OK) != 0) {
-            GTEST_SKIP() << "needs setpriv to act as the second user";
+        if (const std::string why = OtherUserUnavailable(); !why.empty()) {
+            GTEST_SKIP() << why;
         }
         pair = StandardPair();
         fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
