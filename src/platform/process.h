@@ -44,8 +44,10 @@ public:
     virtual LockStatus ClaimRunLock(std::unique_ptr<RunLock>& lock, FileFailure& failure) = 0;
     // Standard input (0) / output (1) / error (2) is a terminal.
     virtual bool IsTerminal(int stream) = 0;
-    // From now on an interrupt (Ctrl-C) sets a flag instead of ending the
-    // process; InterruptRequested reads it.
+    // From now on a stop request (Ctrl-C; on Linux also SIGTERM and SIGHUP,
+    // on Windows also Ctrl-Break and the console being closed, the user
+    // logging off or the system shutting down) sets a flag instead of ending
+    // the process; InterruptRequested reads it.
     virtual void CatchInterrupt() = 0;
     virtual bool InterruptRequested() = 0;
     // Sleeps for the given milliseconds.

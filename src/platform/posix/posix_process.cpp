@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <ctime>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -75,12 +76,28 @@ bool PosixProcess::IsTerminal(int stream) {
     return ::isatty(stream) == 1;
 }
 
+// Ctrl-C (SIGINT), a stop (SIGTERM: timeout, a service manager) and a
+// hang-up (SIGHUP: the terminal or the remote session went away) all become
+// the same stop request, so every stop ends with the report of what is on
+// disk. A signal the process was started with ignored (nohup, a background
+// job) stays ignored; one a parent left blocked is unblocked, so a stop sent
+// meanwhile is seen now.
 void PosixProcess::CatchInterrupt() {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;
-    ::sigaction(SIGINT, &action, nullptr);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction previous {};
+        if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+            continue;
+        }
+        ::sigaction(signal, &action, nullptr);
+        sigaddset(&unblock, signal);
+    }
+    ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
 }
 
 bool PosixProcess::InterruptRequested() {
