@@ -50,6 +50,11 @@ public:
     // the process; InterruptRequested reads it.
     virtual void CatchInterrupt() = 0;
     virtual bool InterruptRequested() = 0;
+    // Waits until standard input has something to read; false (at once, or
+    // as soon as it comes) when a stop request is or becomes pending, so a
+    // stop that arrives just before the wait cannot be missed. Where the
+    // platform has no such wait, it only reads the flag.
+    virtual bool WaitForInputUnlessStopped() { return !InterruptRequested(); }
     // Sleeps for the given milliseconds.
     virtual void SleepMs(int milliseconds) = 0;
     // Columns of the terminal on standard output (1) or error (2) now; 0 when

@@ -49,6 +49,9 @@ bool Confirm(size_t count, Console& console) {
     console.err << Format(console.Text(ToolText::ConfirmRevise), count);
     console.err.flush();
     std::string answer;
+    if (console.waitForAnswer && !console.waitForAnswer()) {
+        return false;  // stopped while waiting
+    }
     if (!std::getline(console.in, answer)) {
         return false;
     }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <ctime>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -102,6 +103,24 @@ void PosixProcess::CatchInterrupt() {
 
 bool PosixProcess::InterruptRequested() {
     return g_interruptRequested != 0;
+}
+
+// The stop signals are blocked while the flag is read and unblocked only
+// inside the wait itself (ppoll does both at once), so a stop that comes
+// between the reading and the waiting still ends the wait.
+bool PosixProcess::WaitForInputUnlessStopped() {
+    sigset_t stops;
+    sigset_t previous;
+    sigemptyset(&stops);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&stops, signal);
+    }
+    ::sigprocmask(SIG_BLOCK, &stops, &previous);
+    pollfd input{0, POLLIN, 0};
+    while (g_interruptRequested == 0 && ::ppoll(&input, 1, nullptr, &previous) < 0 && errno == EINTR) {
+    }
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return g_interruptRequested == 0;
 }
 
 void PosixProcess::SleepMs(int milliseconds) {
