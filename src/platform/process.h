@@ -44,10 +44,17 @@ public:
     virtual LockStatus ClaimRunLock(std::unique_ptr<RunLock>& lock, FileFailure& failure) = 0;
     // Standard input (0) / output (1) / error (2) is a terminal.
     virtual bool IsTerminal(int stream) = 0;
-    // From now on an interrupt (Ctrl-C) sets a flag instead of ending the
-    // process; InterruptRequested reads it.
+    // From now on a stop request (Ctrl-C; on Linux also SIGTERM and SIGHUP,
+    // on Windows also Ctrl-Break and the console being closed, the user
+    // logging off or the system shutting down) sets a flag instead of ending
+    // the process; InterruptRequested reads it.
     virtual void CatchInterrupt() = 0;
     virtual bool InterruptRequested() = 0;
+    // Waits until standard input has something to read; false (at once, or
+    // as soon as it comes) when a stop request is or becomes pending, so a
+    // stop that arrives just before the wait cannot be missed. Where the
+    // platform has no such wait, it only reads the flag.
+    virtual bool WaitForInputUnlessStopped() { return !InterruptRequested(); }
     // Sleeps for the given milliseconds.
     virtual void SleepMs(int milliseconds) = 0;
     // Columns of the terminal on standard output (1) or error (2) now; 0 when

@@ -549,7 +549,7 @@ constexpr Entry kMessages[] = {
     {ToolText::ExitChecksumMismatch,
      "inspect: a stored checksum or head.checkSumAdjustment does not match",
      "inspect: 記録されたチェックサムか head.checkSumAdjustment が一致しません"},
-    {ToolText::ExitStopped, "stopped (Ctrl-C)", "中止しました (Ctrl-C)"},
+    {ToolText::ExitStopped, "stopped (Ctrl-C, or a stop or hang-up signal)", "中止しました (Ctrl-C、終了またはハングアップのシグナル)"},
     {ToolText::ExitRevisionUnreadable, "a revision file cannot be read", "改訂ファイルを読めません"},
     {ToolText::ExitNoNameTable,
      "a revision file makes a font without a usable name table",
@@ -816,6 +816,12 @@ constexpr Entry kMessages[] = {
     {ToolText::SealPublicKeyUnusable,
      "'%s' is not a P-256 public key in PEM (with --unsigned, --key names the public key)",
      "'%s' は PEM 形式の P-256 公開鍵ではありません (--unsigned のとき、--key には公開鍵を指定します)"},
+    {ToolText::ExitOutputFailed, "output could not be written (standard output or error)",
+     "出力を書き込めませんでした (標準出力または標準エラー出力)"},
+    {ToolText::OutputNotWritten, "kanafix-tool: the output could not be written\n",
+     "kanafix-tool: 出力を書き込めませんでした\n"},
+    {ToolText::SearchStoppedPartial, "search: stopped before the search ended; the list is partial",
+     "search: 検索の途中で中止しました。一覧は一部だけです"},
 };
 
 constexpr bool InIdOrder() {

@@ -357,6 +357,11 @@ enum class ToolText {
     SealLengthDiffers,
     SealWrittenUnsigned,
     SealPublicKeyUnusable,
+    // Standard output or error could not be written; a search that was
+    // stopped before it ended.
+    ExitOutputFailed,
+    OutputNotWritten,
+    SearchStoppedPartial,
     // Not a message: the number of messages.
     End,
 };

@@ -89,17 +89,19 @@ Console& StandardConsole() {
         std::cin.tie(&out);
         const Language language = LanguageFromEnvironment(platform::UserInterfaceIsJapanese());
         StandardStreamBuffer::SetLanguage(language);
-        return Console{std::cin,
-                       out,
-                       err,
-                       platform::Process().IsTerminal(0),
-                       platform::Process().IsTerminal(2),
-                       language,
-                       [] { return platform::Process().TerminalColumns(2); },
-                       [](int stream) { platform::UseUtf8(stream); },
-                       platform::ConsoleIsOwnedByProgram(),
-                       [] { platform::WaitForKey(); },
-                       platform::Process().IsTerminal(1)};
+        Console standard{std::cin,
+                         out,
+                         err,
+                         platform::Process().IsTerminal(0),
+                         platform::Process().IsTerminal(2),
+                         language,
+                         [] { return platform::Process().TerminalColumns(2); },
+                         [](int stream) { platform::UseUtf8(stream); },
+                         platform::ConsoleIsOwnedByProgram(),
+                         [] { platform::WaitForKey(); },
+                         platform::Process().IsTerminal(1)};
+        standard.waitForAnswer = [] { return platform::Process().WaitForInputUnlessStopped(); };
+        return standard;
     }();
     return console;
 }

@@ -49,6 +49,9 @@ struct Console {
     // With --json: the report the command fills, printed on standard output
     // when it ends (error messages given through PrintError go into it too).
     JsonReport* json = nullptr;
+    // Waits until an answer can be read from standard input; false when a
+    // stop was requested first. Empty: the answer is read at once.
+    std::function<bool()> waitForAnswer = {};
 
     // Message `id` of the catalogue, in the user's language.
     const char* Text(ToolText id) const { return texts::ToolMessage(id, language); }

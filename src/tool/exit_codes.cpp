@@ -1,6 +1,7 @@
 #include "tool/exit_codes.h"
 
 #include <iterator>
+#include <ostream>
 
 namespace kanafix::tool {
 namespace {
@@ -26,6 +27,7 @@ constexpr ExitCodeRow kRows[] = {
     {22, ToolText::ExitHostRefused},
     {23, ToolText::ExitHostFileProblem},
     {24, ToolText::ExitFontsFailed},
+    {25, ToolText::ExitOutputFailed},
     {64, ToolText::ExitUsage},
 };
 
@@ -42,6 +44,18 @@ const char* ExitCodeMeaning(const Console& console, int code) {
         }
     }
     return nullptr;
+}
+
+int CheckedExitCode(Console& console, int code) {
+    console.out.flush();
+    console.err.flush();
+    if (console.out.good() && console.err.good()) {
+        return code;
+    }
+    console.err.clear();
+    console.err << console.Text(ToolText::OutputNotWritten);
+    console.err.flush();
+    return kExitOutputFailed;
 }
 
 }  // namespace kanafix::tool

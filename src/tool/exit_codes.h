@@ -9,6 +9,9 @@
 
 namespace kanafix::tool {
 
+// Standard output or error could not be written (or flushed).
+constexpr int kExitOutputFailed = 25;
+
 struct ExitCodeRow {
     int code;
     ToolText meaning;
@@ -20,5 +23,12 @@ std::span<const ExitCodeRow> ExitCodeTable();
 // The meaning of `code` in the console's language; nullptr for a code the
 // tool never gives.
 const char* ExitCodeMeaning(const Console& console, int code);
+
+// The code the process ends with once a command has returned `code`: its
+// standard output is flushed, and when that or any earlier write to standard
+// output or error failed, the output is not what the command meant to give,
+// so the process says so on standard error (where it still can) and ends
+// with kExitOutputFailed instead.
+int CheckedExitCode(Console& console, int code);
 
 }  // namespace kanafix::tool

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "tool/commands.h"
+#include "tool/exit_codes.h"
 
 #ifdef _WIN32
 #include "platform/console.h"
@@ -11,14 +12,12 @@
 int wmain(int argc, wchar_t** argv) {
     const int code = kanafix::tool::RunTool(kanafix::platform::ArgumentsFromWide(argc, argv),
                                             kanafix::tool::StandardConsole());
-    kanafix::tool::StandardConsole().out.flush();
-    return code;
+    return kanafix::tool::CheckedExitCode(kanafix::tool::StandardConsole(), code);
 }
 #else
 int main(int argc, char** argv) {
     const int code = kanafix::tool::RunTool(kanafix::tool::Arguments(argv + 1, argv + argc),
                                             kanafix::tool::StandardConsole());
-    kanafix::tool::StandardConsole().out.flush();
-    return code;
+    return kanafix::tool::CheckedExitCode(kanafix::tool::StandardConsole(), code);
 }
 #endif

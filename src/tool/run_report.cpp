@@ -455,11 +455,16 @@ int RunReport::Refused(int exitCode) {
     return exitCode;
 }
 
-int RunReport::FinishSearch() {
+int RunReport::FinishSearch(bool stopped) {
     PrintPassedOver();
-    const int exitCode = WithHostProblems(HasUnreadable() ? kExitUnreadableCandidates : 0);
+    const int exitCode = stopped ? revise::kStatusStopped
+                                 : WithHostProblems(HasUnreadable() ? kExitUnreadableCandidates : 0);
+    const std::string partial = stopped ? console_.Text(ToolText::SearchStoppedPartial) : "";
+    if (stopped) {
+        console_.err << partial << "\n";
+    }
     if (json_) {
-        PrintJson(exitCode, "");
+        PrintJson(exitCode, partial);
     } else {
         for (const FontLine& font : found_) {
             console_.out << PrintableText(font.path) << "\n";

@@ -95,8 +95,11 @@ public:
     // message. Returns `exitCode`.
     int Refused(int exitCode);
     // A search: the found fonts, and the passed-over candidates on standard
-    // error. Returns 0.
-    int FinishSearch();
+    // error. Returns the search's exit code.
+    // `stopped`: the search was stopped before it ended; the fonts found
+    // so far are listed, the list is said to be partial and the code is the
+    // stop's.
+    int FinishSearch(bool stopped = false);
     // The end of a run that `status` ended: 6 after a stop, else that of
     // its first failed font or 0. Prints `failure` (the stop's message),
     // the fonts left as they were, the closing statement and the result

@@ -80,7 +80,7 @@ int SearchAndPrint(run::RevisionRun& searchRun, const UnattendedOptions& options
         }
     }
     ReportPassedOver(catalog, console, report);
-    return report.FinishSearch();
+    return report.FinishSearch(platform::Process().InterruptRequested());
 }
 
 }  // namespace

@@ -49,6 +49,9 @@ bool Confirm(size_t count, Console& console) {
     console.err << Format(console.Text(ToolText::ConfirmRevise), count);
     console.err.flush();
     std::string answer;
+    if (console.waitForAnswer && !console.waitForAnswer()) {
+        return false;  // stopped while waiting
+    }
     if (!std::getline(console.in, answer)) {
         return false;
     }
@@ -359,7 +362,13 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
             console.err << console.Text(ToolText::NoTerminalNoYes);
             return report.Refused(kExitNotConfirmed);
         }
-        if (!Confirm(count, console)) {
+        const bool confirmed = Confirm(count, console);
+        // A stop while the question waits: every found font is as it was.
+        if (platform::Process().InterruptRequested()) {
+            console.err << "\n";
+            return report.Finish(revise::kStatusStopped, WizardText(console, 106));
+        }
+        if (!confirmed) {
             console.err << console.Text(ToolText::NothingChanged);
             return report.Refused(kExitNotConfirmed);
         }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,11 +23,13 @@ struct TerminalResult {
 };
 
 // A question the tool asks on the terminal: once `prompt` is on the screen,
-// `before` runs (the tool waits for the answer meanwhile) and `reply` is typed.
+// `before` runs (the tool waits for the answer meanwhile) and `reply` is typed,
+// or, when `signal` is not 0, that signal is sent to the tool instead.
 struct TerminalAnswer {
     std::string prompt;
     std::function<void()> before;
     std::string reply;
+    int signal = 0;
 };
 
 inline TerminalResult RunToolOnTerminal(const std::vector<std::string>& args, unsigned short columns,
@@ -69,6 +72,10 @@ inline TerminalResult RunToolOnTerminal(const std::vector<std::string>& args, un
                 answered = true;
                 if (answer->before) {
                     answer->before();
+                }
+                if (answer->signal != 0) {
+                    ::kill(child, answer->signal);
+                    continue;
                 }
                 const std::string typed = answer->reply + "\n";
                 if (::write(master, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) {

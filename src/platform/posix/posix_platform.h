@@ -57,6 +57,7 @@ public:
     bool IsTerminal(int stream) override;
     void CatchInterrupt() override;
     bool InterruptRequested() override;
+    bool WaitForInputUnlessStopped() override;
     void SleepMs(int milliseconds) override;
     int TerminalColumns(int stream) override;
 };

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <ctime>
+#include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -75,16 +77,50 @@ bool PosixProcess::IsTerminal(int stream) {
     return ::isatty(stream) == 1;
 }
 
+// Ctrl-C (SIGINT), a stop (SIGTERM: timeout, a service manager) and a
+// hang-up (SIGHUP: the terminal or the remote session went away) all become
+// the same stop request, so every stop ends with the report of what is on
+// disk. A signal the process was started with ignored (nohup, a background
+// job) stays ignored; one a parent left blocked is unblocked, so a stop sent
+// meanwhile is seen now.
 void PosixProcess::CatchInterrupt() {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;
-    ::sigaction(SIGINT, &action, nullptr);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction previous {};
+        if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+            continue;
+        }
+        ::sigaction(signal, &action, nullptr);
+        sigaddset(&unblock, signal);
+    }
+    ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
 }
 
 bool PosixProcess::InterruptRequested() {
     return g_interruptRequested != 0;
+}
+
+// The stop signals are blocked while the flag is read and unblocked only
+// inside the wait itself (ppoll does both at once), so a stop that comes
+// between the reading and the waiting still ends the wait.
+bool PosixProcess::WaitForInputUnlessStopped() {
+    sigset_t stops;
+    sigset_t previous;
+    sigemptyset(&stops);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&stops, signal);
+    }
+    ::sigprocmask(SIG_BLOCK, &stops, &previous);
+    pollfd input{0, POLLIN, 0};
+    while (g_interruptRequested == 0 && ::ppoll(&input, 1, nullptr, &previous) < 0 && errno == EINTR) {
+    }
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return g_interruptRequested == 0;
 }
 
 void PosixProcess::SleepMs(int milliseconds) {
