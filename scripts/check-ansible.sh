@@ -118,8 +118,8 @@ recap "$second" 0 0 || fail "the second run reported a change: $second"
 json 'd["result"]["exitCode"] == 14' || fail "the second run's JSON does not say that nothing was left"
 [[ $(task_outcome "$second" "$fc_task") == skipping ]] || fail "fc-cache ran though nothing changed"
 
-# A later font fails after two were revised: its backup cannot be made (a
-# file stands where its folder below the backup folder would go).
+# Two fonts fail and the run goes on past them: their backups cannot be made
+# (a file stands where their folder below the backup folder would go).
 fonts_of "$scratch/a"
 fonts_of "$scratch/b"
 rm -rf "$scratch/backup"
@@ -127,7 +127,7 @@ rm -rf "$scratch/backup"
 touch "$scratch/backup$scratch/b"
 partial=$(run -e "$(roots "$scratch/a" "$scratch/b")") && fail "the run with a failing font did not fail: $partial"
 recap "$partial" 1 1 || fail "the run with a failing font was not both changed and failed: $partial"
-json 'd["result"]["exitCode"] == 2 and d["result"]["revised"] == 2' ||
+json 'd["result"]["exitCode"] == 24 and d["result"]["revised"] == 2 and d["result"]["failed"] == 2' ||
   fail "the failing run's JSON does not report two revised and the failure: $(cat "$results/localhost.json")"
 [[ $(task_outcome "$partial" "$fc_task") == ok ]] || fail "fc-cache did not run after a partly failed run: $partial"
 

@@ -64,9 +64,11 @@ void ReportTestKey(const manifest::HostTrust& trust, const std::string& folder, 
     if (!trust.SignedWithTestKey()) {
         return;
     }
-    PrintError(console, command,
-               Format(console.Text(ToolText::HostSignedWithTestKey), PrintableText(folder).c_str(),
-                      std::string(trust.key->id).c_str(), std::string(trust.key->name).c_str()));
+    // A warning, not the result: the JSON result's message stays the cause
+    // of the exit code.
+    PrintNotice(console, command,
+                Format(console.Text(ToolText::HostSignedWithTestKey), PrintableText(folder).c_str(),
+                       std::string(trust.key->id).c_str(), std::string(trust.key->name).c_str()));
 }
 
 void FillSigner(const manifest::HostTrust& trust, JsonReport* json) {
