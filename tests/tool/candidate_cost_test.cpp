@@ -22,7 +22,9 @@
 #include "revise/engine_fixture.h"
 #include "support/temp_dir.h"
 #include "tool/other_user.h"
+#ifndef _WIN32
 #include "tool/pseudo_terminal.h"
+#endif
 #include "tool/tool_runner.h"
 
 namespace kanafix::testing {
