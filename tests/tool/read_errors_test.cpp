@@ -36,8 +36,8 @@ TEST(ReadErrors, EachFolderThatCannotBeReadIsToldAsWhatItIs) {
          [](FaultyPlatform& p, const std::string&, const std::string& fonts) { p.unlistable.insert(fonts); },
          20, "did not search the folder 'FONTS': Input/output error", "folder", false},
         {"a searched folder's listing breaks off",
-         [](FaultyPlatform& p, const std::string&, const std::string& fonts) { p.failingListings.insert(fonts + "b/"); },
-         20, "did not search the folder 'FONTSb/': Input/output error", "folder", true},
+         [](FaultyPlatform& p, const std::string&, const std::string& fonts) { p.failingListings.insert(fonts + "b" + fonts.back()); },
+         20, "did not search the folder 'FONTSbSEP': Input/output error", "folder", true},
         {"the host folder cannot be listed",
          [](FaultyPlatform& p, const std::string& host, const std::string&) { p.unlistable.insert(host); }, 13,
          "cannot read the host folder 'HOST': Input/output error", "", false},
@@ -70,7 +70,10 @@ TEST(ReadErrors, EachFolderThatCannotBeReadIsToldAsWhatItIs) {
         catalog::RevisionCatalog::Release();
 
         std::string message = c.message;
-        for (const auto& [mark, folder] : {std::pair<std::string, std::string>{"HOST", host}, {"FONTS", fonts}}) {
+        // The folder's separator is the system's: the one the fonts folder ends with.
+        for (const auto& [mark, folder] : {std::pair<std::string, std::string>{"HOST", host},
+                                           {"FONTS", fonts},
+                                           {"SEP", std::string(1, fonts.back())}}) {
             if (const size_t at = message.find(mark); at != std::string::npos) {
                 message.replace(at, mark.size(), folder);
             }
