@@ -50,27 +50,12 @@ BOOL CALLBACK FindCopysWindow(HWND hwnd, LPARAM context) {
     return TRUE;
 }
 
-// Ctrl-C and Ctrl-Break are stop requests: the process goes on and stops
-// where it may. Closing the console window, logging off and shutting down
-// are stop requests too, but Windows ends the process as soon as this
-// handler returns; the handler therefore waits (on its own thread) while the
-// run stops and reports, until the process ends or Windows' time for it
-// runs out.
 BOOL WINAPI OnConsoleControl(DWORD event) {
-    switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
         g_interruptRequested = true;
-        return TRUE;
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-        g_interruptRequested = true;
-        ::Sleep(INFINITE);
-        return TRUE;
-    default:
-        return FALSE;
+        return TRUE;  // handled: the process goes on and stops where it may
     }
+    return FALSE;
 }
 
 }  // namespace
