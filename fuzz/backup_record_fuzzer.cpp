@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "tool/backup_record.h"
+#include "backup/backup_record.h"
 
 namespace {
 
-void CheckEntry(const kanafix::tool::BackupEntry& entry) {
+void CheckEntry(const kanafix::backup::BackupEntry& entry) {
     using kanafix::fuzz::Check;
     Check(!entry.copy.empty() && !entry.installed.empty(), "an entry names a copy and a font");
     for (const std::string& name : entry.copy) {
@@ -25,17 +25,17 @@ void CheckEntry(const kanafix::tool::BackupEntry& entry) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using kanafix::fuzz::Check;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (const auto entries = kanafix::tool::ParseBackupRecord(text)) {
-        for (const kanafix::tool::BackupEntry& entry : *entries) {
+    if (const auto entries = kanafix::backup::ParseBackupRecord(text)) {
+        for (const kanafix::backup::BackupEntry& entry : *entries) {
             CheckEntry(entry);
         }
-        const std::string written = kanafix::tool::FormatBackupRecord(*entries);
-        Check(kanafix::tool::ParseBackupRecord(written) == entries, "the record reads back the same");
+        const std::string written = kanafix::backup::FormatBackupRecord(*entries);
+        Check(kanafix::backup::ParseBackupRecord(written) == entries, "the record reads back the same");
     }
-    if (const auto entry = kanafix::tool::ParseBackupEntry(text)) {
+    if (const auto entry = kanafix::backup::ParseBackupEntry(text)) {
         CheckEntry(*entry);
-        const std::string written = kanafix::tool::FormatBackupEntry(*entry);
-        Check(kanafix::tool::ParseBackupEntry(written) == entry, "the entry reads back the same");
+        const std::string written = kanafix::backup::FormatBackupEntry(*entry);
+        Check(kanafix::backup::ParseBackupEntry(written) == entry, "the entry reads back the same");
     }
     return 0;
 }

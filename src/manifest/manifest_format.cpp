@@ -7,6 +7,7 @@
 #include <new>
 
 #include "manifest/manifest.h"
+#include "manifest/line_format.h"
 
 namespace kanafix::manifest {
 namespace {
@@ -16,12 +17,6 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-int UpperHexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
@@ -67,20 +62,8 @@ bool ParseHex32(std::string_view text, uint32_t& value) {
 
 // The line's fields, split at single spaces; empty fields make it malformed.
 bool SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
-    fields.clear();
-    size_t start = 0;
-    while (true) {
-        const size_t space = line.find(' ', start);
-        const std::string_view field = line.substr(start, space == std::string_view::npos ? line.npos : space - start);
-        if (field.empty()) {
-            return false;
-        }
-        fields.push_back(field);
-        if (space == std::string_view::npos) {
-            return true;
-        }
-        start = space + 1;
-    }
+    fields = lineformat::SplitFields(line, ' ');
+    return std::none_of(fields.begin(), fields.end(), [](std::string_view field) { return field.empty(); });
 }
 
 void AppendDecimal(std::string& out, uint64_t value) {
@@ -182,48 +165,12 @@ int64_t DayOf(int64_t seconds) {
 }
 
 std::string EscapeName(std::string_view bytes) {
-    std::string text;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < '!' || b > '~' || b == '%') {
-            text += '%';
-            text += "0123456789ABCDEF"[b >> 4];
-            text += "0123456789ABCDEF"[b & 15];
-        } else {
-            text += c;
-        }
-    }
-    return text;
+    return lineformat::Escaped(bytes, lineformat::Escaping::AllButVisibleAscii);
 }
 
 bool UnescapeName(std::string_view text, std::string& bytes) {
-    bytes.clear();
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (b != '%') {
-            // Bytes an escape must stand for are not taken as they are, so
-            // each name has one spelling.
-            if (b < '!' || b > '~') {
-                return false;
-            }
-            bytes += text[i];
-            continue;
-        }
-        if (text.size() - i < 3) {
-            return false;
-        }
-        const int high = UpperHexValue(text[i + 1]);
-        const int low = UpperHexValue(text[i + 2]);
-        if (high < 0 || low < 0) {
-            return false;
-        }
-        const auto decoded = static_cast<unsigned char>(high * 16 + low);
-        if (decoded >= '!' && decoded <= '~' && decoded != '%') {
-            return false;  // an escape of a byte written as itself
-        }
-        bytes += static_cast<char>(decoded);
-        i += 2;
-    }
+    std::optional<std::string> unescaped = lineformat::Unescaped(text, lineformat::Escaping::AllButVisibleAscii, true);
+    bytes = unescaped ? std::move(*unescaped) : std::string();
     return !bytes.empty();
 }
 

@@ -44,4 +44,9 @@ std::string ExtensionOf(std::string_view path);
 // The file name without its extension.
 std::string StemOf(std::string_view path);
 
+// A name that stays inside its folder: one component, not empty, "." or
+// "..", with no separator, no NUL and (on Windows) no colon, which would
+// name a drive or a stream. Each system's files code defines it.
+bool IsPlainName(std::string_view name);
+
 }  // namespace kanafix::platform

@@ -41,7 +41,7 @@ constexpr size_t kInsertHeaderSize = 8;
 using otf::kLongestZeroTail;
 
 // Why a revision file was refused, alone or against the installed font it
-// is applied to. Tools print it (see tool/revision_fault_text.h).
+// is applied to. Tools print it (see tool/report/revision_fault_text.h).
 enum class RevisionFault {
     None,
     Unreadable,            // the file cannot be opened or read, or is empty

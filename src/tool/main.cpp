@@ -2,7 +2,7 @@
 // and tests.
 #include <ostream>
 
-#include "tool/commands.h"
+#include "tool/commands/commands.h"
 #include "tool/exit_codes.h"
 
 #ifdef _WIN32

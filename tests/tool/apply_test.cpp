@@ -13,7 +13,7 @@
 #include "support/font_builder.h"
 #include "support/temp_dir.h"
 #include "tool/tool_runner.h"
-#include "tool/commands.h"
+#include "tool/commands/commands.h"
 
 namespace kanafix::tool {
 namespace {

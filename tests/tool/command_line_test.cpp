@@ -11,7 +11,7 @@
 
 #include "support/temp_dir.h"
 #include "tool/arguments.h"
-#include "tool/commands.h"
+#include "tool/commands/commands.h"
 #include "tool/tool_runner.h"
 
 namespace kanafix::testing {

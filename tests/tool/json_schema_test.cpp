@@ -21,7 +21,7 @@
 #include "revise/engine_fixture.h"
 #include "support/font_builder.h"
 #include "support/temp_dir.h"
-#include "tool/commands.h"
+#include "tool/commands/commands.h"
 #include "tool/display_width.h"
 #include "tool/text_format.h"
 #include "tool/tool_runner.h"

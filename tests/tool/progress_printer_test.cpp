@@ -10,7 +10,7 @@
 #include "revise/progress_report.h"
 #include "tool/console.h"
 #include "tool/display_width.h"
-#include "tool/progress_printer.h"
+#include "tool/report/progress_printer.h"
 
 namespace kanafix::tool {
 namespace {

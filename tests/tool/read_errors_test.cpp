@@ -12,7 +12,7 @@
 #include "catalog/catalog_fixture.h"
 #include "revise/engine_fixture.h"
 #include "support/temp_dir.h"
-#include "tool/commands.h"
+#include "tool/commands/commands.h"
 #include "tool/tool_runner.h"
 
 namespace kanafix::testing {

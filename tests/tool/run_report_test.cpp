@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tool/console.h"
-#include "tool/run_report.h"
+#include "tool/report/run_report.h"
 
 namespace kanafix::tool {
 namespace {

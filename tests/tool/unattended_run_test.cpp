@@ -11,7 +11,7 @@
 #include "support/fake_platform.h"
 #include "support/font_builder.h"
 #include "support/temp_dir.h"
-#include "tool/unattended_run.h"
+#include "tool/commands/unattended_run.h"
 
 namespace kanafix::testing {
 namespace {

@@ -31,11 +31,11 @@
 #include "support/samples_folder.h"
 #include "support/temp_dir.h"
 #include "tool/other_user.h"
-#include "tool/passed_over.h"
+#include "tool/report/passed_over.h"
 #ifndef _WIN32
 #include "tool/pseudo_terminal.h"
 #endif
-#include "tool/run_report.h"
+#include "tool/report/run_report.h"
 #include "tool/text_format.h"
 #include "tool/tool_runner.h"
 

@@ -32,6 +32,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/paths.h"
 #include "platform/hidden_names.h"
 #include "platform/posix/posix_io.h"
 #include "platform/same_bytes_check.h"
@@ -42,7 +43,6 @@ namespace kanafix::platform {
 namespace {
 
 using posix_io::Fail;
-using posix_io::IsPlainName;
 
 // Sibling names tried before giving up; each is 64 random bits, so only a
 // broken random source could make them all taken.

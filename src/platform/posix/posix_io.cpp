@@ -1,4 +1,5 @@
 #include "platform/posix/posix_io.h"
+#include "platform/paths.h"
 
 #include <atomic>
 #include <cerrno>
@@ -97,10 +98,6 @@ std::string RandomHiddenName() {
     return HiddenNameFor(value);
 }
 
-bool IsPlainName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
-
 FileAttributes AttributesOf(const struct stat& st) {
     FileAttributes attributes;
     attributes.owner = static_cast<uint32_t>(st.st_uid);
@@ -121,3 +118,11 @@ bool Fail(FileFailure* failure, const char* step, int error) {
 }
 
 }  // namespace kanafix::platform::posix_io
+
+namespace kanafix::platform {
+
+bool IsPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string_view("/\0", 2)) == name.npos;
+}
+
+}  // namespace kanafix::platform

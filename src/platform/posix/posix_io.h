@@ -29,9 +29,6 @@ std::string FolderOf(const std::string& path);
 // from the system's random source.
 std::string RandomHiddenName();
 
-// A name that stays inside its folder: one component, not "." or "..".
-bool IsPlainName(const std::string& name);
-
 // Owner, group, mode and times (whole seconds) of a file the system described.
 FileAttributes AttributesOf(const struct stat& st);
 

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/paths.h"
 #include "platform/posix/posix_io.h"
 #include "platform/posix/posix_open_folder.h"
 #include "platform/posix/posix_platform.h"
@@ -17,7 +18,6 @@ namespace kanafix::platform {
 namespace {
 
 using posix_io::Fail;
-using posix_io::IsPlainName;
 
 FileIdentity IdentityOf(const struct stat& st) {
     return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};

@@ -47,7 +47,7 @@ UniqueFd OpenStateFolder(const std::string& path, bool make, const char* step, F
             continue;
         }
         const bool last = start >= path.size();
-        if (!posix_io::IsPlainName(name)) {
+        if (!IsPlainName(name)) {
             Fail(&failure, step, EINVAL);
             return UniqueFd();
         }
@@ -90,7 +90,7 @@ StateStatus PosixMachine::ReadStateFile(const std::string& name, std::string& te
     if (!folder.Valid()) {
         return failure.error == ENOENT ? StateStatus::Missing : StateStatus::Failed;
     }
-    if (!posix_io::IsPlainName(name)) {
+    if (!IsPlainName(name)) {
         Fail(&failure, kReadStep, EINVAL);
         return StateStatus::Failed;
     }
@@ -125,7 +125,7 @@ StateStatus PosixMachine::WriteStateFile(const std::string& name, std::string_vi
     if (!folder.Valid()) {
         return StateStatus::Failed;
     }
-    if (!posix_io::IsPlainName(name)) {
+    if (!IsPlainName(name)) {
         Fail(&failure, kWriteStep, EINVAL);
         return StateStatus::Failed;
     }

@@ -24,10 +24,6 @@ using win32::UniqueHandle;
 
 constexpr size_t kReadBackPiece = size_t{1} << 20;
 
-bool IsPlainName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
-}
-
 // True when the file `handle` holds exactly `bytes`.
 bool HoldsExactly(HANDLE handle, std::span<const uint8_t> bytes) {
     std::vector<uint8_t> piece(std::min(bytes.size(), kReadBackPiece));

@@ -1,4 +1,5 @@
 #include "platform/win32/win32_io.h"
+#include "platform/paths.h"
 
 #include <bcrypt.h>
 
@@ -207,3 +208,12 @@ bool KeepWhenClosed(HANDLE handle) {
 }
 
 }  // namespace kanafix::platform::win32
+
+namespace kanafix::platform {
+
+bool IsPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("\\/:\0", 4)) == name.npos;
+}
+
+}  // namespace kanafix::platform

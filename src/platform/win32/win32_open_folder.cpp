@@ -3,6 +3,7 @@
 // sharing, so it cannot be renamed or replaced while the work inside it goes
 // on. Files in it are opened without following a reparse point and must be
 // reached by the system under their path in the held folder.
+#include "platform/paths.h"
 #include "platform/win32/win32_open_folder.h"
 
 #include <algorithm>
@@ -22,10 +23,6 @@ using win32::UniqueHandle;
 
 // A name that stays inside its folder: one component, not "." or "..", no
 // drive or stream.
-bool IsPlainName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos;
-}
-
 class Win32ReadableFile : public ReadableFile {
 public:
     Win32ReadableFile(UniqueHandle handle, uint64_t size, FileIdentity identity, FileAttributes attributes)
