@@ -102,10 +102,16 @@ preview=$(run --check -e "{\"kanafix_system_roots\": [\"$scratch/system/fonts\",
   fail "the --check run over the default folders failed: $preview"
 json "sorted(f['path'].rsplit('/', 1)[0] for f in d['fonts']) == ['$scratch/system/fonts'] * 2" ||
   fail "the default folders were not the existing real folders: $(cat "$results/localhost.json")"
+# The preview's scratch folders (ansible's tempfile: ansible.*.kanafix in the
+# temporary folder); none may be left behind.
+scratch_folders() { find "${TMPDIR:-/tmp}" -maxdepth 1 -name 'ansible.*.kanafix' -print | sort; }
+scratch_before=$(scratch_folders)
 preview=$(run --check -e "{\"kanafix_system_roots\": [\"$scratch/system/missing\"]}" -e kanafix_user_fonts=false) ||
   fail "the --check run without font folders failed: $preview"
 recap "$preview" '[0-9]*' 0 && [[ $(task_outcome "$preview" 'Revise (in --check mode, the dry run)') == absent ]] ||
   fail "a host without font folders was searched: $preview"
+[[ $(scratch_folders) == "$scratch_before" ]] ||
+  fail "the --check run without font folders left its scratch folder: $(comm -13 <(echo "$scratch_before") <(scratch_folders))"
 
 # A revising run, then one with nothing left.
 first=$(run -e "$(roots "$fonts")") || fail "the first run failed: $first"

@@ -40,6 +40,15 @@ sh -n "$root/lib/kanafix/start-wizard" || fail "the launcher does not parse"
 grep -q '"org.freedesktop.policykit.exec.path">/usr/lib/kanafix/Kanafix<' "$root/share/polkit-1/actions/org.kanafix.wizard.policy" || fail "the polkit action names another program"
 zcat "$root/share/man/man1/kanafix-tool.1.gz" | grep -q '^\.SH EXIT STATUS' || fail "the man page has no exit codes"
 bash -n "$root/share/bash-completion/completions/kanafix-tool" || fail "the completion script does not parse"
+# Completion in a plain bash, without the bash-completion package.
+complete_line() {
+  bash --norc --noprofile -c 'source "$1"; read -ra COMP_WORDS <<< "$2"; [[ $2 == *" " ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _kanafix_tool; echo "${COMPREPLY[*]}"' _ \
+    "$root/share/bash-completion/completions/kanafix-tool" "$1"
+}
+[[ $(complete_line "kanafix-tool se") == "search seal" ]] || fail "completion does not offer search and seal"
+[[ $(complete_line "kanafix-tool verify --") == "--host --json "* ]] || fail "completion does not know verify's options"
+[[ $(complete_line "kanafix-tool seal --e") == "--expires" ]] || fail "completion does not know seal's options"
 for size in 16 24 32 48 64 128 256; do
   /usr/bin/python3 - "$root/share/icons/hicolor/${size}x${size}/apps/kanafix.png" "$size" <<'PY' || fail "icon ${size}x${size} is not a PNG of that size"
 import struct, sys, zlib

@@ -108,6 +108,10 @@ TEST(CommandLine, WrongArgumentsExitWith64InEveryCommand) {
         {"build", "old.otf", "new.otf", "-o", "out.bin", "--limit", "two"},
         {"restore"},
         {"restore", dir.Join("no-such-backup")},
+        {"verify", "--host", dir.Join("no-such-host")},
+        {"verify", "--host="},
+        {"search", "--host", dir.Join("no-such-host")},
+        {"revise", "--dry-run", "--host", dir.Join("no-such-host")},
     };
     for (const std::vector<std::string>& args : cases) {
         const ToolResult result = RunTool(dir, args);

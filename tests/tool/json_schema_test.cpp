@@ -1,8 +1,7 @@
 // The JSON contract of kanafix-tool: every command's --json output, on
 // success and on failure, holds the documented schema (checked by the
 // schema checker the tests carry), names that are not UTF-8 come back byte
-// for byte, and the exit codes of the help, the README and the man page are
-// one table.
+// for byte.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
@@ -12,8 +11,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,13 +28,6 @@ namespace {
 
 std::string SourceFile(const std::string& path) {
     return std::string(KANAFIX_SOURCE_DIR) + "/" + path;
-}
-
-std::string ReadSource(const std::string& path) {
-    std::ifstream in(SourceFile(path), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 #ifndef _WIN32
@@ -262,42 +252,6 @@ TEST_F(JsonSchemaTest, SearchKeepsAFolderNameThatIsNotUtf8) {
         RunProgram("/usr/bin/python3", {script, json}, {}, output.Join("decoded"), output.Join("decode.err"));
     EXPECT_EQ(decoded.out, odd + "/N-QRZabc.otf") << decoded.err << result.out;
 #endif
-}
-
-// The numbers of an exit-code table: "  13  no revision file" lines in the
-// help, ".B 13" items in the man page, and the README's list.
-std::set<int> CodesIn(const std::string& text, const std::regex& pattern) {
-    std::set<int> codes;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it) {
-        codes.insert(std::stoi((*it)[1]));
-    }
-    return codes;
-}
-
-// The help, the README and the man page list the same exit codes.
-TEST(ExitCodeTables, HelpReadmeAndManPageAgree) {
-    CapturedConsole captured;
-    ASSERT_EQ(tool::RunTool({"--help"}, captured.console), 0);
-    const std::string help = captured.out.str();
-    const std::string table = help.substr(help.find("Exit status:"));
-    const std::set<int> fromHelp = CodesIn(table, std::regex("\\n +([0-9]+)  "));
-
-    const std::string man = ReadSource("data/kanafix-tool.1");
-    const size_t manStart = man.find(".SH EXIT STATUS");
-    ASSERT_NE(manStart, std::string::npos);
-    const std::string manTable = man.substr(manStart, man.find(".SH", manStart + 1) - manStart);
-    const std::set<int> fromMan = CodesIn(manTable, std::regex("\\n\\.B ([0-9]+)\\n"));
-
-    const std::string readme = ReadSource("README.md");
-    const size_t readmeStart = readme.find("### Exit codes");
-    ASSERT_NE(readmeStart, std::string::npos);
-    const std::string readmeTable = readme.substr(readmeStart, readme.find("\n#", readmeStart + 1) - readmeStart);
-    const std::set<int> fromReadme = CodesIn(readmeTable, std::regex("\\n\\| ([0-9]+) +\\|"));
-
-    EXPECT_FALSE(fromHelp.empty());
-    EXPECT_EQ(fromHelp, fromMan);
-    EXPECT_EQ(fromHelp, fromReadme);
-    EXPECT_TRUE(fromHelp.count(17) == 1 && fromHelp.count(64) == 1);
 }
 
 // Every line of every help, in both languages, fits in 80 columns.

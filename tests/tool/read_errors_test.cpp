@@ -62,7 +62,7 @@ TEST(ReadErrors, EachFolderThatCannotBeReadIsToldAsWhatItIs) {
         platform.administrator = true;
         c.fault(platform, host, fonts);
         CapturedConsole captured;
-        int exitCode = 0;
+        tool::ExitCode exitCode = tool::ExitCode::Success;
         {
             ScopedFake scoped(platform);
             exitCode = tool::RunTool({"revise", "--yes", "--json", "--host", host, fonts}, captured.console);

@@ -8,6 +8,7 @@
 
 #include "tool/console.h"
 #include "tool/report/run_report.h"
+#include "tool/tool_runner.h"
 
 namespace kanafix::tool {
 namespace {

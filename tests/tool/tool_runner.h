@@ -10,7 +10,20 @@
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "tool/console.h"
+#include "tool/exit_codes.h"
 #include "tool/json_check.h"
+
+namespace kanafix::tool {
+
+// A command's code compares with the number a script sees, and prints as it.
+inline bool operator==(ExitCode code, int value) {
+    return ExitValue(code) == value;
+}
+inline void PrintTo(ExitCode code, std::ostream* out) {
+    *out << ExitValue(code);
+}
+
+}  // namespace kanafix::tool
 
 namespace kanafix::testing {
 

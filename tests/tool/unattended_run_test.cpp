@@ -12,6 +12,7 @@
 #include "support/font_builder.h"
 #include "support/temp_dir.h"
 #include "tool/commands/unattended_run.h"
+#include "tool/tool_runner.h"
 
 namespace kanafix::testing {
 namespace {
@@ -85,7 +86,7 @@ public:
         return {temp.Write("fonts/" + name + "/" + name + ".otf", oldFont), oldFont};
     }
 
-    int Run(UnattendedOptions options, bool inputIsTerminal = false) {
+    tool::ExitCode Run(UnattendedOptions options, bool inputIsTerminal = false) {
         options.hostFolder = hostFolder;
         options.roots = {fontsFolder};
         Console console{in, out, err, inputIsTerminal, false, tool::Language::Japanese, {}};
@@ -161,7 +162,7 @@ TEST(UnattendedRun, ASecondRunWhileOneHoldsTheLockChangesNothing) {
     platform::FileFailure failure;
     ASSERT_EQ(platform::ClaimNamedRunLock(scene.platform.runLockPath, held, failure), platform::LockStatus::Claimed);
 
-    EXPECT_EQ(scene.Run(Yes()), tool::kExitAnotherRun);
+    EXPECT_EQ(scene.Run(Yes()), tool::ExitCode::AnotherRun);
     EXPECT_EQ(ReadFileBytes(a.path), a.before);
     EXPECT_TRUE(Contains(scene.err.str(), "kanafix-tool revise")) << scene.err.str();
     EXPECT_EQ(scene.Run(DryRun()), 0) << scene.err.str();
@@ -179,7 +180,7 @@ TEST(UnattendedRun, AFailingFontIsToldAndTheOthersAreRevised) {
     const Installed b = scene.AddFont("N-QRZb", "SERIAL-B", /*brokenRevision=*/true);
     const Installed c = scene.AddFont("N-QRZc", "SERIAL-C");
 
-    EXPECT_EQ(scene.Run(Yes()), tool::kExitFontsFailed);
+    EXPECT_EQ(scene.Run(Yes()), tool::ExitCode::FontsFailed);
 
     EXPECT_EQ(FontRevisionOf(ReadFileBytes(a.path)), kNewRevision);
     EXPECT_EQ(FontRevisionOf(ReadFileBytes(c.path)), kNewRevision);
@@ -196,7 +197,7 @@ TEST(UnattendedRun, ARevisedFontWithoutAUsableHeadTableShowsTheWizards115) {
     Scene scene;
     const Installed font = scene.AddFont("N-QRZa", "SERIAL-A", false, /*shortHead=*/true);
 
-    EXPECT_EQ(scene.Run(Yes()), tool::kExitFontsFailed);
+    EXPECT_EQ(scene.Run(Yes()), tool::ExitCode::FontsFailed);
 
     EXPECT_EQ(ReadFileBytes(font.path), font.before);
     EXPECT_TRUE(Contains(scene.err.str(), "新しいフォントファイル(" + font.path + ")の作成に失敗しました。"))
@@ -216,10 +217,10 @@ TEST(UnattendedRun, AFailedFileStepIsNamedWithTheSystemsReason) {
     const Installed font = scene.AddFont("N-QRZa", "SERIAL-A");
 
     platform::SetFileStepHook(FailTheWrite);
-    const int code = scene.Run(Yes());
+    const tool::ExitCode code = scene.Run(Yes());
     platform::SetFileStepHook(nullptr);
 
-    EXPECT_EQ(code, tool::kExitFontsFailed);
+    EXPECT_EQ(code, tool::ExitCode::FontsFailed);
     EXPECT_EQ(ReadFileBytes(font.path), font.before);
     // The step in the message's language.
     EXPECT_TRUE(Contains(scene.err.str(), "失敗した処理: 新しいフォントファイルに書き込む")) << scene.err.str();
@@ -270,10 +271,10 @@ TEST(UnattendedRun, InterruptAtAnyPointLeavesNothingHalfWrittenAndReportsWhatIsO
             UnattendedOptions options = Yes();
             options.json = json;
 
-            const int status = scene.Run(options);
+            const tool::ExitCode status = scene.Run(options);
 
             const std::string where = "interrupt at " + std::to_string(at) + (json ? " (json)" : "");
-            ASSERT_TRUE(status == 0 || status == 6) << where << ": " << status;
+            ASSERT_TRUE(status == 0 || status == 6) << where << ": " << tool::ExitValue(status);
             const std::string err = scene.err.str();
             if (!Contains(err, "結果: ")) {
                 // Stopped during the search: nothing was listed or changed.
@@ -339,7 +340,7 @@ TEST(UnattendedRun, DryRunReportsAFontThatWouldFail) {
     Scene scene;
     const Installed a = scene.AddFont("N-QRZa", "SERIAL-A", /*brokenRevision=*/true);
 
-    EXPECT_EQ(scene.Run(DryRun()), tool::kExitFontsFailed);
+    EXPECT_EQ(scene.Run(DryRun()), tool::ExitCode::FontsFailed);
     EXPECT_EQ(ReadFileBytes(a.path), a.before);
     EXPECT_TRUE(scene.TempFolderEmpty());
 }
@@ -348,18 +349,18 @@ TEST(UnattendedRun, ConfirmationDecidesWhetherAnythingChanges) {
     struct Case {
         bool terminal;
         std::string answer;
-        int expected;
+        tool::ExitCode expected;
     };
-    for (const Case& c : {Case{false, "y\n", tool::kExitNotConfirmed},
-                          Case{true, "n\n", tool::kExitNotConfirmed},
-                          Case{true, "", tool::kExitNotConfirmed},
-                          Case{true, "y\n", 0}}) {
+    for (const Case& c : {Case{false, "y\n", tool::ExitCode::NotConfirmed},
+                          Case{true, "n\n", tool::ExitCode::NotConfirmed},
+                          Case{true, "", tool::ExitCode::NotConfirmed},
+                          Case{true, "y\n", tool::ExitCode::Success}}) {
         Scene scene;
         const Installed a = scene.AddFont("N-QRZa", "SERIAL-A");
         scene.in.str(c.answer);
 
         EXPECT_EQ(scene.Run(UnattendedOptions(), c.terminal), c.expected) << "terminal " << c.terminal << " answer " << c.answer;
-        EXPECT_EQ(ReadFileBytes(a.path) == a.before, c.expected != 0);
+        EXPECT_EQ(ReadFileBytes(a.path) == a.before, c.expected != tool::ExitCode::Success);
     }
 }
 
@@ -367,17 +368,17 @@ TEST(UnattendedRun, RefusalsShowTheWizardsMessageAndChangeNothing) {
     struct Case {
         const char* what;
         void (*setUp)(FakeMachine&);
-        int expected;
+        tool::ExitCode expected;
         const char* message;
     };
     const Case cases[] = {
         {"version query fails",
          [](FakeMachine& p) { p.extendedQueryAnswers = p.basicQueryAnswers = false; },
-         tool::kExitVersionQueryFailed, "セットアップの初期化でエラーが発生しました。"},
+         tool::ExitCode::VersionQueryFailed, "セットアップの初期化でエラーが発生しました。"},
         {"unsupported system", [](FakeMachine& p) { p.version = {2, 5, 2, ""}; },
-         tool::kExitUnsupportedSystem, "このOSはサポートしていません。"},
+         tool::ExitCode::UnsupportedSystem, "このOSはサポートしていません。"},
         {"no administrator rights", [](FakeMachine& p) { p.administrator = false; },
-         tool::kExitNoRights, "現在、ログオンしているユーザの権限では、改訂できません。"},
+         tool::ExitCode::NoRights, "現在、ログオンしているユーザの権限では、改訂できません。"},
     };
     for (const Case& c : cases) {
         Scene scene;
@@ -392,13 +393,13 @@ TEST(UnattendedRun, RefusalsShowTheWizardsMessageAndChangeNothing) {
 
 TEST(UnattendedRun, EmptyHostFolderAndNoFoundFontAreRefusals) {
     Scene empty;
-    EXPECT_EQ(empty.Run(Yes()), tool::kExitNoRevisionFiles);
+    EXPECT_EQ(empty.Run(Yes()), tool::ExitCode::NoRevisionFiles);
     EXPECT_TRUE(Contains(empty.err.str(), "改訂元のフォントが存在しません。"));
 
     Scene nothingInstalled;
     nothingInstalled.AddFont("N-QRZa", "SERIAL-A");
     std::filesystem::remove_all(nothingInstalled.fontsFolder + "N-QRZa");
-    EXPECT_EQ(nothingInstalled.Run(Yes()), tool::kExitNoFontsFound);
+    EXPECT_EQ(nothingInstalled.Run(Yes()), tool::ExitCode::NoFontsFound);
     EXPECT_TRUE(Contains(nothingInstalled.err.str(), "改訂対象となるフォントが存在しません。"));
 }
 

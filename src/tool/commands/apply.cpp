@@ -55,7 +55,7 @@ struct ApplyFailure {
 // The pins of REVISION from the signed manifest `path`; false after a
 // message, with the exit code in `exitCode`.
 bool LoadPins(const std::string& path, const std::string& revision, Console& console,
-              std::shared_ptr<const manifest::RevisionPins>& pins, int& exitCode) {
+              std::shared_ptr<const manifest::RevisionPins>& pins, ExitCode& exitCode) {
     std::vector<uint8_t> text;
     std::vector<uint8_t> signature;
     const std::string signaturePath = platform::JoinPath(platform::FolderOf(path), manifest::kSignatureFileName);
@@ -77,7 +77,7 @@ bool LoadPins(const std::string& path, const std::string& revision, Console& con
         PrintError(console, "apply",
                    Format(console.Text(ToolText::HostRefused), PrintableText(trust.file).c_str(),
                           HostRefusalText(console, trust).c_str()));
-        exitCode = kExitHostRefused;
+        exitCode = ExitCode::HostRefused;
         return false;
     }
     ReportTestKey(trust, platform::FolderOf(path), "apply", console);
@@ -86,7 +86,7 @@ bool LoadPins(const std::string& path, const std::string& revision, Console& con
         PrintError(console, "apply",
                    Format(console.Text(ToolText::RevisionFileLeftOut), PrintableText(revision).c_str(),
                           console.Text(ToolText::FileNotListed)));
-        exitCode = revise::kStatusRevisionUnreadable;
+        exitCode = ExitCode::RevisionUnreadable;
         return false;
     }
     return true;
@@ -185,7 +185,7 @@ revise::RevisionStatus Apply(const ApplyOptions& options, ProgressPrinter* print
 
 }  // namespace
 
-int RunApply(const ParsedArguments& args, Console& console) {
+ExitCode RunApply(const ParsedArguments& args, Console& console) {
     const CommandSpec& command = CommandNamed("apply");
     ApplyOptions options;
     options.paths = args.operands;
@@ -208,7 +208,7 @@ int RunApply(const ParsedArguments& args, Console& console) {
         }
     }
     if (const std::optional<std::string> manifestPath = args.Value("manifest")) {
-        int exitCode = 0;
+        ExitCode exitCode = ExitCode::Success;
         if (!LoadPins(*manifestPath, options.paths[1], console, options.pins, exitCode)) {
             return exitCode;
         }
@@ -253,7 +253,7 @@ int RunApply(const ParsedArguments& args, Console& console) {
                    file + Format("%s (status %d); '%s' ", outcome.c_str(), status, shownOut.c_str()) +
                        console.Text(ToolText::NotWritten));
     }
-    return status;
+    return ExitCodeOfStatus(status);
 }
 
 }  // namespace kanafix::tool

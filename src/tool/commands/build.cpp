@@ -171,7 +171,7 @@ bool ReadFont(Console& console, const std::string& path, std::vector<uint8_t>& b
 
 }  // namespace
 
-int RunBuild(const ParsedArguments& args, Console& console) {
+ExitCode RunBuild(const ParsedArguments& args, Console& console) {
     const CommandSpec& command = CommandNamed("build");
     BuildArguments parsed;
     parsed.fonts = args.operands;
@@ -192,13 +192,13 @@ int RunBuild(const ParsedArguments& args, Console& console) {
     if (SameFile(parsed.output, oldPath) || SameFile(parsed.output, newPath)) {
         PrintError(console, command.name,
                    Format(console.Text(ToolText::OutputWouldReplaceFont), PrintableText(parsed.output).c_str()));
-        return 1;
+        return ExitCode::FontUnusable;
     }
 
     std::vector<uint8_t> oldFont;
     std::vector<uint8_t> newFont;
     if (!ReadFont(console, oldPath, oldFont) || !ReadFont(console, newPath, newFont)) {
-        return 1;
+        return ExitCode::FontUnusable;
     }
     revise::BuildOptions options;
     options.fontName = parsed.name;
@@ -209,13 +209,13 @@ int RunBuild(const ParsedArguments& args, Console& console) {
     std::string error;
     if (!revise::BuildRevision(oldFont, newFont, options, result, error)) {
         PrintError(console, command.name, error);
-        return 1;
+        return ExitCode::FontUnusable;
     }
     const std::string settling = SettlingProblem(console, oldFont, newFont, result.versionLimit);
     if (!settling.empty()) {
         if (!args.Has("force")) {
             PrintError(console, command.name, settling + console.Text(ToolText::BuildForceHint));
-            return 1;
+            return ExitCode::FontUnusable;
         }
         PrintError(console, command.name, std::string(console.Text(ToolText::Warning)) + settling);
     }
@@ -224,7 +224,7 @@ int RunBuild(const ParsedArguments& args, Console& console) {
         PrintError(console, command.name,
                    Format(console.Text(ToolText::CannotWriteFile), PrintableText(parsed.output).c_str(),
                           WriteProblem(console, parsed.output).c_str()));
-        return 1;
+        return ExitCode::FontUnusable;
     }
     if (console.json != nullptr) {
         JsonRevisionFile& file = console.json->revisionFiles.emplace_back();
@@ -244,7 +244,7 @@ int RunBuild(const ParsedArguments& args, Console& console) {
     if (!naming.empty()) {
         PrintError(console, command.name, std::string(console.Text(ToolText::Warning)) + naming);
     }
-    return 0;
+    return ExitCode::Success;
 }
 
 }  // namespace kanafix::tool

@@ -274,7 +274,7 @@ bool AsksFor(const Arguments& args, const std::string& option) {
 // Runs `command` with its parsed arguments. With --json its plain output
 // is dropped, and its report, filled as it runs, is printed on standard
 // output at the end with the exit code.
-int RunCommand(const CommandSpec& command, const ParsedArguments& parsed, Console& console) {
+ExitCode RunCommand(const CommandSpec& command, const ParsedArguments& parsed, Console& console) {
     console.progressLines = parsed.Has("progress");
     if (!parsed.Has("json")) {
         return command.run(parsed, console);
@@ -287,7 +287,7 @@ int RunCommand(const CommandSpec& command, const ParsedArguments& parsed, Consol
                            console.errorColumns, console.useUtf8,   console.ownConsole,
                            console.waitForKey,   false,             console.progressLines,
                            &report};
-    const int exitCode = command.run(parsed, commandConsole);
+    const ExitCode exitCode = command.run(parsed, commandConsole);
     console.out << report.Text(exitCode, console);
     console.out.flush();
     return exitCode;
@@ -295,14 +295,14 @@ int RunCommand(const CommandSpec& command, const ParsedArguments& parsed, Consol
 
 // A usage error of a command whose command line asked for JSON: the report
 // says it too.
-int JsonUsageError(const CommandSpec& command, Console& console, const std::string& problem) {
+ExitCode JsonUsageError(const CommandSpec& command, Console& console, const std::string& problem) {
     JsonReport report(command.name);
     Console errorConsole{console.in,           console.out,       console.err,
                          console.inputIsTerminal, console.errorIsTerminal, console.language,
                          console.errorColumns, console.useUtf8,   console.ownConsole,
                          console.waitForKey,   console.outputIsTerminal, false,
                          &report};
-    const int exitCode = UsageError(command, errorConsole, problem);
+    const ExitCode exitCode = UsageError(command, errorConsole, problem);
     console.out << report.Text(exitCode, console);
     console.out.flush();
     return exitCode;
@@ -336,11 +336,11 @@ void PrintNotice(Console& console, const char* command, const std::string& messa
     console.err.flush();
 }
 
-int UsageError(const CommandSpec& command, Console& console, const std::string& problem) {
+ExitCode UsageError(const CommandSpec& command, Console& console, const std::string& problem) {
     PrintError(console, command.name, problem);
     console.err << console.Text(ToolText::TryCommandHelp) << command.name << console.Text(ToolText::TryCommandHelpEnd);
     console.err.flush();
-    return kExitUsage;
+    return ExitCode::Usage;
 }
 
 // Asked for anywhere among the options (before "--"), UTF-8 holds for
@@ -350,7 +350,7 @@ static bool AsksForUtf8(const Arguments& args) {
     return AsksFor(args, "--utf8");
 }
 
-int RunTool(const Arguments& given, Console& console) {
+ExitCode RunTool(const Arguments& given, Console& console) {
     if (AsksForUtf8(given)) {
         console.UseUtf8(1);
         console.UseUtf8(2);
@@ -364,13 +364,13 @@ int RunTool(const Arguments& given, Console& console) {
         if (console.waitForKey) {
             console.waitForKey();
         }
-        return 0;
+        return ExitCode::Success;
     }
     if (args.empty()) {
         console.err << "kanafix-tool: " << console.Text(ToolText::CommandMissing) << "\n"
                     << console.Text(ToolText::TryToolHelp);
         console.err.flush();
-        return kExitUsage;
+        return ExitCode::Usage;
     }
     const std::string& first = args[0];
     if (first == "--help" || first == "-h" || first == "help") {
@@ -378,16 +378,16 @@ int RunTool(const Arguments& given, Console& console) {
             for (const CommandSpec& command : Commands()) {
                 if (args[1] == command.name) {
                     PrintCommandHelp(command, console);
-                    return 0;
+                    return ExitCode::Success;
                 }
             }
         } else {
             PrintToolHelp(console);
-            return 0;
+            return ExitCode::Success;
         }
     } else if (first == "--version") {
         PrintVersion(console);
-        return 0;
+        return ExitCode::Success;
     } else {
         for (const CommandSpec& command : Commands()) {
             if (first != command.name) {
@@ -413,11 +413,11 @@ int RunTool(const Arguments& given, Console& console) {
             }
             if (parsed.Has("help")) {
                 PrintCommandHelp(command, console);
-                return 0;
+                return ExitCode::Success;
             }
             if (parsed.Has("version")) {
                 PrintVersion(console);
-                return 0;
+                return ExitCode::Success;
             }
             return RunCommand(command, parsed, console);
         }
@@ -426,7 +426,7 @@ int RunTool(const Arguments& given, Console& console) {
     console.err << "kanafix-tool: " << console.Text(ToolText::UnknownCommand) << " '" << PrintableText(unknown) << "'\n"
                 << console.Text(ToolText::TryToolHelp);
     console.err.flush();
-    return kExitUsage;
+    return ExitCode::Usage;
 }
 
 }  // namespace kanafix::tool

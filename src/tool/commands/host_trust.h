@@ -12,14 +12,6 @@
 
 namespace kanafix::tool {
 
-// The host folder's manifest or signature was refused (or a build that
-// requires one found none): no revision file of it is used.
-constexpr int kExitHostRefused = 22;
-// The folder is signed, but a revision file is not as the manifest lists
-// it (not listed, changed, unreadable or missing): verify, and search and
-// revise even when other fonts were revised.
-constexpr int kExitRevisionNotAsSigned = 23;
-
 // A revision file of a signed folder that is not there as its manifest
 // lists it: `kind` is "missing", "unreadable", "not-as-listed" or
 // "not-listed", `reason` the clause the error line gives.

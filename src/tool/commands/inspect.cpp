@@ -31,8 +31,6 @@
 namespace kanafix::tool {
 namespace {
 
-constexpr int kExitChecksumMismatch = 3;
-
 struct TableReport {
     std::string tag;  // the 4 stored bytes
     uint32_t checkSum = 0;
@@ -220,7 +218,7 @@ std::vector<std::string> MismatchedTables(const FontReport& report) {
 
 }  // namespace
 
-int RunInspect(const ParsedArguments& args, Console& console) {
+ExitCode RunInspect(const ParsedArguments& args, Console& console) {
     const CommandSpec& command = CommandNamed("inspect");
     if (args.operands.size() != 1) {
         return UsageError(command, console, console.Text(ToolText::GiveOneFont));
@@ -240,7 +238,7 @@ int RunInspect(const ParsedArguments& args, Console& console) {
             json->reason = reason;
         }
         PrintError(console, command.name, "'" + shownPath + "': " + reason);
-        return 1;
+        return ExitCode::FontUnusable;
     };
 
     std::vector<uint8_t> image;
@@ -288,13 +286,13 @@ int RunInspect(const ParsedArguments& args, Console& console) {
         console.out.flush();
         if (!console.out) {
             PrintError(console, command.name, console.Text(ToolText::CannotWriteReport));
-            return 1;
+            return ExitCode::FontUnusable;
         }
     }
     for (const std::string& problem : problems) {
         PrintError(console, command.name, "'" + shownPath + "': " + problem);
     }
-    return problems.empty() ? 0 : kExitChecksumMismatch;
+    return problems.empty() ? ExitCode::Success : ExitCode::ChecksumMismatch;
 }
 
 }  // namespace kanafix::tool

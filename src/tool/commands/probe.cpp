@@ -19,7 +19,7 @@
 namespace kanafix::tool {
 namespace {
 
-int Fail(Console& console, const std::string& path, const std::string& reason) {
+ExitCode Fail(Console& console, const std::string& path, const std::string& reason) {
     if (console.json != nullptr) {
         JsonRevisionFile& file = console.json->revisionFiles.emplace_back();
         file.path = path;
@@ -28,7 +28,7 @@ int Fail(Console& console, const std::string& path, const std::string& reason) {
     }
     const auto* bytes = reinterpret_cast<const uint8_t*>(path.data());
     PrintError(console, "probe", "'" + PrintableText({bytes, path.size()}) + "': " + reason);
-    return 1;
+    return ExitCode::FontUnusable;
 }
 
 // Why the header probe refused the file.
@@ -51,7 +51,7 @@ std::string ProbeFailure(Console& console, revise::ProbeResult result, const rev
 
 }  // namespace
 
-int RunProbe(const ParsedArguments& args, Console& console) {
+ExitCode RunProbe(const ParsedArguments& args, Console& console) {
     if (args.operands.size() != 1) {
         return UsageError(CommandNamed("probe"), console, console.Text(ToolText::GiveOneRevisionFile));
     }
@@ -80,7 +80,7 @@ int RunProbe(const ParsedArguments& args, Console& console) {
         file.tableCount = whole.tableCount;
         file.newFontLength = whole.newFontLength;
         file.status = "readable";
-        return 0;
+        return ExitCode::Success;
     }
     std::ostream& out = console.out;
     out << "font name      " << PrintableText({nameBytes, nameLength}) << "\n"
@@ -90,9 +90,9 @@ int RunProbe(const ParsedArguments& args, Console& console) {
     out.flush();
     if (!out) {
         PrintError(console, "probe", console.Text(ToolText::CannotWriteReport));
-        return 1;
+        return ExitCode::FontUnusable;
     }
-    return 0;
+    return ExitCode::Success;
 }
 
 }  // namespace kanafix::tool

@@ -123,7 +123,7 @@ std::string PutBack(platform::OpenFolder& backups, const BackupEntry& entry, con
 
 }  // namespace
 
-int RunRestore(const ParsedArguments& args, Console& console) {
+ExitCode RunRestore(const ParsedArguments& args, Console& console) {
     const CommandSpec& command = CommandNamed(kCommand);
     if (args.operands.size() != 1) {
         return UsageError(command, console, console.Text(ToolText::GiveBackupFolder));
@@ -134,7 +134,7 @@ int RunRestore(const ParsedArguments& args, Console& console) {
     // another user DIR would only look unreadable or empty).
     if (env::CheckUserRights() == 0) {
         PrintError(console, kCommand, console.Text(ToolText::RestoreRightsRefusal));
-        return kExitNoRights;
+        return ExitCode::NoRights;
     }
     if (!platform::Files().FolderDevice(given)) {
         return UsageError(command, console, "'" + PrintableText(given) + "': " + ReadProblem(console, given));
@@ -164,11 +164,11 @@ int RunRestore(const ParsedArguments& args, Console& console) {
     if (!refused.empty()) {
         PrintError(console, kCommand,
                    Format(console.Text(ToolText::NothingPutBack), PrintableText(given).c_str(), refused.c_str()));
-        return 2;
+        return ExitCode::NotInstalled;
     }
     if (entries.empty()) {
         PrintError(console, kCommand, Format(console.Text(ToolText::NoKeptFont), PrintableText(given).c_str()));
-        return kExitNoFontsFound;
+        return ExitCode::NoFontsFound;
     }
     const bool quiet = args.Has("quiet");
     for (const BackupEntry& entry : entries) {
@@ -190,11 +190,11 @@ int RunRestore(const ParsedArguments& args, Console& console) {
     if (!args.Has("yes")) {
         if (!console.inputIsTerminal) {
             console.err << console.Text(ToolText::NoTerminalNoYes);
-            return kExitNotConfirmed;
+            return ExitCode::NotConfirmed;
         }
         if (!Confirm(entries.size(), console)) {
             console.err << console.Text(ToolText::NothingChanged);
-            return kExitNotConfirmed;
+            return ExitCode::NotConfirmed;
         }
     }
 
@@ -231,7 +231,7 @@ int RunRestore(const ParsedArguments& args, Console& console) {
         console.err << RestartAdvice(console, true);
     }
     console.err.flush();
-    return failed == 0 ? 0 : 2;
+    return failed == 0 ? ExitCode::Success : ExitCode::NotInstalled;
 }
 
 }  // namespace kanafix::tool

@@ -53,7 +53,7 @@ std::string BackupFolderProblem(const Console& console, const std::string& given
 
 }  // namespace
 
-int RunRevise(const ParsedArguments& args, Console& console) {
+ExitCode RunRevise(const ParsedArguments& args, Console& console) {
     const CommandSpec& command = CommandNamed(kCommand);
     UnattendedOptions options;
     options.hostFolder = args.Value("host").value_or("");
@@ -85,7 +85,7 @@ int RunRevise(const ParsedArguments& args, Console& console) {
             return UsageError(command, console, "'" + PrintableText(options.backupFolder) + "': " + problem);
         }
     }
-    if (const int problem = ReadSearchScope(args, CommandNamed("revise"), options, console); problem != 0) {
+    if (const ExitCode problem = ReadSearchScope(args, CommandNamed("revise"), options, console); problem != ExitCode::Success) {
         return problem;
     }
     return RunUnattended(options, console);

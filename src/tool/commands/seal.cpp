@@ -185,7 +185,7 @@ std::span<const uint8_t> Bytes(const std::string& text) {
 
 }  // namespace
 
-int RunSeal(const ParsedArguments& args, Console& console) {
+ExitCode RunSeal(const ParsedArguments& args, Console& console) {
     const CommandSpec& command = CommandNamed(kCommand);
     const std::string keyPath = args.Value("key").value_or("");
     const std::string fonts = args.Value("fonts").value_or("");
@@ -207,7 +207,7 @@ int RunSeal(const ParsedArguments& args, Console& console) {
     const std::string host = platform::WithTrailingSeparator(args.operands[0]);
     std::vector<uint8_t> keyBytes;
     if (!ReadFile(console, keyPath, 64 * 1024, keyBytes)) {
-        return 1;
+        return ExitCode::FontUnusable;
     }
     const std::string_view keyPem(reinterpret_cast<const char*>(keyBytes.data()), keyBytes.size());
 
@@ -216,7 +216,7 @@ int RunSeal(const ParsedArguments& args, Console& console) {
     std::unique_ptr<platform::FolderListing> listing = platform::Files().ListFolder(host);
     if (!listing) {
         PrintError(console, kCommand, "'" + PrintableText(host) + "': " + ReadProblem(console, host));
-        return 1;
+        return ExitCode::FontUnusable;
     }
     std::vector<std::string> names;
     platform::FolderEntry item;
@@ -230,13 +230,13 @@ int RunSeal(const ParsedArguments& args, Console& console) {
     if (names.empty()) {
         PrintError(console, kCommand,
                    Format(console.Text(ToolText::NoRevisionFile), catalog::kFilePrefix, PrintableText(host).c_str()));
-        return 1;
+        return ExitCode::FontUnusable;
     }
 
     for (const std::string& name : names) {
         auto pins = std::make_shared<manifest::RevisionPins>();
         if (!PinRevision(console, host, fonts, oldFonts, name, *pins)) {
-            return 1;
+            return ExitCode::FontUnusable;
         }
         sealed.revisions.push_back(std::move(pins));
     }
@@ -248,16 +248,16 @@ int RunSeal(const ParsedArguments& args, Console& console) {
         // bytes elsewhere and puts the signature beside it.
         if (!manifest::KeyId(keyPem, sealed.keyId)) {
             PrintError(console, kCommand, Format(console.Text(ToolText::SealPublicKeyUnusable), PrintableText(keyPath).c_str()));
-            return 1;
+            return ExitCode::FontUnusable;
         }
         const std::string text = manifest::WriteManifest(sealed);
         if (!Write(console, manifestPath, Bytes(text))) {
-            return 1;
+            return ExitCode::FontUnusable;
         }
         console.out << Format(console.Text(ToolText::SealWrittenUnsigned), names.size(),
                               PrintableText(manifestPath).c_str(), PrintableText(signaturePath).c_str());
         console.out.flush();
-        return 0;
+        return ExitCode::Success;
     }
 
     // The manifest names the key that signs it: its public half comes with
@@ -270,22 +270,22 @@ int RunSeal(const ParsedArguments& args, Console& console) {
                    keyStatus == platform::SignStatus::BadKey
                        ? Format(console.Text(ToolText::SealKeyUnusable), PrintableText(keyPath).c_str())
                        : std::string(console.Text(ToolText::HostCryptoUnavailable)));
-        return 1;
+        return ExitCode::FontUnusable;
     }
     const std::string text = manifest::WriteManifest(sealed);
     if (platform::SignP256Sha256(Bytes(text), keyPem, signature, publicKey) != platform::SignStatus::Ok) {
         PrintError(console, kCommand, console.Text(ToolText::HostCryptoUnavailable));
-        return 1;
+        return ExitCode::FontUnusable;
     }
     // The signature last: a manifest left without its new signature is
     // refused, never taken as signed.
     if (!Write(console, manifestPath, Bytes(text)) || !Write(console, signaturePath, signature)) {
-        return 1;
+        return ExitCode::FontUnusable;
     }
     console.out << Format(console.Text(ToolText::SealWritten), names.size(), PrintableText(manifestPath).c_str(),
                           PrintableText(signaturePath).c_str());
     console.out.flush();
-    return 0;
+    return ExitCode::Success;
 }
 
 }  // namespace kanafix::tool

@@ -40,7 +40,7 @@ private:
     SearchProgress& search_;
 };
 
-int SearchAndPrint(run::RevisionRun& searchRun, const UnattendedOptions& options, bool progress,
+ExitCode SearchAndPrint(run::RevisionRun& searchRun, const UnattendedOptions& options, bool progress,
                    Console& console) {
     RunReport report(console, options, kCommand);
     for (const std::string& root : options.roots) {
@@ -54,11 +54,11 @@ int SearchAndPrint(run::RevisionRun& searchRun, const UnattendedOptions& options
     report.SetHostTrust(catalog.hostTrust);
     report.SetHostProblems(HostFolderProblems(catalog, console));
     if (ReportRefusedHost(catalog, kCommand, console)) {
-        return report.Refused(kExitHostRefused);
+        return report.Refused(ExitCode::HostRefused);
     }
     if (catalog.EntryCount() == 0) {
         ReportEmptyCatalogue(catalog, kCommand, console);
-        return report.Refused(kExitNoRevisionFiles);
+        return report.Refused(ExitCode::NoRevisionFiles);
     }
 
     platform::Process().CatchInterrupt();
@@ -85,12 +85,12 @@ int SearchAndPrint(run::RevisionRun& searchRun, const UnattendedOptions& options
 
 }  // namespace
 
-int RunSearch(const ParsedArguments& args, Console& console) {
+ExitCode RunSearch(const ParsedArguments& args, Console& console) {
     UnattendedOptions options;
     options.json = args.Has("json");
     options.quiet = args.Has("quiet");
     options.roots = args.operands;
-    if (const int problem = ReadSearchScope(args, CommandNamed(kCommand), options, console); problem != 0) {
+    if (const ExitCode problem = ReadSearchScope(args, CommandNamed(kCommand), options, console); problem != ExitCode::Success) {
         return problem;
     }
     const std::optional<std::string> host = args.Value("host");

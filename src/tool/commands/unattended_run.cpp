@@ -101,17 +101,17 @@ std::string ChangeReason(const Console& console, revise::ChangedSinceSearch chan
 
 // The refusals of the run's preparation, as the wizard makes them: the
 // message and the exit code.
-int ReportRefusal(run::Refusal refusal, const catalog::RevisionCatalog& catalogue, Console& console) {
+ExitCode ReportRefusal(run::Refusal refusal, const catalog::RevisionCatalog& catalogue, Console& console) {
     switch (refusal) {
         case run::Refusal::VersionQueryFailed:
             console.err << WizardText(console, 109) << "\n";
-            return kExitVersionQueryFailed;
+            return ExitCode::VersionQueryFailed;
         case run::Refusal::UnsupportedSystem:
             console.err << WizardText(console, 110) << "\n";
-            return kExitUnsupportedSystem;
+            return ExitCode::UnsupportedSystem;
         case run::Refusal::NoRights:
             console.err << console.Text(ToolText::RightsRefusal) << "\n";
-            return kExitNoRights;
+            return ExitCode::NoRights;
         case run::Refusal::NoRevisionFiles:
         case run::Refusal::NotStarted:  // the tool approves every start
         case run::Refusal::None:
@@ -119,10 +119,10 @@ int ReportRefusal(run::Refusal refusal, const catalog::RevisionCatalog& catalogu
             // A host folder refused for its manifest has its own code.
             if (ReportRefusedHost(catalogue, kCommand, console)) {
                 console.err << WizardText(console, 112) << "\n";
-                return kExitHostRefused;
+                return ExitCode::HostRefused;
             }
             ReportNoRevisionFile(catalogue, console);
-            return kExitNoRevisionFiles;
+            return ExitCode::NoRevisionFiles;
     }
 }
 
@@ -253,8 +253,8 @@ bool IsLink(std::string path) {
 
 }  // namespace
 
-int ReadSearchScope(const ParsedArguments& args, const CommandSpec& command, UnattendedOptions& options,
-                    Console& console) {
+ExitCode ReadSearchScope(const ParsedArguments& args, const CommandSpec& command, UnattendedOptions& options,
+                         Console& console) {
     options.excludePatterns = args.Values("exclude");
     options.oneFileSystem = args.Has("one-file-system");
     options.verbose = args.Has("verbose");
@@ -277,10 +277,10 @@ int ReadSearchScope(const ParsedArguments& args, const CommandSpec& command, Una
                                      target ? PrintableText(*target).c_str() : "?"));
         }
     }
-    return 0;
+    return ExitCode::Success;
 }
 
-int RunUnattended(const UnattendedOptions& options, Console& console) {
+ExitCode RunUnattended(const UnattendedOptions& options, Console& console) {
     // Ctrl-C becomes a stop request, answered like the wizard's stop button.
     platform::Process().CatchInterrupt();
 
@@ -322,7 +322,7 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
         const platform::LockStatus locked = revisionRun.ClaimRunLock(lockFailure);
         if (locked == platform::LockStatus::HeldElsewhere) {
             console.err << console.Text(ToolText::AnotherRunInProgress);
-            return report.Refused(kExitAnotherRun);
+            return report.Refused(ExitCode::AnotherRun);
         }
         if (locked == platform::LockStatus::Unavailable) {
             console.err << console.Text(ToolText::RunWithoutLock) << lockFailure.reason
@@ -337,7 +337,7 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
     printer.Clear();
     if (platform::Process().InterruptRequested()) {
         console.err << WizardText(console, 106) << "\n";
-        return report.Refused(revise::kStatusStopped);
+        return report.Refused(ExitCode::Stopped);
     }
 
     const size_t count = catalogue.FoundFontCount();
@@ -351,7 +351,7 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
         console.err << WizardText(console, 108) << "\n";
         // What could not be read may hold a font that needs the revision:
         // that is no "nothing to do".
-        return report.Refused(report.HasUnreadable() ? kExitUnreadableCandidates : kExitNoFontsFound);
+        return report.Refused(report.HasUnreadable() ? ExitCode::UnreadableCandidates : ExitCode::NoFontsFound);
     }
     if (!options.json && !options.quiet) {  // quiet: only errors and the result line
         for (size_t i = 0; i < count; ++i) {
@@ -363,7 +363,7 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
     if (!options.dryRun && !options.assumeYes) {
         if (!console.inputIsTerminal) {
             console.err << console.Text(ToolText::NoTerminalNoYes);
-            return report.Refused(kExitNotConfirmed);
+            return report.Refused(ExitCode::NotConfirmed);
         }
         const bool confirmed = Confirm(count, console);
         // A stop while the question waits: every found font is as it was.
@@ -373,7 +373,7 @@ int RunUnattended(const UnattendedOptions& options, Console& console) {
         }
         if (!confirmed) {
             console.err << console.Text(ToolText::NothingChanged);
-            return report.Refused(kExitNotConfirmed);
+            return report.Refused(ExitCode::NotConfirmed);
         }
     }
 

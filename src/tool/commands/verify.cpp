@@ -14,8 +14,10 @@
 
 #include "catalog/revision_catalog.h"
 #include "platform/paths.h"
+#include "platform/platform.h"
 #include "tool/commands/commands.h"
 #include "tool/commands/host_trust.h"
+#include "tool/report/file_problem.h"
 #include "tool/report/json_report.h"
 #include "tool/report/passed_over.h"
 #include "tool/text_format.h"
@@ -45,7 +47,7 @@ struct CatalogueRelease {
 
 }  // namespace
 
-int RunVerify(const ParsedArguments& args, Console& console) {
+ExitCode RunVerify(const ParsedArguments& args, Console& console) {
     const CommandSpec& command = CommandNamed(kCommand);
     const std::optional<std::string> host = args.Value("host");
     if (host && host->empty()) {
@@ -53,6 +55,10 @@ int RunVerify(const ParsedArguments& args, Console& console) {
     }
     if (!args.operands.empty()) {
         return UsageError(command, console, console.Text(ToolText::GiveOneHostFolder));
+    }
+    // A folder that is not there is a wrong argument, as in search and revise.
+    if (host && !platform::Files().FolderDevice(*host)) {
+        return UsageError(command, console, "'" + PrintableText(*host) + "': " + ReadProblem(console, *host));
     }
     const CatalogueRelease release;
     const catalog::RevisionCatalog& catalogue =
@@ -64,7 +70,7 @@ int RunVerify(const ParsedArguments& args, Console& console) {
         console.json->release = JsonRelease{trust.release, manifest::DateText(trust.expires), trust.appliedRelease};
     }
     if (ReportRefusedHost(catalogue, kCommand, console)) {
-        return kExitHostRefused;
+        return ExitCode::HostRefused;
     }
     FillSigner(trust, console.json);
     if (console.json != nullptr) {
@@ -77,7 +83,7 @@ int RunVerify(const ParsedArguments& args, Console& console) {
         PrintError(console, kCommand,
                    Format(console.Text(ToolText::HostNotSigned), PrintableText(catalogue.HostFolder()).c_str(),
                           manifest::kManifestFileName));
-        return kExitHostRefused;
+        return ExitCode::HostRefused;
     }
 
     std::ostream& out = console.out;
@@ -131,7 +137,7 @@ int RunVerify(const ParsedArguments& args, Console& console) {
         out << Format(console.Text(ToolText::VerifySomeBad), verified, trust.manifest->revisions.size());
     }
     out.flush();
-    return allGood ? 0 : kExitRevisionNotAsSigned;
+    return allGood ? ExitCode::Success : ExitCode::HostFileProblem;
 }
 
 }  // namespace kanafix::tool

@@ -113,13 +113,14 @@ std::string List(const std::vector<Item>& items, Write write) {
 
 }  // namespace
 
-std::string JsonReport::Text(int exitCode, const Console& console) const {
+std::string JsonReport::Text(ExitCode exitCode, const Console& console) const {
     // A command that ended well has no message: warnings it gave on the
     // way stay on standard error.
-    std::string message = exitCode == 0 ? "" : message_;
-    if (message.empty() && exitCode != 0) {
+    const bool success = exitCode == ExitCode::Success;
+    std::string message = success ? "" : message_;
+    if (message.empty() && !success) {
         const char* meaning = ExitCodeMeaning(console, exitCode);
-        message = meaning != nullptr ? meaning : "exit code " + std::to_string(exitCode);
+        message = meaning != nullptr ? meaning : "exit code " + std::to_string(ExitValue(exitCode));
     }
     const JsonCounts& c = counts;
     return "{\n  \"schemaVersion\": " + std::to_string(kJsonSchemaVersion) + ",\n  \"command\": " +
@@ -131,7 +132,7 @@ std::string JsonReport::Text(int exitCode, const Console& console) const {
            ",\n  \"excluded\": " + List(excluded, ExcludedText) + ",\n  \"skippedLinks\": " + TextList(skippedLinks) +
            ",\n  \"hostProblems\": " + (hostProblems ? List(*hostProblems, HostProblemText) : std::string("null")) +
            ",\n  \"inspect\": " + (inspect.empty() ? std::string("null") : inspect) +
-           ",\n  \"result\": {\"exitCode\": " + std::to_string(exitCode) +
+           ",\n  \"result\": {\"exitCode\": " + std::to_string(ExitValue(exitCode)) +
            ", \"message\": " + (message.empty() ? std::string("null") : JsonString(message)) +
            ", \"found\": " + OrNumber(c.found) + ", \"revised\": " + OrNumber(c.revised) +
            ", \"untouched\": " + OrNumber(c.untouched) + ", \"failed\": " + OrNumber(c.failed) +

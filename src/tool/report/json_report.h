@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tool/exit_codes.h"
+
 namespace kanafix::tool {
 
 struct Console;
@@ -136,7 +138,7 @@ public:
     }
     // The whole document for a command that ended with `exitCode`; a failure
     // without a message of its own gets the exit code's meaning.
-    std::string Text(int exitCode, const Console& console) const;
+    std::string Text(ExitCode exitCode, const Console& console) const;
 
 private:
     std::string command_;

@@ -385,7 +385,7 @@ void RunReport::FillJson(JsonReport& report, const std::string& message) const {
                 entry.reason.emplace(font.reason);
             } else if (font.outcome == Outcome::Failed) {
                 // The engine gave no reason of its own: the status's meaning.
-                const char* meaning = ExitCodeMeaning(console_, font.status);
+                const char* meaning = ExitCodeMeaning(console_, ExitCodeOfStatus(font.status));
                 entry.reason = meaning != nullptr ? meaning : console_.Text(ToolText::Failed);
             }
             if (font.previewed && font.outcome != Outcome::AlreadyRevised) {
@@ -436,7 +436,7 @@ void RunReport::FillJson(JsonReport& report, const std::string& message) const {
     }
 }
 
-void RunReport::PrintJson(int exitCode, const std::string& message) const {
+void RunReport::PrintJson(ExitCode exitCode, const std::string& message) const {
     if (console_.json != nullptr) {
         FillJson(*console_.json, message);  // printed when the command ends
         return;
@@ -447,7 +447,7 @@ void RunReport::PrintJson(int exitCode, const std::string& message) const {
     console_.out.flush();
 }
 
-int RunReport::Refused(int exitCode) {
+ExitCode RunReport::Refused(ExitCode exitCode) {
     exitCode = WithHostProblems(exitCode);
     if (json_) {
         PrintJson(exitCode, "");
@@ -455,10 +455,11 @@ int RunReport::Refused(int exitCode) {
     return exitCode;
 }
 
-int RunReport::FinishSearch(bool stopped) {
+ExitCode RunReport::FinishSearch(bool stopped) {
     PrintPassedOver();
-    const int exitCode = stopped ? revise::kStatusStopped
-                                 : WithHostProblems(HasUnreadable() ? kExitUnreadableCandidates : 0);
+    const ExitCode exitCode =
+        stopped ? ExitCode::Stopped
+                : WithHostProblems(HasUnreadable() ? ExitCode::UnreadableCandidates : ExitCode::Success);
     const std::string partial = stopped ? console_.Text(ToolText::SearchStoppedPartial) : "";
     if (stopped) {
         console_.err << partial << "\n";
@@ -474,7 +475,7 @@ int RunReport::FinishSearch(bool stopped) {
     return exitCode;
 }
 
-int RunReport::Finish(revise::RevisionStatus status, const std::string& failure) {
+ExitCode RunReport::Finish(revise::RevisionStatus status, const std::string& failure) {
     std::ostream& err = console_.err;
     if (!failure.empty()) {
         err << failure << "\n";
@@ -518,52 +519,52 @@ int RunReport::Finish(revise::RevisionStatus status, const std::string& failure)
     }
     PrintResultLine();
 
-    const int exitCode = WithHostProblems(ExitCode(status));
+    const ExitCode exitCode = WithHostProblems(ExitCodeOf(status));
     if (json_) {
         PrintJson(exitCode, failure);
     }
     return exitCode;
 }
 
-int RunReport::ExitCode(revise::RevisionStatus status) const {
+ExitCode RunReport::ExitCodeOf(revise::RevisionStatus status) const {
     // A stop ends the run where it is.
     if (status == revise::kStatusStopped) {
-        return status;
+        return ExitCode::Stopped;
     }
     // A run that went on to its end: the weightiest of what remains to be
     // done first. Fonts that failed ...
     if (Count(Outcome::Failed) > 0) {
-        return kExitFontsFailed;
+        return ExitCode::FontsFailed;
     }
     if (status != revise::kStatusOk) {
-        return status;  // a failure the report did not see font by font
+        return ExitCodeOfStatus(status);  // a failure the report did not see font by font
     }
     // ... fonts that changed after the search and need another run ...
     if (Count(Outcome::Skipped) > 0) {
-        return kExitSkippedFonts;
+        return ExitCode::SkippedFonts;
     }
     // ... and what could not be read.
-    return HasUnreadable() ? kExitUnreadableCandidates : revise::kStatusOk;
+    return HasUnreadable() ? ExitCode::UnreadableCandidates : ExitCode::Success;
 }
 
-int RunReport::WithHostProblems(int exitCode) const {
+ExitCode RunReport::WithHostProblems(ExitCode exitCode) const {
     if (hostProblems_.empty()) {
         return exitCode;
     }
     switch (exitCode) {
-        case revise::kStatusStopped:
-        case kExitVersionQueryFailed:
-        case kExitUnsupportedSystem:
-        case kExitNoRights:
-        case kExitNotConfirmed:
-        case kExitAnotherRun:
-        case kExitHostRefused:
-        case kExitUsage:
+        case ExitCode::Stopped:
+        case ExitCode::VersionQueryFailed:
+        case ExitCode::UnsupportedSystem:
+        case ExitCode::NoRights:
+        case ExitCode::NotConfirmed:
+        case ExitCode::AnotherRun:
+        case ExitCode::HostRefused:
+        case ExitCode::Usage:
             return exitCode;
         default:
             // A listed file withheld or changed must not pass for success
             // (or for "nothing to do") however the rest of the run went.
-            return kExitRevisionNotAsSigned;
+            return ExitCode::HostFileProblem;
     }
 }
 

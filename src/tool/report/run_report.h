@@ -12,6 +12,7 @@
 #include "manifest/host_check.h"
 #include "revise/revision_status.h"
 #include "tool/console.h"
+#include "tool/exit_codes.h"
 #include "tool/report/font_preview.h"
 #include "tool/commands/host_trust.h"
 #include "tool/commands/unattended_run.h"
@@ -93,18 +94,18 @@ public:
     void PrintPassedOver() const;
     // A run that ended before revising anything: `exitCode` after its
     // message. Returns `exitCode`.
-    int Refused(int exitCode);
+    tool::ExitCode Refused(tool::ExitCode exitCode);
     // A search: the found fonts, and the passed-over candidates on standard
     // error. Returns the search's exit code.
     // `stopped`: the search was stopped before it ended; the fonts found
     // so far are listed, the list is said to be partial and the code is the
     // stop's.
-    int FinishSearch(bool stopped = false);
+    tool::ExitCode FinishSearch(bool stopped = false);
     // The end of a run that `status` ended: 6 after a stop, else that of
     // its first failed font or 0. Prints `failure` (the stop's message),
     // the fonts left as they were, the closing statement and the result
     // line. Returns the exit code.
-    int Finish(revise::RevisionStatus status, const std::string& failure);
+    tool::ExitCode Finish(revise::RevisionStatus status, const std::string& failure);
     // True when a candidate, a searched folder, a revision file or the host
     // folder could not be read.
     bool HasUnreadable() const;
@@ -140,17 +141,17 @@ private:
     void FillJson(JsonReport& report, const std::string& message) const;
     // Fills the console's JSON report, or prints one when the console has
     // none (a report run without the dispatcher).
-    void PrintJson(int exitCode, const std::string& message) const;
+    void PrintJson(tool::ExitCode exitCode, const std::string& message) const;
     std::string OutcomeName(const FontLine& font) const;
     size_t Count(Outcome outcome) const;
     // Found and passed-over fonts waiting for the restart.
     size_t CountAwaitingRestart() const;
     // The exit code of a run whose fonts all ended with `status`.
-    int ExitCode(revise::RevisionStatus status) const;
+    tool::ExitCode ExitCodeOf(revise::RevisionStatus status) const;
     // `exitCode`, or 23 in its place when the host folder has problems and
     // the code is that of a run that went its way (a refused folder, a stop,
     // a refused start and wrong arguments keep theirs).
-    int WithHostProblems(int exitCode) const;
+    tool::ExitCode WithHostProblems(tool::ExitCode exitCode) const;
 
     Console& console_;
     std::string command_;
