@@ -1,6 +1,7 @@
 #include "catalog/folder_walk.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace kanafix::catalog {
 
@@ -20,7 +21,13 @@ FolderWalk::FolderWalk(FolderExpander& expander, unsigned walkers) : expander_(e
     walkers = std::max(walkers, 1u);
     threads_.reserve(walkers);
     for (unsigned i = 0; i < walkers; ++i) {
-        threads_.emplace_back([this] { Work(); });
+        try {
+            threads_.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // The system gives no more threads: fewer walkers (with none,
+            // the searching thread walks every folder itself).
+            break;
+        }
     }
 }
 
@@ -48,7 +55,12 @@ void FolderWalk::Push(WalkNode* node) {
 
 void FolderWalk::WaitFor(WalkNode& node) {
     if (node.done.load(std::memory_order_acquire)) {
-        return;  // the common case: the walkers are ahead
+        // The common case: the walkers are ahead.
+        if (unread_.fetch_sub(1, std::memory_order_relaxed) == kMostUnread) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            workReady_.notify_all();  // walkers that waited for the searching thread go on
+        }
+        return;
     }
     std::unique_lock<std::mutex> lock(mutex_);
     if (!node.done && !node.taken) {
@@ -62,12 +74,16 @@ void FolderWalk::WaitFor(WalkNode& node) {
             const bool expanded = ExpandUnlessAbandoned(node);
             lock.lock();
             Finish(node, expanded);
+            unread_.fetch_sub(1, std::memory_order_relaxed);
             return;
         }
     }
     awaited_ = &node;
     nodeDone_.wait(lock, [&] { return node.done.load(std::memory_order_relaxed); });
     awaited_ = nullptr;
+    if (unread_.fetch_sub(1, std::memory_order_relaxed) == kMostUnread) {
+        workReady_.notify_all();
+    }
 }
 
 void FolderWalk::ListHeld(WalkNode& node) {
@@ -121,6 +137,7 @@ void FolderWalk::Finish(WalkNode& node, bool expanded) {
         }
     }
     // From here on the searching thread may read (and free) the node.
+    unread_.fetch_add(1, std::memory_order_relaxed);
     node.done.store(true, std::memory_order_release);
     if (awaited_ == &node) {
         nodeDone_.notify_one();
@@ -130,7 +147,11 @@ void FolderWalk::Finish(WalkNode& node, bool expanded) {
 void FolderWalk::Work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        workReady_.wait(lock, [&] { return Stopped() || !pending_.empty(); });
+        // Walkers wait while the searching thread has much to read: what
+        // they found is held until it is read.
+        workReady_.wait(lock, [&] {
+            return Stopped() || (!pending_.empty() && unread_.load(std::memory_order_relaxed) < kMostUnread);
+        });
         if (Stopped()) {
             return;
         }

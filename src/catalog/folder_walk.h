@@ -141,6 +141,10 @@ private:
     // move roughly in walk order, just ahead of the searching thread.
     std::vector<WalkNode*> pending_;
     const WalkNode* awaited_ = nullptr;
+    // Folders the walkers are done with that the searching thread has not
+    // read yet; at kMostUnread the walkers wait for it.
+    static constexpr long kMostUnread = 1L << 16;
+    std::atomic<long> unread_{0};
     std::atomic<bool> stopped_{false};
     std::mutex claimsMutex_;
     std::set<std::pair<uint64_t, uint64_t>> claims_;
