@@ -1,10 +1,15 @@
-// The font search over a large tree against `find ROOT -name 'N-QRZ*'` on
-// the same tree, in the same run, with a warm cache. The tree holds about
-// 300,000 files in about 30,000 folders; a handful of the files carry the
-// prefix and some of those match a target name. Prints the ratios of the
-// two medians at the end, of the elapsed time and of the processor time
-// (user + system) each walk took (goal: at most 1.1). On a busy machine the
-// processor-time ratio is the steadier of the two.
+// `kanafix-tool search` over a large tree against `find ROOT -name 'N-QRZ*'`
+// and, where installed, fd (Debian's fd-find, run as fdfind) on the same
+// tree, with a warm cache. The tree holds about 300,000 files in about
+// 30,000 folders; a handful of the files carry the prefix and some of those
+// match a target name. The three walks take turns, run after run, so a
+// change in the machine's load touches each alike; the medians of the
+// elapsed time and of the processor time (user + system, all threads) of
+// each are printed, with the ratios to find's (goals: elapsed at most 0.6,
+// processor time at most 0.7). On a busy machine the processor time is the
+// steadier of the two.
+//
+// search_bench [RUNS]   (default 9)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -13,16 +18,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <map>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <benchmark/benchmark.h>
-
-#include "catalog/revision_catalog.h"
-#include "platform/platform.h"
-#include "support/fake_platform.h"
 #include "support/font_builder.h"
 #include "support/temp_dir.h"
 
@@ -30,7 +31,6 @@ extern char** environ;
 
 namespace {
 
-using kanafix::catalog::RevisionCatalog;
 namespace kt = kanafix::testing;
 
 constexpr int kTopFolders = 30;
@@ -45,8 +45,6 @@ struct Tree {
     size_t folders = 0;
     size_t files = 0;
 };
-
-Tree* g_tree = nullptr;
 
 void Touch(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
@@ -114,134 +112,127 @@ void BuildTree(Tree& tree) {
     }
 }
 
-int NoProgress(const kanafix::catalog::SearchEvent&, void*) {
-    return 0;
-}
-
 double Milliseconds(const timeval& time) {
     return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
 }
 
-double ProcessCpuMs() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return Milliseconds(usage.ru_utime) + Milliseconds(usage.ru_stime);
-}
+struct Timing {
+    double elapsedMs = 0;
+    double cpuMs = 0;  // user + system of the program and all its threads
+    size_t lines = 0;  // lines it printed: the files it found
+};
 
-void BM_SearchInstalledFonts(benchmark::State& state) {
-    kt::FakeMachine fake;
-    fake.drives = std::vector<kanafix::platform::Drive>{
-        {g_tree->root, kanafix::platform::DriveType::Fixed}};
-    kanafix::platform::ScopedMachine scoped(fake);
-    RevisionCatalog& catalog = RevisionCatalog::InstanceForHost(g_tree->host);
-    double cpu = 0;
-    for (auto _ : state) {
-        catalog.foundFonts.clear();
-        const double before = ProcessCpuMs();
-        catalog.SearchInstalledFonts(NoProgress, nullptr);
-        cpu += ProcessCpuMs() - before;
-        benchmark::DoNotOptimize(catalog.foundFonts.data());
+// Runs `args` with its output read into a pipe (counted as lines) and its
+// errors thrown away; exits when the program cannot be started or fails.
+Timing Run(std::vector<std::string> args) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) {
+        std::perror("pipe");
+        std::exit(1);
     }
-    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
-    if (catalog.FoundFontCount() != 3) {
-        state.SkipWithError("the search did not find the three eligible fonts");
-    }
-    state.counters["found"] = static_cast<double>(catalog.FoundFontCount());
-    RevisionCatalog::Release();
-}
-
-// Runs find once; returns the processor time it took.
-double RunFind() {
-    const std::string root = g_tree->root.substr(0, g_tree->root.size() - 1);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {"find", root, "-name", "N-QRZ*"};
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char*> argv;
     for (std::string& arg : args) {
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "find", &actions, nullptr, argv.data(), environ) != 0) {
-        std::perror("find");
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        std::perror(argv[0]);
         std::exit(1);
     }
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    Timing timing;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+        timing.lines += static_cast<size_t>(std::count(buffer, buffer + got, '\n'));
+    }
+    ::close(pipeFds[0]);
     int status = 0;
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
-    posix_spawn_file_actions_destroy(&actions);
-    return Milliseconds(usage.ru_utime) + Milliseconds(usage.ru_stime);
+    timing.elapsedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    timing.cpuMs = Milliseconds(usage.ru_utime) + Milliseconds(usage.ru_stime);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed (status %d)\n", argv[0], status);
+        std::exit(1);
+    }
+    return timing;
 }
 
-void BM_Find(benchmark::State& state) {
-    double cpu = 0;
-    for (auto _ : state) {
-        cpu += RunFind();
-    }
-    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+bool Installed(const char* program) {
+    const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
 }
-
-BENCHMARK(BM_SearchInstalledFonts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(7);
-BENCHMARK(BM_Find)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(7);
-
-// Keeps the elapsed and the processor time per iteration of every
-// repetition, by benchmark.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, std::vector<double>> times;
-    std::map<std::string, std::vector<double>> cpuTimes;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
-                const auto cpu = run.counters.find("cpu_ms");
-                if (cpu != run.counters.end()) {
-                    cpuTimes[run.run_name.function_name].push_back(cpu->second.value);
-                }
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
+struct Walker {
+    const char* name;
+    std::vector<std::string> args;
+    size_t expectedLines;
+    std::vector<double> elapsed;
+    std::vector<double> cpu;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The two walks alternate, so a change in the machine's load touches both.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     Tree tree;
-    g_tree = &tree;
     std::fprintf(stderr, "building the tree ...\n");
     BuildTree(tree);
-    std::fprintf(stderr, "%zu files in %zu folders under %s\n", tree.files, tree.folders,
-                 tree.root.c_str());
-    // Warm the cache with both walks before anything is timed.
-    RunFind();
-    RunFind();
+    std::fprintf(stderr, "%zu files in %zu folders under %s\n", tree.files, tree.folders, tree.root.c_str());
+    const std::string root = tree.root.substr(0, tree.root.size() - 1);
 
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double search = Median(reporter.times["BM_SearchInstalledFonts"]);
-    const double find = Median(reporter.times["BM_Find"]);
-    const double searchCpu = Median(reporter.cpuTimes["BM_SearchInstalledFonts"]);
-    const double findCpu = Median(reporter.cpuTimes["BM_Find"]);
-    if (search > 0 && find > 0 && searchCpu > 0 && findCpu > 0) {
-        std::printf("elapsed: search %.1f ms, find %.1f ms, search / find = %.3f (goal <= 1.1)\n",
-                    search, find, search / find);
-        std::printf("processor: search %.1f ms, find %.1f ms, search / find = %.3f\n", searchCpu,
-                    findCpu, searchCpu / findCpu);
+    std::vector<Walker> walkers = {
+        // The three eligible fonts, one line each.
+        {"kanafix-tool search", {KANAFIX_TOOL_PATH, "search", "-q", "--host", tree.host, root}, 3, {}, {}},
+        // Every file with the prefix.
+        {"find", {"find", root, "-name", "N-QRZ*"}, 6, {}, {}},
+    };
+    if (Installed("fdfind")) {
+        // Unrestricted: hidden files and ignore files count for nothing, as for find.
+        walkers.push_back({"fd", {"fdfind", "-u", "--glob", "N-QRZ*", root}, 6, {}, {}});
+    } else {
+        std::fprintf(stderr, "fd (fdfind, Debian's fd-find) is not installed: compared with find only\n");
     }
-    benchmark::Shutdown();
+
+    // Warm the cache before anything is timed.
+    for (Walker& walker : walkers) {
+        Run(walker.args);
+    }
+    for (int run = 0; run < runs; ++run) {
+        for (Walker& walker : walkers) {
+            const Timing timing = Run(walker.args);
+            if (timing.lines != walker.expectedLines) {
+                std::fprintf(stderr, "%s printed %zu lines, not %zu\n", walker.name, timing.lines,
+                             walker.expectedLines);
+                return 1;
+            }
+            walker.elapsed.push_back(timing.elapsedMs);
+            walker.cpu.push_back(timing.cpuMs);
+        }
+    }
+
+    const double findElapsed = Median(walkers[1].elapsed);
+    const double findCpu = Median(walkers[1].cpu);
+    std::printf("medians of %d interleaved runs over %zu files in %zu folders:\n", runs, tree.files, tree.folders);
+    for (const Walker& walker : walkers) {
+        const double elapsed = Median(walker.elapsed);
+        const double cpu = Median(walker.cpu);
+        std::printf("  %-20s elapsed %7.1f ms (%.3f x find)   processor %7.1f ms (%.3f x find)\n", walker.name,
+                    elapsed, elapsed / findElapsed, cpu, cpu / findCpu);
+    }
+    std::printf("goal for kanafix-tool search: elapsed <= 0.6 x find, processor <= 0.7 x find\n");
     return 0;
 }

@@ -10,6 +10,7 @@ packages=(
   python3 python3-fonttools
   xvfb xauth fonts-ipafont-gothic
   xdelta3
+  fd-find  # search_bench compares the font search with it (and with find)
   libssl-dev  # libcrypto: the host folder manifest's SHA-256 and signature checks
   openssl  # the configure step reads the trusted keys with it; tests make throw-away keys
   ccache  # rebuilds of unchanged files are quick (scripts/build.sh uses it when present)

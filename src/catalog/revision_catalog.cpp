@@ -62,11 +62,11 @@ int RevisionCatalog::LoadRevisionFiles(const manifest::ReleasePolicy& policy) {
     }
     // A folder whose manifest is not signed by a trusted key, has expired or
     // is older than the release applied gives no entry.
-    hostTrust = manifest::CheckHostFolder(hostFolder_, manifest::SignedHostRequired(), policy);
-    if (hostTrust.status == manifest::HostStatus::Refused) {
+    hostReport_.trust = manifest::CheckHostFolder(hostFolder_, manifest::SignedHostRequired(), policy);
+    if (hostReport_.trust.status == manifest::HostStatus::Refused) {
         return 1;
     }
-    std::unique_ptr<platform::FolderListing> listing = platform::Files().ListFolder(hostFolder_, &hostReadFailure);
+    std::unique_ptr<platform::FolderListing> listing = platform::Files().ListFolder(hostFolder_, &hostReport_.readFailure);
     if (!listing) {
         return 1;
     }
@@ -99,10 +99,10 @@ int RevisionCatalog::LoadRevisionFiles(const manifest::ReleasePolicy& policy) {
             platform::FileFailure failure;
             const revise::ProbeResult probed = probe.ProbeHeader(path, fontName, versionLimit, failure);
             if (probed == revise::ProbeResult::TooLarge || probed == revise::ProbeResult::Unreadable) {
-                refusedRevisionFiles.push_back({path, probed == revise::ProbeResult::TooLarge, failure});
+                hostReport_.refused.push_back({path, probed == revise::ProbeResult::TooLarge, failure});
             }
-            if (probed == revise::ProbeResult::NotRevisionFile && hostTrust.manifest &&
-                hostTrust.manifest->Find(item.name)) {
+            if (probed == revise::ProbeResult::NotRevisionFile && hostReport_.trust.manifest &&
+                hostReport_.trust.manifest->Find(item.name)) {
                 // A listed file that is no revision file now: said as what
                 // it is against the manifest (its length or its digest).
                 std::shared_ptr<const manifest::RevisionPins> ignored;
@@ -114,7 +114,7 @@ int RevisionCatalog::LoadRevisionFiles(const manifest::ReleasePolicy& policy) {
             newFontLength = probe.newFontLength;
         }
         std::shared_ptr<const manifest::RevisionPins> pins;
-        if (hostTrust.manifest && !TakeSignedFile(item.name, path, fontName, versionLimit, pins)) {
+        if (hostReport_.trust.manifest && !TakeSignedFile(item.name, path, fontName, versionLimit, pins)) {
             continue;
         }
         auto entry = std::make_unique<RevisionEntry>();
@@ -127,11 +127,11 @@ int RevisionCatalog::LoadRevisionFiles(const manifest::ReleasePolicy& policy) {
         entries.push_back(std::move(entry));
     }
     // A listing that broke off may have left revision files out.
-    hostReadFailure = listing->Failure();
-    if (hostTrust.manifest) {
-        for (const std::shared_ptr<const manifest::RevisionPins>& listed : hostTrust.manifest->revisions) {
+    hostReport_.readFailure = listing->Failure();
+    if (hostReport_.trust.manifest) {
+        for (const std::shared_ptr<const manifest::RevisionPins>& listed : hostReport_.trust.manifest->revisions) {
             if (present.count(listed->fileName) == 0) {
-                missingRevisionFiles.push_back(platform::JoinPath(hostFolder_, listed->fileName));
+                hostReport_.missing.push_back(platform::JoinPath(hostFolder_, listed->fileName));
             }
         }
     }
@@ -144,15 +144,15 @@ bool RevisionCatalog::TakeSignedFile(const std::string& name, const std::string&
     // to revise a font).
     std::vector<uint8_t> bytes;
     manifest::FileVerdict verdict = manifest::FileVerdict::NotListed;
-    if (hostTrust.manifest->Find(name)) {
+    if (hostReport_.trust.manifest->Find(name)) {
         if (platform::Files().ReadWholeFile(path, bytes, revise::kLargestRevisionFile) != platform::FileStatus::Ok) {
-            refusedRevisionFiles.push_back({path, false, {"read the revision file", "", 0}});
+            hostReport_.refused.push_back({path, false, {"read the revision file", "", 0}});
             return false;
         }
-        verdict = manifest::CheckRevisionFile(*hostTrust.manifest, name, bytes, fontName, versionLimit, pins);
+        verdict = manifest::CheckRevisionFile(*hostReport_.trust.manifest, name, bytes, fontName, versionLimit, pins);
     }
     if (verdict != manifest::FileVerdict::Listed) {
-        unverifiedRevisionFiles.push_back({path, verdict});
+        hostReport_.unverified.push_back({path, verdict});
         return false;
     }
     return true;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalog/search_event.h"
+#include "catalog/search_result.h"
 #include "catalog/search_scope.h"
 #include "manifest/host_check.h"
 #include "platform/platform.h"
@@ -70,6 +71,37 @@ std::vector<platform::Drive> FoldersAsFixedDrives(const std::vector<std::string>
 // reported through the search callback.
 uint32_t CompletedFolderCount();
 
+// A file of the host folder named as a revision file that could not be
+// read, or is larger than a revision file can be: left out of the
+// catalogue, with the reason.
+struct RefusedRevisionFile {
+    std::string path;
+    bool tooLarge = false;
+    platform::FileFailure failure;  // when it could not be read
+};
+
+// A revision file of a signed folder that its manifest does not list as it
+// is: left out of the catalogue, with why.
+struct UnverifiedRevisionFile {
+    std::string path;
+    manifest::FileVerdict why = manifest::FileVerdict::NotListed;
+};
+
+// What building the catalogue found in the host folder beside its entries.
+struct HostFolderReport {
+    // Whether the host folder is signed: checked before any revision file
+    // is taken. Refused leaves the catalogue empty.
+    manifest::HostTrust trust;
+    // The host folder could not be listed, or its listing broke off (the
+    // entries hold what it gave): what failed and why.
+    platform::FileFailure readFailure;
+    std::vector<RefusedRevisionFile> refused;
+    std::vector<UnverifiedRevisionFile> unverified;
+    // Revision files a signed folder's manifest lists that the folder lacks
+    // (or holds as something other than a file), by path.
+    std::vector<std::string> missing;
+};
+
 class RevisionCatalog {
     // Only Instance and InstanceForHost make catalogues.
     struct ConstructionKey {
@@ -111,13 +143,20 @@ public:
     // the search saw it and the revision file that accepted it.
     revise::RevisionTarget MakeRevisionTarget(const FoundFont& font) const;
 
-    // Reports every drive of the machine, then walks every fixed drive; see
-    // font_search.cpp.
+    // The search (see font_search.cpp): reports the given roots (drive roots
+    // with their types, in the order given), then walks each fixed one, and
+    // gives what it found and passed over. The fonts found are also added
+    // to foundFonts. Below a given root the walk enters the machine's fixed
+    // drives mounted there, unless the scope keeps to one file system.
+    SearchResult SearchInstalledFonts(const std::vector<platform::Drive>& roots, const SearchOptions& options,
+                                      SearchObserver& observer);
+    // The same search over the machine's drives, as the system lists them;
+    // nothing is walked when the list is unavailable.
+    SearchResult SearchInstalledFonts(const SearchOptions& options, SearchObserver& observer);
+
+    // The wizard's search, reporting through `callback`: every drive of the
+    // machine, then every fixed drive walked.
     void SearchInstalledFonts(SearchCallback callback, void* context);
-    // The same search over the given roots (drive roots with their types, in
-    // the order given) instead of the machine's drives.
-    void SearchInstalledFonts(const std::vector<platform::Drive>& roots, SearchCallback callback,
-                              void* context);
     // Records and reports the machine's drives: 1 when every drive was
     // reported; 0 when the drive list is unavailable or the callback asked
     // to stop.
@@ -142,111 +181,34 @@ public:
     std::vector<std::unique_ptr<FoundFont>> foundFonts;
     std::vector<std::unique_ptr<RevisionEntry>> entries;
 
-    // Candidates whose name is an entry's target name but that no entry
-    // accepted because they could not be read, are already revised (with
-    // the reason the search found), or whose revised copy waits to replace
-    // them at the next restart. Kept only when `recordPassedOver` is set
-    // before the search (the command-line tool reports them; the wizard
-    // passes over them silently). Other fonts are not kept.
-    struct PassedOver {
-        // Outsized, Sparse: eligible, but costlier than any real copy of the
-        // font (see revise::TestCandidateCost); `size` is the file's.
-        enum class Why { Unreadable, AlreadyRevised, AwaitsRestart, Outsized, Sparse };
-        std::string path;
-        // The first entry whose name it carries (AlreadyRevised: whose font it is).
-        const RevisionEntry* entry = nullptr;
-        Why why = Why::Unreadable;
-        platform::FileFailure failure;  // Unreadable: what failed and why
-        uint32_t fontRevision = 0;      // AlreadyRevised: its fontRevision
-        uint64_t size = 0;              // Outsized, Sparse: the file's size
-    };
-    // Folders the search did not enter: they could not be opened or listed,
-    // or lie deeper than kDeepestFolderLevel. Kept with `recordPassedOver`.
-    struct UnsearchedFolder {
-        std::string path;
-        bool tooDeep = false;
-        platform::FileFailure failure;  // when known
-    };
-    // Files of the host folder named as revision files that could not be
-    // read, or are larger than a revision file can be: left out of the
-    // catalogue, with the reason.
-    struct RefusedRevisionFile {
-        std::string path;
-        bool tooLarge = false;
-        platform::FileFailure failure;  // when it could not be read
-    };
-    std::vector<RefusedRevisionFile> refusedRevisionFiles;
-    // The host folder could not be listed, or its listing broke off (the
-    // entries hold what it gave): what failed and why.
-    platform::FileFailure hostReadFailure;
+    // What building the catalogue found in the host folder beside its
+    // entries.
+    const HostFolderReport& HostReport() const { return hostReport_; }
 
-    // Whether the host folder is signed: checked before any revision file
-    // is taken. Refused leaves the catalogue empty.
-    manifest::HostTrust hostTrust;
-    // Revision files of a signed folder that its manifest does not list as
-    // they are: left out of the catalogue, with why.
-    struct UnverifiedRevisionFile {
-        std::string path;
-        manifest::FileVerdict why = manifest::FileVerdict::NotListed;
-    };
-    std::vector<UnverifiedRevisionFile> unverifiedRevisionFiles;
-    // Revision files a signed folder's manifest lists that the folder lacks
-    // (or holds as something other than a file), by path.
-    std::vector<std::string> missingRevisionFiles;
-
-    bool recordPassedOver = false;
-    std::vector<PassedOver> passedOver;
-    std::vector<UnsearchedFolder> unsearchedFolders;
-
-    // What a search leaves out (see search_scope.h); set before the search.
-    // The wizard's search takes none.
-    SearchScope scope;
-    // Folders the scope left out: matched by `pattern`, or (pattern empty)
-    // a file system mounted below a root that --one-file-system kept out.
-    // Kept with `recordPassedOver`.
-    struct ExcludedFolder {
-        std::string path;
-        std::string pattern;
-    };
-    std::vector<ExcludedFolder> excludedFolders;
-    // Symbolic links whose name is a candidate's: never followed nor tested.
-    // Kept with `recordPassedOver`.
-    std::vector<std::string> skippedLinks;
+    // The records of a search and of the host folder, as front ends name them.
+    using PassedOver = catalog::PassedOver;
+    using UnsearchedFolder = catalog::UnsearchedFolder;
+    using ExcludedFolder = catalog::ExcludedFolder;
+    using RefusedRevisionFile = catalog::RefusedRevisionFile;
+    using UnverifiedRevisionFile = catalog::UnverifiedRevisionFile;
 
 private:
     // Whether the revision file `name` of a signed folder is the one its
     // manifest lists; true with its pins, else recorded as left out.
     bool TakeSignedFile(const std::string& name, const std::string& path, const char* fontName,
                         uint32_t versionLimit, std::shared_ptr<const manifest::RevisionPins>& pins);
-    // Forgets what an earlier search walked and passed over.
-    void BeginSearch();
-    // The walk below SearchFolder, through the open `folder`: `path` is its
-    // path, a buffer ending with a separator that the walk extends and restores;
-    // `device` is the file system walked and `level` the folder's depth below it.
-    int WalkFolder(platform::OpenFolder& folder, std::string& path, uint64_t device, size_t level,
-                   SearchCallback callback, void* context);
-    void RecordUnsearched(const std::string& path, bool tooDeep, const platform::FileFailure& failure);
-    // Tests the file `name` of `folder` (at `path`), whose name passed the
-    // prefix test, against the entries and records it when one accepts it.
-    void TestCandidate(platform::OpenFolder& folder, const std::string& name, const std::string& path);
+    // Records and reports `drives` (see ListDrives).
+    int ReportDrives(const std::vector<platform::Drive>& drives, SearchObserver& observer);
+    // The roots of the fixed drives listed, in list order.
+    std::vector<std::string> FixedDriveRoots() const;
+    // The walk of the given roots, in order, for one search: 1 when walked
+    // to the end, 0 on a stop. `rootsGiven`: the roots are the caller's,
+    // not the machine's drives.
+    int WalkRoots(const std::vector<std::string>& roots, bool rootsGiven, const SearchOptions& options,
+                  SearchObserver& observer, SearchResult& result);
 
     std::string hostFolder_;
-    // The folders walked so far, by file system and folder number. A bind
-    // mount shows a folder a second time under another path; it is walked
-    // once, so its fonts are found (and revised) once.
-    std::set<std::pair<uint64_t, uint64_t>> walkedFolders_;
-    // Set while a search over given roots runs, with the roots of the
-    // machine's fixed drives that a walk may enter below a root.
-    bool rootsGiven_ = false;
-    std::set<std::string> fixedDriveRoots_;
-    // True when the scope keeps the folder at `path` out (recorded).
-    bool Excluded(const std::string& path);
-    // True when a walk from a given root enters the folder at `path`, which
-    // lies on another file system: a fixed drive of the machine, unless the
-    // scope keeps to one file system (then the folder is recorded as left out).
-    bool EntersMount(const std::string& path);
-    // True when `name` is the target file name of an entry.
-    bool NamesCandidate(const std::string& name) const;
+    HostFolderReport hostReport_;
 };
 
 }  // namespace kanafix::catalog

@@ -68,6 +68,11 @@ public:
     // Lists the folder from its start; null when it cannot be listed, with
     // `failure` filled when given.
     virtual std::unique_ptr<FolderListing> List(FileFailure* failure = nullptr) = 0;
+    // The same listing for a walk that lists each folder it holds once: where
+    // the system allows, it reads through the folder's own handle instead of
+    // opening the folder again. The listing must end before the folder is
+    // destroyed; not to be called from two threads at once.
+    virtual std::unique_ptr<FolderListing> ListOnce(FileFailure* failure = nullptr) { return List(failure); }
     // Whether this program may make files in the folder (its rights and a
     // file system mounted for writing), asked before a run that will write
     // there; false with `failure` filled when it may not. Where the system

@@ -9,11 +9,17 @@
 namespace kanafix::run {
 namespace {
 
-// The engine's and the search's callbacks, answered by the observer.
-int ReportSearch(const catalog::SearchEvent& event, void* context) {
-    return static_cast<RunObserver*>(context)->OnSearchProgress(event);
-}
+// The search's reports, answered by the run's observer.
+class SearchReports : public catalog::SearchObserver {
+public:
+    explicit SearchReports(RunObserver& observer) : observer_(observer) {}
+    int OnSearchEvent(const catalog::SearchEvent& event) override { return observer_.OnSearchProgress(event); }
 
+private:
+    RunObserver& observer_;
+};
+
+// The engine's callback, answered by the observer.
 int ReportFontProgress(const revise::ProgressEvent& event, void* context) {
     return static_cast<RunObserver*>(context)->OnFontProgress(event);
 }
@@ -76,15 +82,13 @@ void RevisionRun::ReleaseRunLock() {
     runLock_.reset();
 }
 
-void RevisionRun::Search(const std::vector<std::string>& roots, RunObserver& observer) {
+const catalog::SearchResult& RevisionRun::Search(const std::vector<std::string>& roots, RunObserver& observer) {
     catalog::RevisionCatalog& catalogue = LoadCatalogue();
-    catalogue.recordPassedOver = options_.recordPassedOver;
-    catalogue.scope = options_.scope;
-    if (roots.empty()) {
-        catalogue.SearchInstalledFonts(ReportSearch, &observer);
-    } else {
-        catalogue.SearchInstalledFonts(catalog::FoldersAsFixedDrives(roots), ReportSearch, &observer);
-    }
+    SearchReports reports(observer);
+    search_ = roots.empty() ? catalogue.SearchInstalledFonts(options_.search, reports)
+                            : catalogue.SearchInstalledFonts(catalog::FoldersAsFixedDrives(roots), options_.search,
+                                                             reports);
+    return search_;
 }
 
 size_t RevisionRun::FoundFontCount() const {
@@ -164,7 +168,7 @@ FontResult RevisionRun::ReviseOne(size_t index, RunObserver& observer) {
 }
 
 void RevisionRun::RecordRelease(Outcome& outcome) {
-    const manifest::HostTrust& trust = catalogue_->hostTrust;
+    const manifest::HostTrust& trust = catalogue_->HostReport().trust;
     if (releaseRecorded_ || options_.dryRun || trust.status != manifest::HostStatus::Verified) {
         return;
     }

@@ -24,8 +24,9 @@ struct RunOptions {
     // Each font is built and verified in a temporary file only: nothing is
     // changed, so neither rights nor the run lock are needed.
     bool dryRun = false;
-    // The search keeps the candidates and folders it passed over, with why.
-    bool recordPassedOver = false;
+    // What the search leaves out, and whether it keeps the candidates and
+    // folders it passed over, with why.
+    catalog::SearchOptions search;
     // A font that is no longer the one the search found (another user's font
     // may change under the run) is left out and the run goes on; otherwise
     // it ends the run like any failure.
@@ -34,8 +35,6 @@ struct RunOptions {
     // goes on with the next one; only a stop ends it. Otherwise the first
     // failure ends the run (the wizard's rule).
     bool goOnPastFailures = false;
-    // What the search leaves out.
-    catalog::SearchScope scope;
     // How a signed host folder's release is judged (an administrator may
     // take an older release on purpose).
     manifest::ReleasePolicy releasePolicy;
@@ -91,8 +90,10 @@ public:
     void ReleaseRunLock();
 
     // Searches the given folders, each as a fixed drive in the order given,
-    // or the machine's drives when none are given.
-    void Search(const std::vector<std::string>& roots, RunObserver& observer);
+    // or the machine's drives when none are given; the fonts found join the
+    // catalogue's. What the search found and passed over is kept.
+    const catalog::SearchResult& Search(const std::vector<std::string>& roots, RunObserver& observer);
+    const catalog::SearchResult& LastSearch() const { return search_; }
     size_t FoundFontCount() const;
     const catalog::FoundFont& FoundFontAt(size_t index) const;
 
@@ -111,6 +112,7 @@ private:
     RunOptions options_;
     catalog::RevisionCatalog* catalogue_ = nullptr;
     std::unique_ptr<platform::RunLock> runLock_;
+    catalog::SearchResult search_;
     bool releaseRecorded_ = false;
 };
 

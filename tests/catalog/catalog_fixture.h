@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,15 +37,17 @@ inline Bytes EligibleFont(const std::string& fifthText = "Torivane", uint32_t fo
 }
 
 // Every report the search sends, in order, in the wizard's words; answers
-// "stop" for the texts that `stopAt` accepts.
-struct Recorder {
+// "stop" for the texts that `stopAt` accepts. As a callback or an observer.
+struct Recorder : catalog::SearchObserver {
     std::vector<std::string> texts;
     std::function<bool(const std::string&)> stopAt;
 
     static int Callback(const catalog::SearchEvent& event, void* context) {
-        auto* self = static_cast<Recorder*>(context);
-        self->texts.push_back(catalog::SearchText(event));
-        return self->stopAt && self->stopAt(self->texts.back()) ? 1 : 0;
+        return static_cast<Recorder*>(context)->OnSearchEvent(event);
+    }
+    int OnSearchEvent(const catalog::SearchEvent& event) override {
+        texts.push_back(catalog::SearchText(event));
+        return stopAt && stopAt(texts.back()) ? 1 : 0;
     }
 };
 
@@ -126,6 +129,8 @@ public:
     }
 
 private:
+    std::mutex readsMutex_;
+
     class WatchedFolder : public platform::OpenFolder {
     public:
         WatchedFolder(WatchingPlatform& owner, std::unique_ptr<platform::OpenFolder> inner, std::string path)
@@ -165,7 +170,11 @@ private:
         }
         platform::FileStatus OpenFile(const std::string& name, std::unique_ptr<platform::ReadableFile>& file,
                                       platform::FileFailure* failure = nullptr) override {
-            owner_.reads.push_back(path_ + name);
+            {
+                // The search opens candidates on several threads.
+                std::lock_guard<std::mutex> lock(owner_.readsMutex_);
+                owner_.reads.push_back(path_ + name);
+            }
             const platform::FileStatus status = inner_->OpenFile(name, file, failure);
             if (status == platform::FileStatus::Ok && owner_.failingReads.count(path_ + name) != 0) {
                 file = std::make_unique<FailingFile>(std::move(file));

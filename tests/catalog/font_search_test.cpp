@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -143,7 +144,7 @@ TEST_F(FontSearchTest, GivenRootsAreSearchedInsteadOfTheMachinesDrivesInTheOrder
 
     RevisionCatalog& catalog = Catalog();
     Recorder recorder;
-    catalog.SearchInstalledFonts(roots, Recorder::Callback, &recorder);
+    catalog.SearchInstalledFonts(roots, {}, recorder);
     ASSERT_GE(recorder.texts.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(recorder.texts.begin(), recorder.texts.begin() + 2),
               (std::vector<std::string>{DriveText(first), DriveText(second)}));
@@ -219,6 +220,118 @@ TEST_F(FontSearchTest, AStopDuringTheWalkEndsEverythingAndKeepsWhatWasFound) {
     EXPECT_EQ(recorder.texts.size(), 3u);
     EXPECT_EQ(FoundPaths(catalog), std::vector<std::string>{deep});
     EXPECT_EQ(CompletedFolderCount(), before + 3);
+}
+
+// A tree of many folders, walked by several threads: the fonts, the records
+// and the folder texts come in the order of a walk on one thread, taken
+// here from the listings themselves.
+class ParallelSearchTest : public FontSearchTest {
+protected:
+    // 30 folders of 6 sub-folders each; fonts (some already revised) here
+    // and there, so that walkers finish them in no particular order.
+    void MakeTree() {
+        root = Folder("tree");
+        for (int top = 0; top < 30; ++top) {
+            for (int sub = 0; sub < 6; ++sub) {
+                const std::string folder = "tree/t" + std::to_string(top) + "/s" + std::to_string(sub);
+                Folder(folder);
+                if ((top * 7 + sub) % 5 == 0) {
+                    eligible.insert(Font(folder + "/N-QRZabc.otf"));
+                } else if ((top + sub) % 7 == 0) {
+                    revised.insert(Font(folder + "/N-QRZabc.otf", EligibleFont("Torivane", 0x00020000)));
+                }
+            }
+        }
+        fake.drives = std::vector<platform::Drive>{{root, DriveType::Fixed}};
+    }
+
+    // The walk on one thread: each folder's names in listing order, a
+    // sub-folder walked where it is listed and counted once walked.
+    void ExpectedWalk(const std::string& folder, uint32_t& counter) {
+        for (const std::string& name : ListingOrder(folder)) {
+            const std::string path = folder + name;
+            if (fs::is_directory(path)) {
+                const std::string sub = path + platform::PathSeparator();
+                ExpectedWalk(sub, counter);
+                if (++counter % 3 == 0) {
+                    texts.push_back(FolderText(sub));
+                    fontsAtText.push_back(fonts.size());
+                    counterAtText.push_back(counter);
+                }
+            } else if (eligible.count(path) != 0) {
+                fonts.push_back(path);
+            } else if (revised.count(path) != 0) {
+                passed.push_back(path);
+            }
+        }
+    }
+
+    std::string root;
+    std::set<std::string> eligible;
+    std::set<std::string> revised;
+    std::vector<std::string> fonts;   // expected, in walk order
+    std::vector<std::string> passed;  // expected, in walk order
+    std::vector<std::string> texts;   // expected folder texts, in order
+    // For each folder text: the fonts found and the folders completed by then.
+    std::vector<size_t> fontsAtText;
+    std::vector<uint32_t> counterAtText;
+};
+
+TEST_F(ParallelSearchTest, ManyFoldersGiveTheOrderOfAWalkOnOneThread) {
+    MakeTree();
+    for (const unsigned walkers : {1u, 4u, 0u}) {
+        SCOPED_TRACE("walkers " + std::to_string(walkers));
+        RevisionCatalog& catalog = Catalog();
+        fonts.clear();
+        passed.clear();
+        texts.clear();
+        uint32_t counter = CompletedFolderCount();
+        ExpectedWalk(root, counter);
+        texts.insert(texts.begin(), DriveText(root));
+
+        catalog::SearchOptions options;
+        options.recordPassedOver = true;
+        options.walkers = walkers;
+        Recorder recorder;
+        const catalog::SearchResult result = catalog.SearchInstalledFonts(options, recorder);
+
+        EXPECT_FALSE(result.stopped);
+        EXPECT_EQ(FoundPaths(catalog), fonts);
+        std::vector<std::string> passedPaths;
+        for (const catalog::PassedOver& candidate : result.passedOver) {
+            passedPaths.push_back(candidate.path);
+        }
+        EXPECT_EQ(passedPaths, passed);
+        EXPECT_EQ(recorder.texts, texts);
+        EXPECT_EQ(CompletedFolderCount(), counter);
+        RevisionCatalog::Release();
+    }
+}
+
+TEST_F(ParallelSearchTest, AStopDuringAParallelWalkEndsItThere) {
+    MakeTree();
+    RevisionCatalog& catalog = Catalog();
+    uint32_t counter = CompletedFolderCount();
+    ExpectedWalk(root, counter);
+    // Stopped at the fifth folder text: the fonts found are those a walk
+    // on one thread meets before it, and nothing is reported after it.
+    ASSERT_GT(texts.size(), 8u);
+    const size_t stopAt = 4;
+    ASSERT_GT(fontsAtText[stopAt], 0u);
+    ASSERT_LT(fontsAtText[stopAt], fonts.size());
+
+    catalog::SearchOptions options;
+    options.walkers = 4;
+    Recorder recorder;
+    recorder.stopAt = [&](const std::string& text) { return text == texts[stopAt]; };
+    const catalog::SearchResult result = catalog.SearchInstalledFonts(options, recorder);
+
+    EXPECT_TRUE(result.stopped);
+    std::vector<std::string> reported = {DriveText(root)};
+    reported.insert(reported.end(), texts.begin(), texts.begin() + stopAt + 1);
+    EXPECT_EQ(recorder.texts, reported);
+    EXPECT_EQ(FoundPaths(catalog), std::vector<std::string>(fonts.begin(), fonts.begin() + fontsAtText[stopAt]));
+    EXPECT_EQ(CompletedFolderCount(), counterAtText[stopAt]);
 }
 
 TEST_F(FontSearchTest, OnlyFilesWhoseNamesMatchAnEntryAreOpened) {
@@ -459,13 +572,16 @@ TEST_F(FontSearchTest, PassedOverCandidatesAndFoldersAreRecordedWithTheirReason)
     fake.failingReads = {failing};
     fake.drives = std::vector<platform::Drive>{{c, DriveType::Fixed}};
     RevisionCatalog& catalog = Catalog();
-    catalog.recordPassedOver = true;
+    catalog::SearchOptions options;
+    options.recordPassedOver = true;
     Recorder recorder;
-    catalog.SearchInstalledFonts(Recorder::Callback, &recorder);
+    const catalog::SearchResult result = catalog.SearchInstalledFonts(options, recorder);
 
     EXPECT_EQ(FoundPaths(catalog), std::vector<std::string>{found});
-    std::map<std::string, const RevisionCatalog::PassedOver*> passed;
-    for (const RevisionCatalog::PassedOver& candidate : catalog.passedOver) {
+    ASSERT_EQ(result.found.size(), 1u);
+    EXPECT_EQ(result.found[0], &catalog.FoundFontAt(0));
+    std::map<std::string, const catalog::PassedOver*> passed;
+    for (const catalog::PassedOver& candidate : result.passedOver) {
         passed[candidate.path] = &candidate;
     }
     ASSERT_EQ(passed.size(), 2u) << "another font is not reported";
@@ -475,9 +591,9 @@ TEST_F(FontSearchTest, PassedOverCandidatesAndFoldersAreRecordedWithTheirReason)
     ASSERT_EQ(passed.count(revised), 1u);
     EXPECT_EQ(passed[revised]->why, RevisionCatalog::PassedOver::Why::AlreadyRevised);
     EXPECT_EQ(passed[revised]->fontRevision, 0x00020000u);
-    ASSERT_EQ(catalog.unsearchedFolders.size(), 1u);
-    EXPECT_EQ(catalog.unsearchedFolders[0].path, locked);
-    EXPECT_FALSE(catalog.unsearchedFolders[0].tooDeep);
+    ASSERT_EQ(result.unsearched.size(), 1u);
+    EXPECT_EQ(result.unsearched[0].path, locked);
+    EXPECT_FALSE(result.unsearched[0].tooDeep);
 }
 
 // The walk enters folders down to a fixed depth and records the first
@@ -495,14 +611,15 @@ TEST_F(FontSearchTest, FoldersBelowTheDepthLimitAreRecordedNotEntered) {
     Font(deepest + "/d/N-QRZabc.otf");
     fake.drives = std::vector<platform::Drive>{{c, DriveType::Fixed}};
     RevisionCatalog& catalog = Catalog();
-    catalog.recordPassedOver = true;
+    catalog::SearchOptions options;
+    options.recordPassedOver = true;
     Recorder recorder;
-    catalog.SearchInstalledFonts(Recorder::Callback, &recorder);
+    const catalog::SearchResult result = catalog.SearchInstalledFonts(options, recorder);
 
     EXPECT_EQ(FoundPaths(catalog), std::vector<std::string>{lastFound});
-    ASSERT_EQ(catalog.unsearchedFolders.size(), 1u);
-    EXPECT_EQ(catalog.unsearchedFolders[0].path, Native(temp.Join(deepest + "/d/")));
-    EXPECT_TRUE(catalog.unsearchedFolders[0].tooDeep);
+    ASSERT_EQ(result.unsearched.size(), 1u);
+    EXPECT_EQ(result.unsearched[0].path, Native(temp.Join(deepest + "/d/")));
+    EXPECT_TRUE(result.unsearched[0].tooDeep);
 }
 
 TEST_F(FontSearchTest, FoundPathsThatDoNotFitTheRecordAreSkippedUnopened) {
@@ -574,14 +691,16 @@ TEST_F(FontSearchTest, ExcludedFoldersAreNotEnteredAndAreRecorded) {
     const std::string other = Folder("other");
     Font("other/N-QRZabc.otf");
     RevisionCatalog& catalog = Catalog();
-    catalog.recordPassedOver = true;
-    catalog.scope.excludePatterns = {"node_modules", Native("src/test*"), other};
+    catalog::SearchOptions options;
+    options.recordPassedOver = true;
+    options.scope.excludePatterns = {"node_modules", Native("src/test*"), other};
     Recorder recorder;
-    catalog.SearchInstalledFonts(catalog::FoldersAsFixedDrives({c, other}), Recorder::Callback, &recorder);
+    const catalog::SearchResult result =
+        catalog.SearchInstalledFonts(catalog::FoldersAsFixedDrives({c, other}), options, recorder);
 
     EXPECT_EQ(FoundPaths(catalog), std::vector<std::string>{kept});
     std::vector<std::string> excluded;
-    for (const RevisionCatalog::ExcludedFolder& folder : catalog.excludedFolders) {
+    for (const catalog::ExcludedFolder& folder : result.excluded) {
         excluded.push_back(folder.path + " " + folder.pattern);
     }
     std::sort(excluded.begin(), excluded.end());
@@ -611,10 +730,12 @@ TEST_F(FontSearchTest, FixedDrivesMountedBelowAGivenRootAreEnteredUnlessOneFileS
         SCOPED_TRACE(oneFileSystem ? "one file system" : "fixed mounts entered");
         RevisionCatalog& catalog = Catalog();
         catalog.foundFonts.clear();
-        catalog.recordPassedOver = true;
-        catalog.scope.oneFileSystem = oneFileSystem;
+        catalog::SearchOptions options;
+        options.recordPassedOver = true;
+        options.scope.oneFileSystem = oneFileSystem;
         Recorder recorder;
-        catalog.SearchInstalledFonts(catalog::FoldersAsFixedDrives({c}), Recorder::Callback, &recorder);
+        const catalog::SearchResult result =
+            catalog.SearchInstalledFonts(catalog::FoldersAsFixedDrives({c}), options, recorder);
 
         std::vector<std::string> found = FoundPaths(catalog);
         std::sort(found.begin(), found.end());
@@ -623,7 +744,7 @@ TEST_F(FontSearchTest, FixedDrivesMountedBelowAGivenRootAreEnteredUnlessOneFileS
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(found, expected);
         std::vector<std::string> leftOut;
-        for (const RevisionCatalog::ExcludedFolder& folder : catalog.excludedFolders) {
+        for (const catalog::ExcludedFolder& folder : result.excluded) {
             EXPECT_TRUE(folder.pattern.empty());
             leftOut.push_back(folder.path);
         }

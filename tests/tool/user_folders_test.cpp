@@ -46,6 +46,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A search that reports to nobody.
+struct NoReports : catalog::SearchObserver {
+    int OnSearchEvent(const catalog::SearchEvent&) override { return 0; }
+};
+
 constexpr uid_t kUser = kOtherUser;
 
 ProgramResult AsUser(const TempDir& scratch, const std::string& command) {
@@ -285,8 +290,11 @@ TEST_F(UserFoldersTest, ThePassedOverReportTellsWhatTheSearchFound) {
     ASSERT_EQ(ReadFileBytes(userFont), pair.expected);
 
     catalog::RevisionCatalog& catalogue = catalog::RevisionCatalog::InstanceForHost(host);
-    catalogue.recordPassedOver = true;
-    catalogue.SearchFolder(home, nullptr, nullptr);
+    catalog::SearchOptions searchOptions;
+    searchOptions.recordPassedOver = true;
+    NoReports quiet;
+    const catalog::SearchResult result =
+        catalogue.SearchInstalledFonts({{home, platform::DriveType::Fixed}}, searchOptions, quiet);
     const ProgramResult swapped =
         AsUser(output, "cd " + home + " && rm sub/N-QRZabc.otf && ln -s " + secretFont + " sub/N-QRZabc.otf");
     ASSERT_EQ(swapped.exitCode, 0) << swapped.err;
@@ -294,7 +302,7 @@ TEST_F(UserFoldersTest, ThePassedOverReportTellsWhatTheSearchFound) {
     CapturedConsole captured;
     tool::UnattendedOptions options;
     tool::RunReport report(captured.console, options, "search");
-    tool::ReportPassedOver(catalogue, captured.console, report);
+    tool::ReportPassedOver(catalogue, result, captured.console, report);
     report.PrintPassedOver();
     catalog::RevisionCatalog::Release();
     const std::string told = captured.err.str();

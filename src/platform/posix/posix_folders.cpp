@@ -1,8 +1,9 @@
 // Folder listing. Entry types come from the listing itself where the file
-// system provides them; only folders (for their device) and entries of
-// unknown type are looked at further, always without following a link, and
-// relative to the open folder so no path is resolved again. Plain files are
-// never examined: the font search judges them by name alone.
+// system provides them; only folders (for their device; never "." and "..")
+// and entries of unknown type are looked at further, always without
+// following a link, and relative to the open folder so no path is resolved
+// again. Plain files are never examined: the font search judges them by
+// name alone.
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -30,6 +31,50 @@ EntryType TypeFromMode(mode_t mode) {
     return EntryType::Other;
 }
 
+// Fills `entry` for the name `name` of the folder `folderFd`, whose type the
+// listing gave as `type` (a DT_ value). Only a folder (not "." or "..") and
+// an entry of unknown type are looked at further.
+void Describe(int folderFd, const char* name, unsigned char type, FolderEntry& entry) {
+    entry.name = name;
+    entry.device = 0;
+    entry.inode = 0;
+    struct stat st {};
+    switch (type) {
+        case DT_REG:
+            entry.type = EntryType::File;
+            return;
+        case DT_LNK:
+            entry.type = EntryType::Link;
+            return;
+        case DT_DIR:
+            entry.type = EntryType::Folder;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
+                return;  // the folder itself and its parent: never walked
+            }
+            break;
+        case DT_UNKNOWN:
+            if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) {
+                entry.type = EntryType::Other;
+                return;
+            }
+            entry.type = TypeFromMode(st.st_mode);
+            if (entry.type == EntryType::Folder) {
+                entry.device = static_cast<uint64_t>(st.st_dev);
+                entry.inode = static_cast<uint64_t>(st.st_ino);
+            }
+            return;
+        default:
+            entry.type = EntryType::Other;
+            return;
+    }
+    // A folder: its device tells whether it lies on another file system
+    // (a mount point). Left 0 when it cannot be read.
+    if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) == 0) {
+        entry.device = static_cast<uint64_t>(st.st_dev);
+        entry.inode = static_cast<uint64_t>(st.st_ino);
+    }
+}
+
 class PosixFolderListing : public FolderListing {
 public:
     explicit PosixFolderListing(DIR* dir) : dir_(dir) {}
@@ -47,41 +92,7 @@ public:
             }
             return false;  // the end, or a read error: either way nothing more
         }
-        entry.name = item->d_name;
-        entry.device = 0;
-        entry.inode = 0;
-        struct stat st {};
-        switch (item->d_type) {
-            case DT_REG:
-                entry.type = EntryType::File;
-                return true;
-            case DT_LNK:
-                entry.type = EntryType::Link;
-                return true;
-            case DT_DIR:
-                entry.type = EntryType::Folder;
-                break;
-            case DT_UNKNOWN:
-                if (::fstatat(::dirfd(dir_), item->d_name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) {
-                    entry.type = EntryType::Other;
-                    return true;
-                }
-                entry.type = TypeFromMode(st.st_mode);
-                if (entry.type == EntryType::Folder) {
-                    entry.device = static_cast<uint64_t>(st.st_dev);
-                    entry.inode = static_cast<uint64_t>(st.st_ino);
-                }
-                return true;
-            default:
-                entry.type = EntryType::Other;
-                return true;
-        }
-        // A folder: its device tells whether it lies on another file system
-        // (a mount point). Left 0 when it cannot be read.
-        if (::fstatat(::dirfd(dir_), item->d_name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) == 0) {
-            entry.device = static_cast<uint64_t>(st.st_dev);
-            entry.inode = static_cast<uint64_t>(st.st_ino);
-        }
+        Describe(::dirfd(dir_), item->d_name, item->d_type, entry);
         return true;
     }
 
@@ -89,6 +100,50 @@ public:
 
 private:
     DIR* dir_;
+    FileFailure failure_;
+};
+
+// A listing read straight from a folder's own descriptor, which it borrows:
+// no second descriptor, and no look at the folder before its names.
+class DescriptorListing : public FolderListing {
+public:
+    explicit DescriptorListing(int folderFd) : fd_(folderFd), buffer_(new char[kBufferSize]) {}
+
+    bool Next(FolderEntry& entry) override {
+        while (position_ >= filled_) {
+            if (ended_) {
+                return false;
+            }
+            const ssize_t got = ::getdents64(fd_, buffer_.get(), kBufferSize);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                if (got < 0) {
+                    posix_io::Fail(&failure_, kListStep, errno);
+                }
+                ended_ = true;
+                return false;
+            }
+            filled_ = static_cast<size_t>(got);
+            position_ = 0;
+        }
+        const auto* item = reinterpret_cast<const struct dirent64*>(buffer_.get() + position_);
+        position_ += item->d_reclen;
+        Describe(fd_, item->d_name, item->d_type, entry);
+        return true;
+    }
+
+    FileFailure Failure() const override { return failure_; }
+
+private:
+    static constexpr size_t kBufferSize = 32 * 1024;
+
+    int fd_;
+    std::unique_ptr<char[]> buffer_;
+    size_t filled_ = 0;
+    size_t position_ = 0;
+    bool ended_ = false;
     FileFailure failure_;
 };
 
@@ -108,6 +163,10 @@ std::unique_ptr<FolderListing> posix_io::ListOpenFolder(int folderFd, FileFailur
     }
     (void)copy.Release();  // the listing owns it now
     return std::make_unique<PosixFolderListing>(dir);
+}
+
+std::unique_ptr<FolderListing> posix_io::ListOwnDescriptor(int folderFd) {
+    return std::make_unique<DescriptorListing>(folderFd);
 }
 
 std::unique_ptr<FolderListing> PosixFiles::ListFolder(const std::string& folder, FileFailure* failure) {

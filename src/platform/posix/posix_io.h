@@ -41,4 +41,9 @@ bool Fail(FileFailure* failure, const char* step, int error);
 // be listed, with `failure` filled when given.
 std::unique_ptr<FolderListing> ListOpenFolder(int folderFd, FileFailure* failure = nullptr);
 
+// A listing read through `folderFd` itself, from where its position is (the
+// start for a folder just opened, the end once listed). The listing
+// borrows the descriptor: it must end before the descriptor is closed.
+std::unique_ptr<FolderListing> ListOwnDescriptor(int folderFd);
+
 }  // namespace kanafix::platform::posix_io

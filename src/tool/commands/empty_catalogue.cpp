@@ -16,13 +16,13 @@ void ReportEmptyCatalogue(const catalog::RevisionCatalog& catalogue, const char*
         PrintError(console, command, console.Text(ToolText::ProgramFolderUnknown));
     } else if (!platform::Files().FolderDevice(folder)) {
         PrintError(console, command, "'" + PrintableText(folder) + "': " + ReadProblem(console, folder));
-    } else if (catalogue.hostReadFailure.Failed()) {
+    } else if (catalogue.HostReport().readFailure.Failed()) {
         PrintError(console, command,
                    Format(console.Text(ToolText::HostFolderUnreadable), PrintableText(folder).c_str(),
-                          FailureReason(console, catalogue.hostReadFailure).c_str()));
+                          FailureReason(console, catalogue.HostReport().readFailure).c_str()));
     } else {
         // Files that are named as revision files but were refused, with why.
-        for (const catalog::RevisionCatalog::RefusedRevisionFile& file : catalogue.refusedRevisionFiles) {
+        for (const catalog::RevisionCatalog::RefusedRevisionFile& file : catalogue.HostReport().refused) {
             PrintError(console, command,
                        Format(console.Text(ToolText::RevisionFileUnreadable), PrintableText(file.path).c_str(),
                               RevisionFileRefusal(console, file).c_str()));

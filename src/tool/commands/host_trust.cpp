@@ -106,24 +106,24 @@ const char* FileVerdictText(const Console& console, manifest::FileVerdict verdic
 
 std::vector<HostProblem> HostFolderProblems(const catalog::RevisionCatalog& catalogue, const Console& console) {
     std::vector<HostProblem> problems;
-    if (!catalogue.hostTrust.manifest) {
+    if (!catalogue.HostReport().trust.manifest) {
         return problems;
     }
-    for (const catalog::RevisionCatalog::UnverifiedRevisionFile& file : catalogue.unverifiedRevisionFiles) {
+    for (const catalog::RevisionCatalog::UnverifiedRevisionFile& file : catalogue.HostReport().unverified) {
         problems.push_back({file.path, file.why == manifest::FileVerdict::NotListed ? "not-listed" : "not-as-listed",
                             FileVerdictText(console, file.why)});
     }
-    for (const catalog::RevisionCatalog::RefusedRevisionFile& file : catalogue.refusedRevisionFiles) {
+    for (const catalog::RevisionCatalog::RefusedRevisionFile& file : catalogue.HostReport().refused) {
         problems.push_back({file.path, "unreadable", RevisionFileRefusal(console, file)});
     }
-    for (const std::string& path : catalogue.missingRevisionFiles) {
+    for (const std::string& path : catalogue.HostReport().missing) {
         problems.push_back({path, "missing", console.Text(ToolText::FileMissing)});
     }
     return problems;
 }
 
 bool ReportRefusedHost(const catalog::RevisionCatalog& catalogue, const char* command, Console& console) {
-    const manifest::HostTrust& trust = catalogue.hostTrust;
+    const manifest::HostTrust& trust = catalogue.HostReport().trust;
     if (trust.status != manifest::HostStatus::Refused) {
         return false;
     }
@@ -134,12 +134,12 @@ bool ReportRefusedHost(const catalog::RevisionCatalog& catalogue, const char* co
 }
 
 void ReportHostTrust(const catalog::RevisionCatalog& catalogue, const char* command, Console& console) {
-    for (const catalog::RevisionCatalog::UnverifiedRevisionFile& file : catalogue.unverifiedRevisionFiles) {
+    for (const catalog::RevisionCatalog::UnverifiedRevisionFile& file : catalogue.HostReport().unverified) {
         PrintError(console, command,
                    Format(console.Text(ToolText::RevisionFileLeftOut), PrintableText(file.path).c_str(),
                           FileVerdictText(console, file.why)));
     }
-    for (const std::string& path : catalogue.missingRevisionFiles) {
+    for (const std::string& path : catalogue.HostReport().missing) {
         PrintError(console, command,
                    Format(console.Text(ToolText::RevisionFileLeftOut), PrintableText(path).c_str(),
                           console.Text(ToolText::FileMissing)));
@@ -147,12 +147,12 @@ void ReportHostTrust(const catalog::RevisionCatalog& catalogue, const char* comm
     // Warnings, never hidden by --quiet: a run from a folder anyone could
     // have filled must say so wherever its output goes. A notice, not the
     // result (a host folder that could not be read at all is reported as that).
-    const bool unread = catalogue.hostReadFailure.Failed() && catalogue.EntryCount() == 0;
-    if (catalogue.hostTrust.status == manifest::HostStatus::Unsigned && !catalogue.HostFolder().empty() && !unread) {
+    const bool unread = catalogue.HostReport().readFailure.Failed() && catalogue.EntryCount() == 0;
+    if (catalogue.HostReport().trust.status == manifest::HostStatus::Unsigned && !catalogue.HostFolder().empty() && !unread) {
         PrintNotice(console, command,
                     Format(console.Text(ToolText::HostNotVerified), PrintableText(catalogue.HostFolder()).c_str()));
     }
-    ReportTestKey(catalogue.hostTrust, catalogue.HostFolder(), command, console);
+    ReportTestKey(catalogue.HostReport().trust, catalogue.HostFolder(), command, console);
 }
 
 }  // namespace kanafix::tool

@@ -51,7 +51,7 @@ ExitCode SearchAndPrint(run::RevisionRun& searchRun, const UnattendedOptions& op
     }
     catalog::RevisionCatalog& catalog = searchRun.LoadCatalogue();
     ReportHostTrust(catalog, kCommand, console);
-    report.SetHostTrust(catalog.hostTrust);
+    report.SetHostTrust(catalog.HostReport().trust);
     report.SetHostProblems(HostFolderProblems(catalog, console));
     if (ReportRefusedHost(catalog, kCommand, console)) {
         return report.Refused(ExitCode::HostRefused);
@@ -69,7 +69,7 @@ ExitCode SearchAndPrint(run::RevisionRun& searchRun, const UnattendedOptions& op
     if (options.verbose) {
         report.PrintScope(options);
     }
-    searchRun.Search(options.roots, observer);
+    const catalog::SearchResult& result = searchRun.Search(options.roots, observer);
     printer.Clear();
 
     for (size_t i = 0; i < catalog.FoundFontCount(); ++i) {
@@ -79,7 +79,7 @@ ExitCode SearchAndPrint(run::RevisionRun& searchRun, const UnattendedOptions& op
             report.Preview(i);
         }
     }
-    ReportPassedOver(catalog, console, report);
+    ReportPassedOver(catalog, result, console, report);
     return report.FinishSearch(platform::Process().InterruptRequested());
 }
 
@@ -106,8 +106,8 @@ ExitCode RunSearch(const ParsedArguments& args, Console& console) {
     // looked at, and released when the search has been reported.
     run::RunOptions runOptions;
     runOptions.hostFolder = host.value_or("");
-    runOptions.recordPassedOver = true;
-    runOptions.scope = {options.excludePatterns, options.oneFileSystem};
+    runOptions.search.recordPassedOver = true;
+    runOptions.search.scope = {options.excludePatterns, options.oneFileSystem};
     run::RevisionRun searchRun(runOptions);
     searchRun.LoadCatalogue();
     return SearchAndPrint(searchRun, options, args.Has("progress"), console);

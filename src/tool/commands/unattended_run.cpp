@@ -294,10 +294,10 @@ ExitCode RunUnattended(const UnattendedOptions& options, Console& console) {
     run::RunOptions runOptions;
     runOptions.hostFolder = options.hostFolder;
     runOptions.dryRun = options.dryRun;
-    runOptions.recordPassedOver = true;
+    runOptions.search.recordPassedOver = true;
     runOptions.passOverChangedFonts = true;
     runOptions.goOnPastFailures = true;
-    runOptions.scope = {options.excludePatterns, options.oneFileSystem};
+    runOptions.search.scope = {options.excludePatterns, options.oneFileSystem};
     runOptions.releasePolicy.allowOlderRelease = options.allowOlderRelease;
     run::RevisionRun revisionRun(runOptions);
 
@@ -306,7 +306,7 @@ ExitCode RunUnattended(const UnattendedOptions& options, Console& console) {
     ProgressPrinter printer(console, options.quiet);
     catalog::RevisionCatalog& catalogue = revisionRun.LoadCatalogue();
     ReportHostTrust(catalogue, kCommand, console);
-    report.SetHostTrust(catalogue.hostTrust);
+    report.SetHostTrust(catalogue.HostReport().trust);
     report.SetHostProblems(HostFolderProblems(catalogue, console));
     SearchProgress search{console, printer, catalogue};
     ToolRunObserver observer(options, console, printer, search, report);
@@ -333,7 +333,7 @@ ExitCode RunUnattended(const UnattendedOptions& options, Console& console) {
     if (options.dryRun || options.verbose) {
         report.PrintScope(options);
     }
-    revisionRun.Search(options.roots, observer);
+    const catalog::SearchResult& searchResult = revisionRun.Search(options.roots, observer);
     printer.Clear();
     if (platform::Process().InterruptRequested()) {
         console.err << WizardText(console, 106) << "\n";
@@ -345,7 +345,7 @@ ExitCode RunUnattended(const UnattendedOptions& options, Console& console) {
         const catalog::FoundFont& font = catalogue.FoundFontAt(i);
         report.AddFound(font.path, font.entry, font.folder);
     }
-    ReportPassedOver(catalogue, console, report);
+    ReportPassedOver(catalogue, searchResult, console, report);
     if (count == 0) {
         report.PrintPassedOver();
         console.err << WizardText(console, 108) << "\n";
@@ -385,7 +385,7 @@ ExitCode RunUnattended(const UnattendedOptions& options, Console& console) {
     const run::Outcome outcome = revisionRun.Revise(observer);
     if (outcome.releaseNotRecorded.Failed()) {
         PrintError(console, kCommand,
-                   Format(console.Text(ToolText::ReleaseNotRecorded), std::to_string(catalogue.hostTrust.release).c_str(),
+                   Format(console.Text(ToolText::ReleaseNotRecorded), std::to_string(catalogue.HostReport().trust.release).c_str(),
                           PrintableText(manifest::StateFilePath()).c_str(),
                           outcome.releaseNotRecorded.reason.c_str()));
     }

@@ -63,7 +63,7 @@ ExitCode RunVerify(const ParsedArguments& args, Console& console) {
     const CatalogueRelease release;
     const catalog::RevisionCatalog& catalogue =
         host ? catalog::RevisionCatalog::InstanceForHost(*host) : catalog::RevisionCatalog::Instance();
-    const manifest::HostTrust& trust = catalogue.hostTrust;
+    const manifest::HostTrust& trust = catalogue.HostReport().trust;
     // The release and expiry of a signature that held, also when they are
     // why the folder is refused.
     if (console.json != nullptr && trust.release != 0) {
@@ -111,21 +111,21 @@ ExitCode RunVerify(const ParsedArguments& args, Console& console) {
         ++verified;
     }
     bool allGood = true;
-    for (const auto& file : catalogue.unverifiedRevisionFiles) {
+    for (const auto& file : catalogue.HostReport().unverified) {
         const std::string name = platform::FileNameOf(file.path);
         out << Format(console.Text(ToolText::VerifyFileLine), PrintableText(name).c_str(),
                       FileVerdictText(console, file.why));
         AddToReport(console, file.path, "not-as-signed", FileVerdictText(console, file.why));
         allGood = false;
     }
-    for (const auto& file : catalogue.refusedRevisionFiles) {
+    for (const auto& file : catalogue.HostReport().refused) {
         const std::string name = platform::FileNameOf(file.path);
         const std::string refusal = RevisionFileRefusal(console, file);
         out << Format(console.Text(ToolText::VerifyFileLine), PrintableText(name).c_str(), refusal.c_str());
         AddToReport(console, file.path, "unreadable", refusal);
         allGood = false;
     }
-    for (const std::string& path : catalogue.missingRevisionFiles) {
+    for (const std::string& path : catalogue.HostReport().missing) {
         out << Format(console.Text(ToolText::VerifyFileLine), PrintableText(platform::FileNameOf(path)).c_str(),
                       console.Text(ToolText::FileMissing));
         AddToReport(console, path, "missing", console.Text(ToolText::FileMissing));

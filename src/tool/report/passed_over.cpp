@@ -28,10 +28,11 @@ std::string RevisionFileRefusal(const Console& console,
     return FailureReason(console, file.failure);
 }
 
-void ReportPassedOver(const catalog::RevisionCatalog& catalogue, const Console& console, RunReport& report) {
+void ReportPassedOver(const catalog::RevisionCatalog& catalogue, const catalog::SearchResult& search,
+                      const Console& console, RunReport& report) {
     // Told from what the search found through the folder it held: no
     // candidate is opened again here.
-    for (const catalog::RevisionCatalog::PassedOver& candidate : catalogue.passedOver) {
+    for (const catalog::RevisionCatalog::PassedOver& candidate : search.passedOver) {
         if (candidate.why == catalog::RevisionCatalog::PassedOver::Why::AwaitsRestart) {
             report.AddReplacedAtRestart(candidate.path, candidate.entry != nullptr ? candidate.entry->fontName : "");
         } else if (candidate.why == catalog::RevisionCatalog::PassedOver::Why::Unreadable) {
@@ -49,19 +50,19 @@ void ReportPassedOver(const catalog::RevisionCatalog& catalogue, const Console& 
             report.AddAlreadyRevised(candidate.path, candidate.entry->fontName, candidate.fontRevision);
         }
     }
-    if (catalogue.hostReadFailure.Failed()) {
-        report.AddUnreadableHostFolder(catalogue.HostFolder(), FailureReason(console, catalogue.hostReadFailure));
+    if (catalogue.HostReport().readFailure.Failed()) {
+        report.AddUnreadableHostFolder(catalogue.HostFolder(), FailureReason(console, catalogue.HostReport().readFailure));
     }
-    for (const catalog::RevisionCatalog::RefusedRevisionFile& file : catalogue.refusedRevisionFiles) {
+    for (const catalog::RevisionCatalog::RefusedRevisionFile& file : catalogue.HostReport().refused) {
         report.AddUnreadableRevisionFile(file.path, RevisionFileRefusal(console, file));
     }
-    for (const catalog::RevisionCatalog::ExcludedFolder& folder : catalogue.excludedFolders) {
+    for (const catalog::RevisionCatalog::ExcludedFolder& folder : search.excluded) {
         report.AddExcluded(folder.path, folder.pattern);
     }
-    for (const std::string& link : catalogue.skippedLinks) {
+    for (const std::string& link : search.skippedLinks) {
         report.AddSkippedLink(link);
     }
-    for (const catalog::RevisionCatalog::UnsearchedFolder& folder : catalogue.unsearchedFolders) {
+    for (const catalog::RevisionCatalog::UnsearchedFolder& folder : search.unsearched) {
         report.AddUnsearched(folder.path, folder.tooDeep            ? console.Text(ToolText::TooDeep)
                                           : folder.failure.Failed() ? FailureReason(console, folder.failure)
                                                                     : console.Text(ToolText::FolderNotListed));

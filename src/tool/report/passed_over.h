@@ -24,6 +24,7 @@ std::string FailureReason(const Console& console, const platform::FileFailure& f
 std::string RevisionFileRefusal(const Console& console,
                                 const catalog::RevisionCatalog::RefusedRevisionFile& file);
 
-void ReportPassedOver(const catalog::RevisionCatalog& catalogue, const Console& console, RunReport& report);
+void ReportPassedOver(const catalog::RevisionCatalog& catalogue, const catalog::SearchResult& search,
+                      const Console& console, RunReport& report);
 
 }  // namespace kanafix::tool
