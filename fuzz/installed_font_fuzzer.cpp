@@ -16,7 +16,7 @@
 #include "catalog/revision_catalog.h"
 #include "fuzz_support.h"
 #include "otf/font_view.h"
-#include "otf/name_view.h"
+#include "otf/name_table.h"
 #include "revise/font_reviser.h"
 #include "revise/font_source.h"
 
@@ -61,19 +61,19 @@ void CheckViews(const uint8_t* data, size_t size) {
     const bool parsed = view.Parse(image);
     Check(parsed == view.Ok() && parsed == (view.fault() == otf::Fault::None), "a parse says why it failed");
     otf::FontView start;
-    const uint64_t headerSize = otf::FontView::HeaderSize(view.offsetTable().numTables);
+    const uint64_t headerSize = otf::FontView::HeaderSize(view.header().numTables);
     const bool startParsed = start.ParseDirectory(image.first(std::min<size_t>(size, headerSize)), size);
     Check(startParsed == parsed && start.Records().size() == view.Records().size(),
           "the start of a file gives the same directory as the whole file");
-    for (const otf::TableEntry& entry : view.Records()) {
+    for (const otf::TableRecord& entry : view.Records()) {
         const std::span<const uint8_t> table = view.Table(entry);
         Check(table.size() == entry.length && Inside(table, data, size), "a table lies inside the font");
         const std::span<const uint8_t> padded = view.TableWithPadding(entry);
         Check(padded.data() == table.data() && padded.size() >= table.size() && padded.size() - table.size() < 4 &&
                   Inside(padded, data, size),
               "a table's padding lies inside the font");
-        Check(view.Find(entry.tag)->slot <= entry.slot, "Find gives the first table with a tag");
-        Check(start.Table(start.Records()[entry.slot]).empty(), "a view of the start holds no table bytes");
+        Check(view.Find(entry.tag)->directorySlot <= entry.directorySlot, "Find gives the first table with a tag");
+        Check(start.Table(start.Records()[entry.directorySlot]).empty(), "a view of the start holds no table bytes");
     }
     if (!parsed) {
         return;
@@ -82,18 +82,18 @@ void CheckViews(const uint8_t* data, size_t size) {
     Check(layout == otf::Fault::None || layout == otf::Fault::BadTag || layout == otf::Fault::Misaligned ||
               layout == otf::Fault::Overlap || layout == otf::Fault::OutOfMemory,
           "the layout check gives a layout fault");
-    const otf::TableEntry* name = nullptr;
+    const otf::TableRecord* name = nullptr;
     const std::span<const uint8_t> table = view.Find("name", &name);
     if (name == nullptr) {
         return;
     }
-    otf::NameView names;
+    otf::NameTable names;
     if (!names.Parse(table)) {
         Check(names.Records().empty(), "a refused name table holds no records");
         return;
     }
     Check(names.Records().size() == names.count(), "every name record is held");
-    for (const otf::NameEntry& record : names.Records()) {
+    for (const otf::NameRecord& record : names.Records()) {
         const std::span<const uint8_t> text = names.String(record);
         Check((record.stringInside ? text.size() == record.length : text.empty()) &&
                   Inside(text, table.data(), table.size()),
