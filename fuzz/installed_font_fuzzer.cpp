@@ -19,6 +19,7 @@
 #include "otf/name_table.h"
 #include "revise/font_reviser.h"
 #include "revise/font_source.h"
+#include "revise/loaded_font.h"
 
 namespace {
 
@@ -132,25 +133,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(revisable[1] <= revisable[0], "a font within the lowest limit is within the highest");
 
     // The loading and the record 13 strings, from the bytes.
-    revise::FontReviser reviser;
+    revise::LoadedFont font;
+    revise::RevisionOutcome outcome;
     const std::string noPath;
     revise::BytesFontSource source(std::span<const uint8_t>(data, size));
     const revise::RevisionStatus status =
-        reviser.LoadInstalledFont(source, revise::ProgressReporter(noPath, nullptr, nullptr, 1, 0));
+        revise::LoadFont(source, revise::ProgressReporter(noPath, nullptr, nullptr, 1, 0), font, outcome);
     Check(status == revise::kStatusOk || status == revise::kStatusFontUnusable,
           "loading gives 0 or 1");
     if (status != revise::kStatusOk) {
         return 0;
     }
-    const uint8_t* begin = reviser.installedImage.data();
-    const uint8_t* end = begin + reviser.installedImage.size();
-    for (const auto& table : reviser.installedTables) {
-        Check(table->data >= begin && table->length <= static_cast<size_t>(end - table->data),
+    const uint8_t* begin = font.bytes.data();
+    const uint8_t* end = begin + font.bytes.size();
+    for (const otf::TableRecord& table : font.view.Records()) {
+        Check(table.data >= begin && table.length <= static_cast<size_t>(end - table.data),
               "every loaded table lies inside the font");
-        Check(table->availableLength >= table->length &&
-                  table->availableLength <= static_cast<size_t>(end - table->data),
+        Check(table.availableLength >= table.length &&
+                  table.availableLength <= static_cast<size_t>(end - table.data),
               "a table's available bytes cover it and stay inside the font");
     }
-    reviser.ReadInstalledSerials();
+    Check(font.names.Ok(), "a loaded font has a parsed name table");
     return 0;
 }
