@@ -1,4 +1,5 @@
-// Revising a large font end to end through FontReviser::ReviseFont, beside
+// Revising a large font end to end through FontReviser::ReviseFont, and
+// through its dry run (goal: at most 1.1 times its time), beside
 // `dd conv=fsync` of the same file (goal: at most 1.5 times its time) and a
 // plain read/write copy, with and without the flush. After the runs the
 // program prints the ratios and the peak heap memory that one revision
@@ -30,6 +31,7 @@
 #include "platform/crypto.h"
 #include "platform/platform.h"
 #include "recording_reporter.h"
+#include "otf/known_tags.h"
 #include "revise/font_reviser.h"
 #include "support/fake_platform.h"
 #include "support/font_builder.h"
@@ -156,7 +158,7 @@ kanafix::testing::FontSpec LargeFontSpec(uint32_t fontRevision, const std::strin
                                          bool editedGpos) {
     kanafix::testing::FontSpec spec;
     uint32_t seed = 1;
-    for (const char* tag : kanafix::revise::KnownTableTags) {
+    for (const char* tag : kanafix::otf::KnownTableTags) {
         const std::string name = tag;
         Bytes bytes;
         if (name == "head") {
@@ -253,7 +255,11 @@ void PrepareFiles(BenchFiles& files) {
 
 double g_peakRatio = 0;
 
-void ReviseFontBench(benchmark::State& state, const kanafix::revise::RevisionTarget& target) {
+using ReviseEntry = kanafix::revise::RevisionOutcome (*)(const kanafix::revise::RevisionTarget&,
+                                                        const kanafix::revise::RevisionOptions&);
+
+void ReviseFontBench(benchmark::State& state, const kanafix::revise::RevisionTarget& target,
+                     ReviseEntry revise = kanafix::revise::FontReviser::ReviseFont) {
     kanafix::platform::ScopedMachine scoped(g_files->platform);
     for (auto _ : state) {
         state.PauseTiming();
@@ -262,12 +268,11 @@ void ReviseFontBench(benchmark::State& state, const kanafix::revise::RevisionTar
         g_heapPeak.store(before);
         state.ResumeTiming();
 
-        kanafix::revise::FontReviser reviser;
-        const int status = reviser.ReviseFont(target, nullptr, nullptr, 1, 0);
+        const int status = revise(target, {}).status;
 
         state.PauseTiming();
         if (status != 0) {
-            state.SkipWithError("ReviseFont did not succeed");
+            state.SkipWithError("the revision did not succeed");
             break;
         }
         const double ratio = static_cast<double>(g_heapPeak.load() - before) /
@@ -281,6 +286,12 @@ void ReviseFontBench(benchmark::State& state, const kanafix::revise::RevisionTar
 
 void BM_ReviseFont(benchmark::State& state) {
     ReviseFontBench(state, g_files->target);
+}
+
+// The dry run: the same revision up to a verified unnamed temporary file
+// (goal: at most 1.1 times ReviseFont).
+void BM_DryRunFont(benchmark::State& state) {
+    ReviseFontBench(state, g_files->target, kanafix::revise::FontReviser::DryRunFont);
 }
 
 // With a signed host folder's pins: the revision file and every pinned table
@@ -362,6 +373,7 @@ void BM_DdFsync(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ReviseFont)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DryRunFont)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReviseFontSigned)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReviseFontCopyBomb)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Sha256OfFont)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -425,6 +437,10 @@ int main(int argc, char** argv) {
     if (revise != reporter.realTime.end() && dd != reporter.realTime.end() && dd->second > 0) {
         std::printf("ReviseFont / dd conv=fsync of the same file: %.2f (goal: at most 1.5)\n",
                     revise->second / dd->second);
+    }
+    const auto dryRun = reporter.realTime.find("BM_DryRunFont");
+    if (revise != reporter.realTime.end() && dryRun != reporter.realTime.end() && revise->second > 0) {
+        std::printf("DryRunFont / ReviseFont: %.2f (goal: at most 1.1)\n", dryRun->second / revise->second);
     }
     const auto signedRevise = reporter.realTime.find("BM_ReviseFontSigned");
     const auto hash = reporter.realTime.find("BM_Sha256OfFont");

@@ -16,9 +16,10 @@
 #include "catalog/revision_catalog.h"
 #include "fuzz_support.h"
 #include "otf/font_view.h"
-#include "otf/name_view.h"
+#include "otf/name_table.h"
 #include "revise/font_reviser.h"
 #include "revise/font_source.h"
+#include "revise/loaded_font.h"
 
 namespace {
 
@@ -61,19 +62,19 @@ void CheckViews(const uint8_t* data, size_t size) {
     const bool parsed = view.Parse(image);
     Check(parsed == view.Ok() && parsed == (view.fault() == otf::Fault::None), "a parse says why it failed");
     otf::FontView start;
-    const uint64_t headerSize = otf::FontView::HeaderSize(view.offsetTable().numTables);
+    const uint64_t headerSize = otf::FontView::HeaderSize(view.header().numTables);
     const bool startParsed = start.ParseDirectory(image.first(std::min<size_t>(size, headerSize)), size);
     Check(startParsed == parsed && start.Records().size() == view.Records().size(),
           "the start of a file gives the same directory as the whole file");
-    for (const otf::TableEntry& entry : view.Records()) {
+    for (const otf::TableRecord& entry : view.Records()) {
         const std::span<const uint8_t> table = view.Table(entry);
         Check(table.size() == entry.length && Inside(table, data, size), "a table lies inside the font");
         const std::span<const uint8_t> padded = view.TableWithPadding(entry);
         Check(padded.data() == table.data() && padded.size() >= table.size() && padded.size() - table.size() < 4 &&
                   Inside(padded, data, size),
               "a table's padding lies inside the font");
-        Check(view.Find(entry.tag)->slot <= entry.slot, "Find gives the first table with a tag");
-        Check(start.Table(start.Records()[entry.slot]).empty(), "a view of the start holds no table bytes");
+        Check(view.Find(entry.tag)->directorySlot <= entry.directorySlot, "Find gives the first table with a tag");
+        Check(start.Table(start.Records()[entry.directorySlot]).empty(), "a view of the start holds no table bytes");
     }
     if (!parsed) {
         return;
@@ -82,18 +83,18 @@ void CheckViews(const uint8_t* data, size_t size) {
     Check(layout == otf::Fault::None || layout == otf::Fault::BadTag || layout == otf::Fault::Misaligned ||
               layout == otf::Fault::Overlap || layout == otf::Fault::OutOfMemory,
           "the layout check gives a layout fault");
-    const otf::TableEntry* name = nullptr;
+    const otf::TableRecord* name = nullptr;
     const std::span<const uint8_t> table = view.Find("name", &name);
     if (name == nullptr) {
         return;
     }
-    otf::NameView names;
+    otf::NameTable names;
     if (!names.Parse(table)) {
         Check(names.Records().empty(), "a refused name table holds no records");
         return;
     }
     Check(names.Records().size() == names.count(), "every name record is held");
-    for (const otf::NameEntry& record : names.Records()) {
+    for (const otf::NameRecord& record : names.Records()) {
         const std::span<const uint8_t> text = names.String(record);
         Check((record.stringInside ? text.size() == record.length : text.empty()) &&
                   Inside(text, table.data(), table.size()),
@@ -132,25 +133,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(revisable[1] <= revisable[0], "a font within the lowest limit is within the highest");
 
     // The loading and the record 13 strings, from the bytes.
-    revise::FontReviser reviser;
+    revise::LoadedFont font;
+    revise::RevisionOutcome outcome;
     const std::string noPath;
     revise::BytesFontSource source(std::span<const uint8_t>(data, size));
     const revise::RevisionStatus status =
-        reviser.LoadInstalledFont(source, revise::ProgressReporter(noPath, nullptr, nullptr, 1, 0));
+        revise::LoadFont(source, revise::ProgressReporter(noPath, nullptr, nullptr, 1, 0), font, outcome);
     Check(status == revise::kStatusOk || status == revise::kStatusFontUnusable,
           "loading gives 0 or 1");
     if (status != revise::kStatusOk) {
         return 0;
     }
-    const uint8_t* begin = reviser.installedImage.data();
-    const uint8_t* end = begin + reviser.installedImage.size();
-    for (const auto& table : reviser.installedTables) {
-        Check(table->data >= begin && table->length <= static_cast<size_t>(end - table->data),
+    const uint8_t* begin = font.bytes.data();
+    const uint8_t* end = begin + font.bytes.size();
+    for (const otf::TableRecord& table : font.view.Records()) {
+        Check(table.data >= begin && table.length <= static_cast<size_t>(end - table.data),
               "every loaded table lies inside the font");
-        Check(table->availableLength >= table->length &&
-                  table->availableLength <= static_cast<size_t>(end - table->data),
+        Check(table.availableLength >= table.length &&
+                  table.availableLength <= static_cast<size_t>(end - table.data),
               "a table's available bytes cover it and stay inside the font");
     }
-    reviser.ReadInstalledSerials();
+    Check(font.names.Ok(), "a loaded font has a parsed name table");
     return 0;
 }

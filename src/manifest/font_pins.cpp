@@ -42,7 +42,7 @@ std::string TagText(const uint8_t* tag) {
 bool PinTables(const otf::FontView& font, std::vector<TablePin>& pins) {
     pins.clear();
     try {
-        for (const otf::TableEntry& entry : font.Records()) {
+        for (const otf::TableRecord& entry : font.Records()) {
             if (IsName(entry.tag)) {
                 continue;
             }
@@ -76,7 +76,7 @@ PinCheck CheckPinnedTables(std::span<const uint8_t> image, const RevisionPins& p
         return PinCheck::Differs;
     }
     size_t matched = 0;
-    for (const otf::TableEntry& entry : view.Records()) {
+    for (const otf::TableRecord& entry : view.Records()) {
         if (IsName(entry.tag)) {
             continue;
         }

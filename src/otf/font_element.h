@@ -25,8 +25,11 @@ class FontElement {
 public:
     FontElement() = default;
     virtual ~FontElement() = default;
-    FontElement(const FontElement&) = delete;
-    FontElement& operator=(const FontElement&) = delete;
+    // Elements are plain values: a parsed view holds its records by value.
+    FontElement(const FontElement&) = default;
+    FontElement& operator=(const FontElement&) = default;
+    FontElement(FontElement&&) = default;
+    FontElement& operator=(FontElement&&) = default;
 
     int32_t kind = kKindUnset;
 };

@@ -6,39 +6,13 @@
 
 #include "otf/bounds.h"
 #include "otf/limits.h"
-#include "otf/reader.h"
 #include "otf/sfnt_header.h"
 #include "otf/table_layout.h"
 
 namespace kanafix::otf {
 
-bool TableEntry::HasTag(const char* tagText) const {
-    return std::strlen(tagText) == 4 && std::memcmp(tag, tagText, 4) == 0;
-}
-
-uint64_t TableEntry::EntryPosition() const {
-    return kOffsetTableSize + uint64_t{kDirectoryEntrySize} * slot;
-}
-
 uint64_t FontView::HeaderSize(uint32_t numTables) {
     return kOffsetTableSize + uint64_t{kDirectoryEntrySize} * numTables;
-}
-
-bool FontView::ReadOffsetTable(std::span<const uint8_t> bytes, OffsetTable& table, Fault& fault) {
-    Reader reader(bytes);
-    OffsetTable read;
-    if (!reader.U32(read.sfntVersion) || !reader.U16(read.numTables) || !reader.U16(read.searchRange) ||
-        !reader.U16(read.entrySelector) || !reader.U16(read.rangeShift)) {
-        fault = Fault::TooShort;
-        return false;
-    }
-    if (read.sfntVersion != kSignatureOtto) {
-        fault = Fault::NotCff;
-        return false;
-    }
-    table = read;
-    fault = Fault::None;
-    return true;
 }
 
 bool FontView::Refuse(Fault fault) {
@@ -58,7 +32,7 @@ bool FontView::ParseDirectory(std::span<const uint8_t> start, uint64_t fileSize)
 
 bool FontView::ParseFrom(std::span<const uint8_t> start, uint64_t fileSize) {
     fileSize_ = fileSize;
-    offsetTable_ = {};
+    header_ = {};
     records_.clear();
     fault_ = Fault::None;
     faultEntry_ = {};
@@ -67,46 +41,47 @@ bool FontView::ParseFrom(std::span<const uint8_t> start, uint64_t fileSize) {
         return Refuse(Fault::TooLarge);
     }
     Fault fault = Fault::None;
-    if (!ReadOffsetTable(start, offsetTable_, fault)) {
+    if (!header_.Parse(start, fault)) {
         return Refuse(fault);
     }
-    const uint64_t headerSize = HeaderSize(offsetTable_.numTables);
+    const uint64_t headerSize = HeaderSize(header_.numTables);
     if (headerSize > fileSize || headerSize > start.size()) {
         return Refuse(Fault::DirectoryPastEnd);
     }
     try {
-        records_.reserve(offsetTable_.numTables);
+        records_.reserve(header_.numTables);
     } catch (const std::bad_alloc&) {
         return Refuse(Fault::OutOfMemory);
     }
-    Reader reader(start);
-    reader.Skip(kOffsetTableSize);
-    for (uint32_t i = 0; i < offsetTable_.numTables; ++i) {
-        TableEntry entry;
-        entry.slot = i;
+    for (uint32_t i = 0; i < header_.numTables; ++i) {
+        TableRecord entry;
+        entry.kind = kKindInstalledTable;
+        entry.directorySlot = static_cast<int32_t>(i);
         // Inside `start`: checked against headerSize above.
-        reader.Tag(entry.tag);
-        reader.U32(entry.checkSum);
-        reader.U32(entry.offset);
-        reader.U32(entry.length);
+        entry.ReadEntry(start.data() + kOffsetTableSize + size_t{kDirectoryEntrySize} * i);
         if (entry.length > kLongestTable || !RangeFits(fileSize, entry.offset, entry.length)) {
             faultEntry_ = entry;
             return Refuse(Fault::TablePastEnd);
         }
+        if (image_.empty()) {
+            entry.paddedLength = RoundUp4(static_cast<int32_t>(entry.length));
+        } else {
+            entry.Place(image_);
+        }
         records_.push_back(entry);
     }
-    return reader.Ok() || Refuse(reader.fault());
+    return true;
 }
 
-const TableEntry* FontView::Find(const char* tagText) const {
+const TableRecord* FontView::Find(const char* tagText) const {
     if (std::strlen(tagText) != 4) {
         return nullptr;
     }
     return Find(reinterpret_cast<const uint8_t*>(tagText));
 }
 
-const TableEntry* FontView::Find(const uint8_t* tag) const {
-    for (const TableEntry& entry : records_) {
+const TableRecord* FontView::Find(const uint8_t* tag) const {
+    for (const TableRecord& entry : records_) {
         if (std::memcmp(entry.tag, tag, 4) == 0) {
             return &entry;
         }
@@ -114,14 +89,14 @@ const TableEntry* FontView::Find(const uint8_t* tag) const {
     return nullptr;
 }
 
-std::span<const uint8_t> FontView::Table(const TableEntry& entry) const {
+std::span<const uint8_t> FontView::Table(const TableRecord& entry) const {
     if (!RangeFits(image_.size(), entry.offset, entry.length)) {
         return {};
     }
     return image_.subspan(entry.offset, entry.length);
 }
 
-std::span<const uint8_t> FontView::TableWithPadding(const TableEntry& entry) const {
+std::span<const uint8_t> FontView::TableWithPadding(const TableRecord& entry) const {
     if (!RangeFits(image_.size(), entry.offset, entry.length)) {
         return {};
     }
@@ -130,8 +105,8 @@ std::span<const uint8_t> FontView::TableWithPadding(const TableEntry& entry) con
                           static_cast<size_t>(std::min<uint64_t>(padded, image_.size() - entry.offset)));
 }
 
-std::span<const uint8_t> FontView::Find(const char* tagText, const TableEntry** entry) const {
-    const TableEntry* found = Find(tagText);
+std::span<const uint8_t> FontView::Find(const char* tagText, const TableRecord** entry) const {
+    const TableRecord* found = Find(tagText);
     if (entry != nullptr) {
         *entry = found;
     }
@@ -142,7 +117,7 @@ Fault FontView::CheckLayout() {
     if (!Ok()) {
         return fault_;
     }
-    for (const TableEntry& entry : records_) {
+    for (const TableRecord& entry : records_) {
         const bool printable = std::all_of(std::begin(entry.tag), std::end(entry.tag),
                                            [](uint8_t c) { return c >= 0x20 && c <= 0x7E; });
         if (!printable) {
@@ -154,10 +129,10 @@ Fault FontView::CheckLayout() {
     try {
         std::vector<TableExtent> extents;
         extents.reserve(records_.size());
-        for (const TableEntry& entry : records_) {
+        for (const TableRecord& entry : records_) {
             extents.push_back({entry.offset, entry.length});
         }
-        misplaced = FirstMisplacedTable(extents, HeaderSize(offsetTable_.numTables));
+        misplaced = FirstMisplacedTable(extents, HeaderSize(header_.numTables));
     } catch (const std::bad_alloc&) {
         return Fault::OutOfMemory;
     }

@@ -1,5 +1,6 @@
-// One parsed view of a font held in memory: the offset table and the table
-// directory, validated once, then each table's bytes by tag. The view
+// One parsed view of a font held in memory: the offset table (SfntHeader)
+// and one TableRecord per directory entry, validated once, then each
+// table's bytes by tag. The view
 // borrows the bytes; they must outlive it.
 //
 // Parsing checks what every reader of a font relies on: the size, the
@@ -15,39 +16,15 @@
 #include <vector>
 
 #include "otf/fault.h"
+#include "otf/sfnt_header.h"
+#include "otf/table_record.h"
 
 namespace kanafix::otf {
-
-// The offset table: the first 12 bytes of the font.
-struct OffsetTable {
-    uint32_t sfntVersion = 0;
-    uint16_t numTables = 0;
-    uint16_t searchRange = 0;
-    uint16_t entrySelector = 0;
-    uint16_t rangeShift = 0;
-};
-
-// One 16-byte directory entry, in host order.
-struct TableEntry {
-    uint8_t tag[4] = {};
-    uint32_t checkSum = 0;
-    uint32_t offset = 0;
-    uint32_t length = 0;
-    uint32_t slot = 0;  // position in the directory
-
-    bool HasTag(const char* tagText) const;
-    // Where the entry lies in the font.
-    uint64_t EntryPosition() const;
-};
 
 class FontView {
 public:
     // Size of the offset table and a directory of `numTables` entries.
     static uint64_t HeaderSize(uint32_t numTables);
-    // Reads the offset table at the start of `bytes`; false (Fault TooShort
-    // or NotCff in `fault`) when it is not that of a CFF OpenType font.
-    static bool ReadOffsetTable(std::span<const uint8_t> bytes, OffsetTable& table, Fault& fault);
-
     // Parses a whole font image. False with the reason in fault(); the
     // entries before a failing one stay readable through Records().
     bool Parse(std::span<const uint8_t> image);
@@ -60,24 +37,24 @@ public:
     Fault fault() const { return fault_; }
     // For TablePastEnd, BadTag, Misaligned and Overlap: the directory
     // entry concerned (its tag, even when it lies outside the file).
-    const TableEntry& faultEntry() const { return faultEntry_; }
+    const TableRecord& faultEntry() const { return faultEntry_; }
 
-    const OffsetTable& offsetTable() const { return offsetTable_; }
+    const SfntHeader& header() const { return header_; }
     uint64_t fileSize() const { return fileSize_; }
     // The entries in directory order (after a failed parse: those before the
     // failing one).
-    std::span<const TableEntry> Records() const { return records_; }
+    std::span<const TableRecord> Records() const { return records_; }
     // The first entry with the tag, or null.
-    const TableEntry* Find(const char* tagText) const;
-    const TableEntry* Find(const uint8_t* tag) const;
+    const TableRecord* Find(const char* tagText) const;
+    const TableRecord* Find(const uint8_t* tag) const;
 
     // The table's `length` bytes; empty for a view parsed from the start only.
-    std::span<const uint8_t> Table(const TableEntry& entry) const;
+    std::span<const uint8_t> Table(const TableRecord& entry) const;
     // The table's bytes with as much of its padding as the file holds (only
     // the padding of a table at the very end of the file can be missing).
-    std::span<const uint8_t> TableWithPadding(const TableEntry& entry) const;
+    std::span<const uint8_t> TableWithPadding(const TableRecord& entry) const;
     // The bytes of the first table with the tag; empty when there is none.
-    std::span<const uint8_t> Find(const char* tagText, const TableEntry** entry) const;
+    std::span<const uint8_t> Find(const char* tagText, const TableRecord** entry) const;
 
     // The placement rule of fonts the system makes: every tag of printable
     // characters, every non-empty table on a 4-byte boundary and apart from
@@ -92,10 +69,10 @@ private:
 
     std::span<const uint8_t> image_;  // empty for a view of the start only
     uint64_t fileSize_ = 0;
-    OffsetTable offsetTable_;
-    std::vector<TableEntry> records_;
+    SfntHeader header_;
+    std::vector<TableRecord> records_;
     Fault fault_ = Fault::None;
-    TableEntry faultEntry_;
+    TableRecord faultEntry_;
     bool parsed_ = false;
 };
 

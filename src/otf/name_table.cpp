@@ -5,128 +5,129 @@
 #include <new>
 
 #include "otf/bounds.h"
+#include "otf/reader.h"
 
 namespace kanafix::otf {
-namespace {
 
-bool IsFirstSerial(const NameRecord& record, uint16_t platform, uint16_t encoding, uint16_t language) {
-    return record.platformID == platform && record.encodingID == encoding &&
-           record.languageID == language && record.nameID == kSerialNameId;
-}
-
-}  // namespace
-
-bool NameRecord::Parse(std::span<const uint8_t> table, size_t position, uint16_t storage) {
-    kind = kKindNameRecord;
-    NameEntry record;
-    if (!NameView::ReadRecord(table, position, storage, record)) {
+bool NameTable::ReadRecord(std::span<const uint8_t> table, uint64_t position, uint16_t storage,
+                           NameRecord& record) {
+    Reader reader(table);
+    NameRecord read;
+    if (!reader.Seek(position) || !reader.U16(read.platformID) || !reader.U16(read.encodingID) ||
+        !reader.U16(read.languageID) || !reader.U16(read.nameID) || !reader.U16(read.length) ||
+        !reader.U16(read.offset)) {
         return false;
     }
-    Take(record, record.stringInside ? table.subspan(record.stringStart, record.length)
-                                     : std::span<const uint8_t>());
-    return record.stringInside;
-}
-
-void NameRecord::Fill(const NameView& view, const NameEntry& record) {
-    kind = kKindNameRecord;
-    Take(record, view.String(record));
-}
-
-void NameRecord::Take(const NameEntry& record, std::span<const uint8_t> string) {
-    platformID = record.platformID;
-    encodingID = record.encodingID;
-    languageID = record.languageID;
-    nameID = record.nameID;
-    length = record.length;
-    offset = record.offset;
-    std::memset(text, 0, sizeof text);
-    // Long strings (copyright, license) keep their first bytes; only short
-    // ones are ever used.
-    if (!string.empty()) {
-        std::memcpy(text, string.data(), std::min(string.size(), sizeof text));
+    read.kind = kKindNameRecord;
+    read.stringStart = uint32_t{storage} + read.offset;
+    read.stringInside = RangeFits(table.size(), read.stringStart, read.length);
+    if (read.stringInside) {
+        read.text = table.subspan(read.stringStart, read.length);
     }
+    record = read;
+    return true;
 }
 
 bool NameTable::Parse(std::span<const uint8_t> table) {
-    NameView view;
-    view.Parse(table);
-    return Fill(view);
-}
-
-bool NameTable::Fill(const NameView& view) {
     kind = kKindNameTable;
-    records.clear();
-    if (!view.Ok()) {
+    table_ = table;
+    records_.clear();
+    format_ = count_ = stringOffset_ = 0;
+    fault_ = Fault::None;
+    parsed_ = true;
+    Reader reader(table);
+    if (!reader.U16(format_) || !reader.U16(count_) || !reader.U16(stringOffset_)) {
+        fault_ = Fault::NameHeaderShort;
         return false;
     }
-    format = view.format();
-    count = view.count();
-    stringOffset = view.stringOffset();
-    // Every string must lie inside the table; tested before anything is made.
-    if (view.CheckStrings() != Fault::None) {
+    // All records must lie inside the table; tested before anything is held.
+    if (!RangeFits(table.size(), kNameHeaderSize, uint64_t{kNameRecordSize} * count_)) {
+        fault_ = Fault::NameRecordsPastEnd;
         return false;
     }
     try {
-        records.reserve(count);
-        for (const NameEntry& entry : view.Records()) {
-            auto record = std::make_unique<NameRecord>();
-            record->Fill(view, entry);
-            records.push_back(std::move(record));
-        }
+        records_.reserve(count_);
     } catch (const std::bad_alloc&) {
-        records.clear();
+        fault_ = Fault::OutOfMemory;
         return false;
+    }
+    // Every record lies inside the table (tested above).
+    for (uint32_t i = 0; i < count_; ++i) {
+        NameRecord record;
+        ReadRecord(table, kNameHeaderSize + uint64_t{kNameRecordSize} * i, stringOffset_, record);
+        records_.push_back(record);
     }
     return true;
 }
-bool NameTableRecord::Load(std::span<const uint8_t> image) {
-    if (data == nullptr || !RangeFits(image.size(), offset, length)) {
-        return false;
+
+Fault NameTable::CheckStrings(size_t* index) const {
+    for (size_t i = 0; i < records_.size(); ++i) {
+        if (!records_[i].stringInside) {
+            if (index != nullptr) {
+                *index = i;
+            }
+            return Fault::NameStringPastEnd;
+        }
     }
-    NameView view;
-    view.Parse(image.subspan(offset, length));
-    return nameTable.Fill(view);
+    return Fault::None;
 }
 
-bool NameTableRecord::GetFifthRecordText(char* out) const {
-    const auto& records = nameTable.records;
-    if (records.size() < 5) {
+std::span<const uint8_t> NameTable::String(const NameRecord& record) const {
+    if (!RangeFits(table_.size(), record.stringStart, record.length)) {
+        return {};
+    }
+    return table_.subspan(record.stringStart, record.length);
+}
+
+const NameRecord* NameTable::FindFirst(uint16_t platform, uint16_t encoding, uint16_t language,
+                                       uint16_t name) const {
+    for (const NameRecord& record : records_) {
+        if (record.Is(platform, encoding, language, name)) {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+bool NameTable::GetFifthRecordText(char* out) const {
+    // Every string must lie inside the table.
+    if (!Ok() || CheckStrings() != Fault::None || records_.size() < 5) {
         return false;
     }
-    const NameRecord& fifth = *records[4];
-    const uint8_t* end = fifth.text + sizeof fifth.text;
-    const auto size = static_cast<size_t>(std::find(fifth.text, end, uint8_t{0}) - fifth.text);
+    const std::span<const uint8_t> text = records_[4].text.first(std::min(records_[4].text.size(), kNameTextSize));
+    const auto size = static_cast<size_t>(std::find(text.begin(), text.end(), uint8_t{0}) - text.begin());
     if (size == 0 || size > kFifthTextLimit) {
         return false;
     }
-    std::memcpy(out, fifth.text, size);
+    std::memcpy(out, text.data(), size);
     out[size] = '\0';
     return true;
 }
 
-bool NameTableRecord::GetSerialNumberTexts(uint8_t* outMac, uint8_t* outWin) const {
-    const NameRecord* mac = nullptr;
-    const NameRecord* win = nullptr;
-    for (const auto& record : nameTable.records) {
-        if (mac == nullptr && IsFirstSerial(*record, kMacPlatform, kMacRomanEncoding, kMacEnglish)) {
-            mac = record.get();
-        }
-        if (win == nullptr &&
-            IsFirstSerial(*record, kWindowsPlatform, kWindowsUnicodeEncoding, kWindowsEnglishUs)) {
-            win = record.get();
-        }
+bool NameTable::GetSerialNumberTexts(uint8_t* outMac, uint8_t* outWin) const {
+    if (!Ok() || CheckStrings() != Fault::None) {
+        return false;
     }
+    const NameRecord* mac = FindFirst(kMacPlatform, kMacRomanEncoding, kMacEnglish, kSerialNameId);
+    const NameRecord* win = FindFirst(kWindowsPlatform, kWindowsUnicodeEncoding, kWindowsEnglishUs, kSerialNameId);
     // Only the first record of each kind counts; one too long for the
     // buffer counts as missing.
     const bool macFound = mac != nullptr && mac->length <= kSerialSize;
     const bool winFound = win != nullptr && win->length <= kSerialSize;
-    if (macFound) {
-        std::memcpy(outMac, mac->text, mac->length);
+    if (macFound && mac->length > 0) {
+        std::memcpy(outMac, mac->text.data(), mac->length);
     }
-    if (winFound) {
-        std::memcpy(outWin, win->text, win->length);
+    if (winFound && win->length > 0) {
+        std::memcpy(outWin, win->text.data(), win->length);
     }
     return macFound && winFound;
+}
+
+bool NameTableRecord::Load(std::span<const uint8_t> image) {
+    if (data == nullptr || !RangeFits(image.size(), offset, length)) {
+        return false;
+    }
+    return nameTable.Parse(image.subspan(offset, length)) && nameTable.CheckStrings() == Fault::None;
 }
 
 }  // namespace kanafix::otf

@@ -1,30 +1,37 @@
 #include "otf/sfnt_header.h"
 
 #include "otf/bounds.h"
-#include "otf/byte_order.h"
-#include "otf/font_view.h"
+#include "otf/reader.h"
 
 namespace kanafix::otf {
 
 bool SfntHeader::Parse(std::span<const uint8_t> image) {
-    kind = kKindSfntHeader;
-    OffsetTable table;
     Fault fault = Fault::None;
-    if (!FontView::ReadOffsetTable(image, table, fault)) {
-        return false;
-    }
-    Fill(table);
-    return true;
+    return Parse(image, fault);
 }
 
-void SfntHeader::Fill(const OffsetTable& table) {
+bool SfntHeader::Parse(std::span<const uint8_t> image, Fault& fault) {
     kind = kKindSfntHeader;
+    Reader reader(image);
+    uint32_t version = 0;
+    uint16_t fields[4] = {};
+    if (!reader.U32(version) || !reader.U16(fields[0]) || !reader.U16(fields[1]) || !reader.U16(fields[2]) ||
+        !reader.U16(fields[3])) {
+        fault = Fault::TooShort;
+        return false;
+    }
+    if (version != kSignatureOtto) {
+        fault = Fault::NotCff;
+        return false;
+    }
     flavour = 2;
-    sfntVersion = table.sfntVersion;
-    numTables = table.numTables;
-    searchRange = table.searchRange;
-    entrySelector = table.entrySelector;
-    rangeShift = table.rangeShift;
+    sfntVersion = version;
+    numTables = fields[0];
+    searchRange = fields[1];
+    entrySelector = fields[2];
+    rangeShift = fields[3];
+    fault = Fault::None;
+    return true;
 }
 
 std::span<const uint8_t> DirectoryEntryAt(std::span<const uint8_t> image, uint32_t index) {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "otf/fault.h"
 #include "otf/font_element.h"
-#include "otf/font_view.h"
 
 namespace kanafix::otf {
 
@@ -25,8 +25,8 @@ public:
     // Accepts only the CFF signature 'OTTO'. False (fields unchanged but
     // `kind`) for any other signature or an image shorter than 12 bytes.
     bool Parse(std::span<const uint8_t> image);
-    // Takes the offset table of a parsed view (as a successful Parse).
-    void Fill(const OffsetTable& table);
+    // The same, saying why in `fault` (TooShort or NotCff).
+    bool Parse(std::span<const uint8_t> image, Fault& fault);
 };
 
 // The 16-byte directory entry `index` of `image`, or an empty span when the

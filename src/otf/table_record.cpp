@@ -17,25 +17,24 @@ bool TableRecord::Init(int32_t elementKind, std::span<const uint8_t> entry,
     if (entry.size() < kDirectoryEntrySize) {
         return false;
     }
-    std::memcpy(tag, entry.data(), 4);
-    MakeTagText(tagText, tag);
-    checkSum = ReadU32(entry.data() + 4);
-    offset = ReadU32(entry.data() + 8);
-    length = ReadU32(entry.data() + 12);
+    ReadEntry(entry.data());
     return Place(image);
 }
 
-bool TableRecord::Init(int32_t elementKind, const TableEntry& entry, std::span<const uint8_t> image) {
-    kind = elementKind;
-    data = nullptr;
-    availableLength = 0;
-    std::memcpy(tag, entry.tag, 4);
+void TableRecord::ReadEntry(const uint8_t* entry) {
+    std::memcpy(tag, entry, 4);
     MakeTagText(tagText, tag);
-    checkSum = entry.checkSum;
-    offset = entry.offset;
-    length = entry.length;
-    directorySlot = static_cast<int32_t>(entry.slot);
-    return Place(image);
+    checkSum = ReadU32(entry + 4);
+    offset = ReadU32(entry + 8);
+    length = ReadU32(entry + 12);
+}
+
+bool TableRecord::HasTag(const char* text) const {
+    return std::strlen(text) == 4 && std::memcmp(tag, text, 4) == 0;
+}
+
+uint64_t TableRecord::EntryPosition() const {
+    return kOffsetTableSize + uint64_t{kDirectoryEntrySize} * static_cast<uint32_t>(directorySlot);
 }
 
 bool TableRecord::Place(std::span<const uint8_t> image) {

@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "manifest/font_pins.h"
-#include "revise/font_reviser.h"
-#include "revise/font_source.h"
-#include "revise/progress_report.h"
+#include "revise/assemble_revised_font.h"
 
 namespace kanafix::revise {
 namespace {
@@ -49,39 +47,58 @@ RevisionStatus ReadRevisionBytes(const RevisionSource& revision, std::vector<uin
 
 }  // namespace
 
-RevisionStatus FontReviser::AssembleRevisedFont(const RevisionSource& revision,
-                                                const ProgressReporter& progress) {
-    revisionFault = RevisionFault::None;
-    newImage.Release();
+RevisionStatus AssembleRevisedFont(const LoadedFont& font, const RevisionSource& revision,
+                                   const ProgressReporter& progress, RevisedFont& revised,
+                                   RevisionOutcome& outcome) {
+    revised = {};
     if (progress.Step(40, kStepOpening)) {
         return kStatusStopped;
     }
-    revisionFile = std::make_unique<RevisionFile>();
+    RevisionFile revisionFile;
     std::vector<uint8_t> bytes;
     try {
-        if (const RevisionStatus read = ReadRevisionBytes(revision, bytes, revisionFault); read != kStatusOk) {
+        if (const RevisionStatus read = ReadRevisionBytes(revision, bytes, outcome.fault); read != kStatusOk) {
             return read;
         }
     } catch (const std::bad_alloc&) {
-        revisionFault = RevisionFault::NoMemory;
+        outcome.fault = RevisionFault::NoMemory;
         return kStatusRevisionUnreadable;
     }
-    if (!revisionFile->ReadFromBytes(std::move(bytes))) {
-        revisionFault = revisionFile->fault;
+    if (!revisionFile.ReadFromBytes(std::move(bytes))) {
+        outcome.fault = revisionFile.fault;
         return kStatusRevisionUnreadable;
+    }
+    try {
+        for (const auto& record : revisionFile.tables) {
+            if (record->hasPatch != 0) {
+                outcome.patchedTables.emplace_back(record->tagText);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        outcome.patchedTables.clear();  // a report without the list
     }
     if (progress.Step(55, kStepReading)) {
         return kStatusStopped;
     }
-    RevisedFont revised;
-    const RevisionStatus status = ReviseInstalledFont(Installed(), *revisionFile, progress, revised, revisionFault,
-                                                        revision.pins);
-    if (status == kStatusOk || (status == kStatusStopped && !revised.image.empty())) {
-        newImageSize = static_cast<uint32_t>(revised.image.size());
-        newImage = std::move(revised.image);
-        writtenSum = revised.wholeWordSum;
+    const RevisionStatus status =
+        ReviseInstalledFont(font, revisionFile, progress, revised, outcome.fault, revision.pins);
+    if (!revised.image.empty()) {
+        outcome.revisedFontRevision = revised.fontRevision;
+        outcome.verifies = revised.verifies;
     }
     return status;
+}
+
+RevisionStatus MakeRevisedFont(FontSource& source, const RevisionSource& revision,
+                               const ProgressReporter& progress, RevisedFont& revised,
+                               RevisionOutcome& outcome) {
+    revised = {};
+    LoadedFont font;
+    const RevisionStatus status = LoadFont(source, progress, font, outcome);
+    if (status != kStatusOk) {
+        return status;
+    }
+    return AssembleRevisedFont(font, revision, progress, revised, outcome);
 }
 
 }  // namespace kanafix::revise

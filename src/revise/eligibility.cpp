@@ -2,7 +2,7 @@
 // directory, and the head and name tables (each no longer than the part a
 // parse can ever use), so a huge or sparse candidate costs no more than a
 // small one. The loaded font is tested again the same way, over the view
-// made when it was loaded, before it is revised.
+// and the name table made when it was loaded, before it is revised.
 #include "revise/eligibility.h"
 
 #include <algorithm>
@@ -15,7 +15,6 @@
 #include "otf/head_table.h"
 #include "otf/limits.h"
 #include "otf/name_table.h"
-#include "otf/name_view.h"
 #include "revise/font_reviser.h"
 #include "revise/installed_font_file.h"
 
@@ -29,31 +28,35 @@ using RangeReader = std::function<bool(uint64_t offset, std::span<uint8_t> out)>
 // Gives the first `usable` bytes of a table in `bytes`; false when they
 // cannot be had.
 using TableReader =
-    std::function<bool(const otf::TableEntry& entry, uint32_t usable, std::span<const uint8_t>& bytes)>;
+    std::function<bool(const otf::TableRecord& entry, uint32_t usable, std::span<const uint8_t>& bytes)>;
 
-// The fifth name record's text of a name table, as the name test compares it.
-bool FifthNameIs(std::span<const uint8_t> table, const char* fontName) {
-    otf::NameView view;
-    view.Parse(table);
-    otf::NameTableRecord name;
-    if (!name.nameTable.Fill(view)) {
-        return false;
-    }
+// True when the fifth name record of the name table `entry` reads `fontName`.
+using NameTest = std::function<bool(const otf::TableRecord& entry)>;
+
+// The fifth name record's text of a parsed name table, as the name test
+// compares it.
+bool FifthNameIs(const otf::NameTable& names, const char* fontName) {
     char text[otf::kFifthTextLimit + 1] = {};
-    return name.GetFifthRecordText(text) && std::strcmp(fontName, text) == 0;
+    return names.GetFifthRecordText(text) && std::strcmp(fontName, text) == 0;
+}
+
+bool FifthNameIs(std::span<const uint8_t> table, const char* fontName) {
+    otf::NameTable names;
+    names.Parse(table);
+    return FifthNameIs(names, fontName);
 }
 
 // The head and name tests over a directory already checked against the
 // candidate's size.
-Eligibility TestTables(std::span<const otf::TableEntry> records, const TableReader& readTable,
-                       const char* fontName, uint32_t versionLimit, uint32_t& fontRevision) {
+Eligibility TestTables(std::span<const otf::TableRecord> records, const TableReader& readTable,
+                       const NameTest& nameIs, uint32_t versionLimit, uint32_t& fontRevision) {
     // The first head table within the limit passes. A font with none is read
     // on only to tell an already revised copy (the same name, its first head
     // above the limit) from another font.
     std::span<const uint8_t> table;
     bool headSeen = false;
     bool headPassed = false;
-    for (const otf::TableEntry& entry : records) {
+    for (const otf::TableRecord& entry : records) {
         otf::HeadTable head;
         if (headPassed || !entry.HasTag("head") || !readTable(entry, otf::kHeadTableMinLength, table) ||
             !head.Parse(table)) {
@@ -68,9 +71,8 @@ Eligibility TestTables(std::span<const otf::TableEntry> records, const TableRead
     if (!headSeen) {
         return Eligibility::OtherFont;
     }
-    for (const otf::TableEntry& entry : records) {
-        if (entry.HasTag("name") && readTable(entry, otf::kNameTableUsable, table) &&
-            FifthNameIs(table, fontName)) {
+    for (const otf::TableRecord& entry : records) {
+        if (entry.HasTag("name") && nameIs(entry)) {
             return headPassed ? Eligibility::Eligible : Eligibility::AboveLimit;
         }
     }
@@ -82,10 +84,9 @@ Eligibility TestFile(uint64_t size, const RangeReader& read, const char* fontNam
     // Every directory entry and every table it names must lie inside the
     // file: a font that lies about any of them is not one the engine loads.
     std::vector<uint8_t> start(otf::kOffsetTableSize);
-    otf::OffsetTable offsetTable;
-    otf::Fault fault = otf::Fault::None;
+    otf::SfntHeader offsetTable;
     if (size < otf::kOffsetTableSize || size > otf::kLargestFile || !read(0, start) ||
-        !otf::FontView::ReadOffsetTable(start, offsetTable, fault)) {
+        !offsetTable.Parse(start)) {
         return Eligibility::OtherFont;
     }
     const uint64_t headerSize = otf::FontView::HeaderSize(offsetTable.numTables);
@@ -100,7 +101,7 @@ Eligibility TestFile(uint64_t size, const RangeReader& read, const char* fontNam
     }
     // Only the part of a table a parse can use is read.
     std::vector<uint8_t> buffer;
-    const TableReader readTable = [&](const otf::TableEntry& entry, uint32_t usable,
+    const TableReader readTable = [&](const otf::TableRecord& entry, uint32_t usable,
                                       std::span<const uint8_t>& bytes) {
         try {
             buffer.assign(std::min(entry.length, usable), 0);
@@ -110,25 +111,39 @@ Eligibility TestFile(uint64_t size, const RangeReader& read, const char* fontNam
         bytes = buffer;
         return read(entry.offset, buffer);
     };
-    return TestTables(view.Records(), readTable, fontName, versionLimit, fontRevision);
+    const NameTest nameIs = [&](const otf::TableRecord& entry) {
+        std::span<const uint8_t> table;
+        return readTable(entry, otf::kNameTableUsable, table) && FifthNameIs(table, fontName);
+    };
+    return TestTables(view.Records(), readTable, nameIs, versionLimit, fontRevision);
 }
 
 }  // namespace
 
-bool IsEligibleFont(const otf::FontView& view, const char* fontName, uint32_t versionLimit) {
+bool IsEligibleFont(const LoadedFont& font, const char* fontName, uint32_t versionLimit) {
+    const otf::FontView& view = font.view;
     if (!view.Ok()) {
         return false;
     }
     // The view holds the whole image: a table's usable part is a part of it.
-    const TableReader readTable = [&](const otf::TableEntry& entry, uint32_t usable,
+    const TableReader readTable = [&](const otf::TableRecord& entry, uint32_t usable,
                                       std::span<const uint8_t>& bytes) {
         const std::span<const uint8_t> whole = view.Table(entry);
         bytes = whole.first(std::min<size_t>(whole.size(), usable));
         return whole.size() == entry.length;
     };
+    // The first name table was parsed when the font was loaded; a font with
+    // another one has it parsed here.
+    const otf::TableRecord* firstName = view.Find("name");
+    const NameTest nameIs = [&](const otf::TableRecord& entry) {
+        if (&entry == firstName) {
+            return FifthNameIs(font.names, fontName);
+        }
+        std::span<const uint8_t> table;
+        return readTable(entry, otf::kNameTableUsable, table) && FifthNameIs(table, fontName);
+    };
     uint32_t fontRevision = 0;
-    return TestTables(view.Records(), readTable, fontName, versionLimit, fontRevision) ==
-           Eligibility::Eligible;
+    return TestTables(view.Records(), readTable, nameIs, versionLimit, fontRevision) == Eligibility::Eligible;
 }
 
 EligibilityVerdict TestEligibility(platform::ReadableFile& file, const char* fontName,
@@ -164,13 +179,7 @@ int FontReviser::IsRevisable(platform::ReadableFile& file, const char* fontName,
     return TestEligibility(file, fontName, versionLimit).result == Eligibility::Eligible ? 1 : 0;
 }
 
-EligibilityVerdict FontReviser::TestEligibility(platform::ReadableFile& file, const char* fontName,
-                                                uint32_t versionLimit) {
-    return revise::TestEligibility(file, fontName, versionLimit);
-}
-
 int FontReviser::IsRevisable(const std::string& path, const char* fontName, uint32_t versionLimit) {
-    Reset();
     platform::FileFailure ignored;
     std::unique_ptr<platform::OpenFolder> folder = OpenFontFolder(path, {}, ignored);
     std::unique_ptr<platform::ReadableFile> file;
@@ -180,20 +189,20 @@ int FontReviser::IsRevisable(const std::string& path, const char* fontName, uint
     return IsRevisable(*file, fontName, versionLimit);
 }
 
-int FontReviser::TestHeadRecord(std::span<const uint8_t> directoryEntry, uint32_t versionLimit) {
+int TestHeadRecord(std::span<const uint8_t> image, std::span<const uint8_t> directoryEntry, uint32_t versionLimit) {
     otf::HeadTableRecord head;
     const bool passes = directoryEntry.size() >= otf::kDirectoryEntrySize &&
                         std::memcmp(directoryEntry.data(), "head", 4) == 0 &&
-                        head.Init(otf::kKindHeadTableRecord, directoryEntry, installedImage) &&
-                        head.Load(installedImage) && versionLimit >= head.head.fontRevision;
+                        head.Init(otf::kKindHeadTableRecord, directoryEntry, image) && head.Load(image) &&
+                        versionLimit >= head.head.fontRevision;
     return passes ? 1 : 0;
 }
 
-int FontReviser::TestNameRecord(std::span<const uint8_t> directoryEntry, const char* fontName) {
+int TestNameRecord(std::span<const uint8_t> image, std::span<const uint8_t> directoryEntry, const char* fontName) {
     otf::TableRecord name;
     const bool passes = directoryEntry.size() >= otf::kDirectoryEntrySize &&
                         std::memcmp(directoryEntry.data(), "name", 4) == 0 &&
-                        name.Init(otf::kKindNameTableRecord, directoryEntry, installedImage) &&
+                        name.Init(otf::kKindNameTableRecord, directoryEntry, image) &&
                         FifthNameIs(name.Bytes(), fontName);
     return passes ? 1 : 0;
 }

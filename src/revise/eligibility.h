@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "otf/font_view.h"
+#include "revise/loaded_font.h"
 #include "platform/platform.h"
 
 namespace kanafix::revise {
@@ -56,9 +56,14 @@ enum class CandidateCost {
 // whose revised font has `newFontLength` bytes. Reads no byte of the file.
 CandidateCost TestCandidateCost(platform::ReadableFile& file, uint32_t newFontLength);
 
-// The eligibility test on a font held in memory, over its parsed view (the
-// re-test of a loaded font before it is revised). False for a view whose
-// parse failed.
-bool IsEligibleFont(const otf::FontView& view, const char* fontName, uint32_t versionLimit);
+// The eligibility test on a loaded font, over its view and name table (the
+// re-test before it is revised). False for a view whose parse failed.
+bool IsEligibleFont(const LoadedFont& font, const char* fontName, uint32_t versionLimit);
+
+// The head and name tests of one 16-byte directory entry of `image`: 1 when
+// it is a head table whose fontRevision is within `versionLimit`, or a name
+// table whose fifth record reads `fontName`; else 0.
+int TestHeadRecord(std::span<const uint8_t> image, std::span<const uint8_t> directoryEntry, uint32_t versionLimit);
+int TestNameRecord(std::span<const uint8_t> image, std::span<const uint8_t> directoryEntry, const char* fontName);
 
 }  // namespace kanafix::revise

@@ -3,13 +3,16 @@
 // it, tested again and revised; the revised image goes to its sink (in place
 // of the font in one step, with the fixed file times, or into an unnamed
 // temporary file), read back and verified before it counts as written.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "revise/assemble_revised_font.h"
 #include "revise/font_reviser.h"
 #include "revise/font_source.h"
 #include "revise/installed_font_file.h"
+#include "revise/loaded_font.h"
 #include "revise/progress_report.h"
 #include "revise/revised_font_sink.h"
 
@@ -32,113 +35,102 @@ bool FontReplaced(platform::OpenFolder& folder, const std::string& name, platfor
     return folder.OpenFile(name, file) != platform::FileStatus::Ok || file->Identity() != identity;
 }
 
-}  // namespace
-
-RevisionStatus FontReviser::MakeRevisedFont(FontSource& font, const RevisionSource& revision,
-                                             const RevisionTarget* recheck,
-                                             const ProgressReporter& progress) {
-    RevisionStatus status = LoadInstalledFont(font, progress);
+// Loads the font, tests it again against `target` (the file may have
+// changed since the search) and assembles it.
+RevisionStatus MakeTargetFont(FontSource& source, const RevisionTarget& target, const ProgressReporter& progress,
+                              LoadedFont& font, RevisedFont& revised, RevisionOutcome& outcome) {
+    RevisionStatus status = LoadFont(source, progress, font, outcome);
     if (status != kStatusOk) {
         return status;
     }
-    if (ReadInstalledSerials(installedView_) != 1) {
-        revisionFault = RevisionFault::NoSerialStrings;
+    // No revision file is known for the font, or the font changed since
+    // the search and the revision file no longer applies to it.
+    if (target.revisionPath.empty()) {
         return kStatusFontUnusable;
     }
-    if (recheck != nullptr) {
-        // No revision file is known for the font, or the font changed since
-        // the search and the revision file no longer applies to it.
-        if (recheck->revisionPath.empty()) {
-            return kStatusFontUnusable;
-        }
-        if (!IsEligibleFont(installedView_, recheck->fontName.c_str(), recheck->versionLimit)) {
-            changed = ChangedSinceSearch::NoLongerEligible;
-            return kStatusFontUnusable;
-        }
+    if (!IsEligibleFont(font, target.fontName.c_str(), target.versionLimit)) {
+        outcome.changed = ChangedSinceSearch::NoLongerEligible;
+        return kStatusFontUnusable;
     }
-    return AssembleRevisedFont(revision, progress);
+    return AssembleRevisedFont(font, {target.revisionPath, nullptr, target.pins.get()}, progress, revised, outcome);
 }
 
-platform::FileStatus FontReviser::PutRevisedFont(RevisedFontSink& sink) {
-    // The installed image is done with before the new file is written.
-    ReleaseInstalledFont();
-    const platform::FileStatus put = sink.Put({newImage.data(), newImage.size()}, writtenSum, failure);
-    newImage.Release();
-    return put;
+// The revised font equals the installed font byte for byte.
+bool SameBytes(const RevisedFont& revised, const LoadedFont& font) {
+    return !revised.image.empty() && revised.image.size() == font.bytes.size() &&
+           std::equal(revised.image.data(), revised.image.data() + revised.image.size(), font.bytes.data());
 }
 
-RevisionStatus FontReviser::ReviseFont(const RevisionTarget& target, ProgressCallback callback,
-                                       void* context, int fontCount, int fontIndex) {
-    failure = {};
-    changed = ChangedSinceSearch::No;
-    replacedAtRestart = false;
-    replaced = false;
-    alreadyRevised = false;
+}  // namespace
+
+RevisionOutcome Revise(const RevisionTarget& target, RevisedFontSink& sink, const RevisionOptions& options) {
+    RevisionOutcome outcome;
     // A folder swapped for a link, or for another folder, since the search:
     // nothing is read or written.
-    std::unique_ptr<platform::OpenFolder> folder = OpenFontFolder(target.fontPath, target.folder, failure);
+    std::unique_ptr<platform::OpenFolder> folder =
+        OpenFontFolder(target.fontPath, target.folder, outcome.failure);
     if (!folder) {
-        changed = FolderChange(failure);
-        return kStatusNotInstalled;
+        outcome.changed = FolderChange(outcome.failure);
+        outcome.status = kStatusNotInstalled;
+        return outcome;
     }
     const std::string name = SplitFontPath(target.fontPath).name;
-    const ProgressReporter progress(target.fontPath, callback, context, fontCount, fontIndex);
+    const ProgressReporter progress(target.fontPath, options.callback, options.context, options.fontCount,
+                                    options.fontIndex);
     FolderFontSource source(*folder, name, target.fontPath);
-    RevisionStatus status = MakeRevisedFont(source, {target.revisionPath, nullptr, target.pins.get()}, &target, progress);
-    if (status == kStatusOk && LeaveUnchangedFont()) {
-        return kStatusOk;
+    LoadedFont font;
+    RevisedFont revised;
+    outcome.status = MakeTargetFont(source, target, progress, font, revised, outcome);
+    if (outcome.status != kStatusOk) {
+        return outcome;  // a stop at 90 leaves the font as it was
     }
-    if (status == kStatusOk && keepCopy &&
-        !keepCopy(InstalledCopy{target.fontPath, {installedImage.data(), installedImage.size()},
-                                installedAttributes_, folder->Identity()},
-                  failure)) {
-        status = kStatusNotInstalled;
+    // A revised font that came out as it is installed is not rewritten, so
+    // a revision that does not settle does no harm.
+    if (SameBytes(revised, font)) {
+        outcome.alreadyRevised = true;
+        return outcome;
     }
-    if (status != kStatusOk) {
-        ReleaseInstalledFont();
-        newImage.Release();
-        return status;  // a stop at 90 leaves the font as it was
+    if (options.keepCopy &&
+        !options.keepCopy(InstalledCopy{target.fontPath, font.Image(), font.attributes, folder->Identity()},
+                          outcome.failure)) {
+        outcome.status = kStatusNotInstalled;
+        return outcome;
     }
 
-    InstallSink sink(*folder, name, installedIdentity_);
-    const platform::FileStatus installed = PutRevisedFont(sink);
-    if (installed == platform::FileStatus::ReplacedAtRestart) {
-        replacedAtRestart = true;
-    } else if (installed != platform::FileStatus::Ok) {
-        if (installed == platform::FileStatus::OpenFailed &&
-            FontReplaced(*folder, name, installedIdentity_)) {
-            changed = ChangedSinceSearch::Replaced;
-        }
-        return kStatusNotInstalled;  // the installed font is as it was
+    // The installed image is done with before the new file is written.
+    const platform::FileIdentity identity = font.identity;
+    font.Release();
+    const platform::FileStatus put = sink.Put({revised.image.data(), revised.image.size()}, revised.wholeWordSum,
+                                              InstalledPlace{*folder, name, identity}, outcome.failure);
+    revised.image.Release();
+    if (!sink.ReplacesFont()) {
+        outcome.status = put == platform::FileStatus::Ok ? kStatusOk : kStatusNotInstalled;
+        return outcome;
     }
-    replaced = true;
+    if (put == platform::FileStatus::ReplacedAtRestart) {
+        outcome.replacedAtRestart = true;
+    } else if (put != platform::FileStatus::Ok) {
+        if (put == platform::FileStatus::OpenFailed && FontReplaced(*folder, name, identity)) {
+            outcome.changed = ChangedSinceSearch::Replaced;
+        }
+        outcome.status = kStatusNotInstalled;  // the installed font is as it was
+        return outcome;
+    }
+    outcome.replaced = true;
     // The revised font is in place with its times; a stop changes only the
     // status.
-    return progress.StepFloating(100, kStepCopying) ? kStatusStopped : kStatusOk;
+    outcome.status = progress.StepFloating(100, kStepCopying) ? kStatusStopped : kStatusOk;
+    return outcome;
 }
 
-RevisionStatus FontReviser::DryRunFont(const RevisionTarget& target, ProgressCallback callback,
-                                       void* context, int fontCount, int fontIndex) {
-    failure = {};
-    changed = ChangedSinceSearch::No;
-    alreadyRevised = false;
-    std::unique_ptr<platform::OpenFolder> folder = OpenFontFolder(target.fontPath, target.folder, failure);
-    if (!folder) {
-        changed = FolderChange(failure);
-        return kStatusNotInstalled;
-    }
-    const ProgressReporter progress(target.fontPath, callback, context, fontCount, fontIndex);
-    FolderFontSource source(*folder, SplitFontPath(target.fontPath).name, target.fontPath);
-    RevisionStatus status = MakeRevisedFont(source, {target.revisionPath, nullptr, target.pins.get()}, &target, progress);
-    if (status == kStatusOk && !LeaveUnchangedFont()) {
-        TemporaryFileSink sink;
-        if (PutRevisedFont(sink) != platform::FileStatus::Ok) {
-            status = kStatusNotInstalled;
-        }
-    }
-    ReleaseInstalledFont();
-    newImage.Release();
-    return status;
+RevisionOutcome FontReviser::ReviseFont(const RevisionTarget& target, const RevisionOptions& options) {
+    InstallSink sink;
+    return Revise(target, sink, options);
+}
+
+RevisionOutcome FontReviser::DryRunFont(const RevisionTarget& target, const RevisionOptions& options) {
+    TemporaryFileSink sink;
+    return Revise(target, sink, options);
 }
 
 }  // namespace kanafix::revise

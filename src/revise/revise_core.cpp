@@ -7,6 +7,7 @@
 #include "manifest/font_pins.h"
 #include "otf/byte_order.h"
 #include "otf/font_view.h"
+#include "otf/head_table.h"
 #include "otf/limits.h"
 #include "otf/table_layout.h"
 #include "revise/serial_strings.h"
@@ -15,13 +16,13 @@
 namespace kanafix::revise {
 namespace {
 
-size_t InstalledIndex(const InstalledFont& font, const char* tagText) {
-    for (size_t i = 0; i < font.tables.size(); ++i) {
-        if (otf::TagTextEquals(font.tables[i]->tagText, tagText)) {
+size_t InstalledIndex(std::span<const otf::TableRecord> tables, const char* tagText) {
+    for (size_t i = 0; i < tables.size(); ++i) {
+        if (otf::TagTextEquals(tables[i].tagText, tagText)) {
             return i;
         }
     }
-    return font.tables.size();
+    return tables.size();
 }
 
 uint64_t DirectoryEnd(uint32_t tableCount) {
@@ -47,18 +48,19 @@ void ClearGaps(std::span<uint8_t> image, size_t from, std::vector<otf::TableExte
 
 // Places every table into `image` (its size already checked against the
 // layout) and writes the offset table and the directory.
-void PlaceTables(const InstalledFont& font, const std::vector<const RevisionTableRecord*>& bySlot,
+void PlaceTables(const LoadedFont& font, const std::vector<const RevisionTableRecord*>& bySlot,
                  const std::vector<size_t>& installedBySlot, std::span<uint8_t> image,
                  std::vector<otf::TableExtent>& placed) {
     uint8_t* bytes = image.data();
-    otf::WriteU32(bytes, font.header.sfntVersion);
-    otf::WriteU16(bytes + 4, font.header.numTables);
-    otf::WriteU16(bytes + 6, font.header.searchRange);
-    otf::WriteU16(bytes + 8, font.header.entrySelector);
-    otf::WriteU16(bytes + 10, font.header.rangeShift);
+    const otf::SfntHeader& header = font.view.header();
+    otf::WriteU32(bytes, header.sfntVersion);
+    otf::WriteU16(bytes + 4, header.numTables);
+    otf::WriteU16(bytes + 6, header.searchRange);
+    otf::WriteU16(bytes + 8, header.entrySelector);
+    otf::WriteU16(bytes + 10, header.rangeShift);
     for (size_t slot = 0; slot < bySlot.size(); ++slot) {
         const RevisionTableRecord& record = *bySlot[slot];
-        const otf::TableRecord& table = *font.tables[installedBySlot[slot]];
+        const otf::TableRecord& table = font.view.Records()[installedBySlot[slot]];
         const uint32_t length = RebuiltLength(table, record);
         const uint64_t paddedEnd = std::min<uint64_t>((uint64_t{record.newOffset} + length + 3) / 4 * 4,
                                                       image.size());
@@ -103,15 +105,16 @@ RevisionStatus CheckSignedRevision(const RevisionFile& revision, std::span<const
 
 }  // namespace
 
-RevisionStatus CheckRevisionAgainstFont(const InstalledFont& font, const RevisionFile& revision,
+RevisionStatus CheckRevisionAgainstFont(const LoadedFont& font, const RevisionFile& revision,
                                         std::vector<const RevisionTableRecord*>& bySlot,
                                         std::vector<size_t>& installedBySlot, RevisionFault& fault) {
     bySlot.clear();
     installedBySlot.clear();
+    const std::span<const otf::TableRecord> tables = font.view.Records();
     // The revision file must describe exactly the installed tables, in a
     // revised font large enough for the offset table and the directory.
     const uint32_t tableCount = revision.tableCount;
-    if (tableCount != font.header.numTables || tableCount != font.tables.size()) {
+    if (tableCount != font.view.header().numTables || tableCount != tables.size()) {
         fault = RevisionFault::TableCountDiffers;
         return kStatusFontUnusable;
     }
@@ -125,7 +128,7 @@ RevisionStatus CheckRevisionAgainstFont(const InstalledFont& font, const Revisio
     // carries; a revised font larger than both files and the short zero
     // tail together would be made mostly of zero fill, and is refused before
     // any of it is allocated.
-    if (newSize > LargestRevisedFont(font.image.size(), static_cast<uint32_t>(revision.fileLength))) {
+    if (newSize > LargestRevisedFont(font.bytes.size(), static_cast<uint32_t>(revision.fileLength))) {
         fault = RevisionFault::FontTooLarge;
         return kStatusRevisionUnreadable;
     }
@@ -133,7 +136,7 @@ RevisionStatus CheckRevisionAgainstFont(const InstalledFont& font, const Revisio
     // Every slot gets its table, and each installed table one slot. The
     // extents are the tables as they will lie: carried ones keep their
     // installed length.
-    std::vector<bool> named(font.tables.size(), false);
+    std::vector<bool> named(tables.size(), false);
     std::vector<otf::TableExtent> extents;
     bySlot.reserve(tableCount);
     installedBySlot.reserve(tableCount);
@@ -144,8 +147,8 @@ RevisionStatus CheckRevisionAgainstFont(const InstalledFont& font, const Revisio
             fault = RevisionFault::SlotMissing;
             return kStatusFontUnusable;
         }
-        const size_t index = InstalledIndex(font, record->tagText);
-        if (index == font.tables.size()) {
+        const size_t index = InstalledIndex(tables, record->tagText);
+        if (index == tables.size()) {
             fault = RevisionFault::TagNotInstalled;
             return kStatusFontUnusable;
         }
@@ -154,7 +157,7 @@ RevisionStatus CheckRevisionAgainstFont(const InstalledFont& font, const Revisio
             return kStatusFontUnusable;
         }
         named[index] = true;
-        const uint32_t length = RebuiltLength(*font.tables[index], *record);
+        const uint32_t length = RebuiltLength(tables[index], *record);
         if (uint64_t{record->newOffset} + length > newSize) {
             fault = RevisionFault::TableOutsideFont;
             return kStatusFontUnusable;
@@ -174,7 +177,7 @@ RevisionStatus CheckRevisionAgainstFont(const InstalledFont& font, const Revisio
     }
     // Every operation stays inside its installed table and its new table.
     for (size_t slot = 0; slot < bySlot.size(); ++slot) {
-        if (!RebuildFits(*font.tables[installedBySlot[slot]], *bySlot[slot])) {
+        if (!RebuildFits(tables[installedBySlot[slot]], *bySlot[slot])) {
             fault = RevisionFault::OperationOutsideTable;
             return kStatusFontUnusable;
         }
@@ -182,11 +185,11 @@ RevisionStatus CheckRevisionAgainstFont(const InstalledFont& font, const Revisio
     return kStatusOk;
 }
 
-RevisionStatus ReviseInstalledFont(const InstalledFont& font, const RevisionFile& revision,
+RevisionStatus ReviseInstalledFont(const LoadedFont& font, const RevisionFile& revision,
                                    const ProgressReporter& progress, RevisedFont& revised,
                                    RevisionFault& fault, const manifest::RevisionPins* pins) {
     revised = {};
-    if (font.header.flavour != 2) {
+    if (!font.view.Ok()) {
         return kStatusFontUnusable;
     }
     std::vector<const RevisionTableRecord*> bySlot;
@@ -223,7 +226,7 @@ RevisionStatus ReviseInstalledFont(const InstalledFont& font, const RevisionFile
     const std::span<uint8_t> image(revised.image.data(), revised.image.size());
     otf::FontView view;
     view.Parse(image);
-    RevisionStatus status = WriteSerialStrings(image, view, font.macSerial, font.winSerial, progress);
+    RevisionStatus status = WriteSerialStrings(image, view, font.serials.mac, font.serials.win, progress);
     uint32_t imageWordSum = 0;
     if (status == kStatusOk) {
         status = AdjustChecksum(image, view, progress, imageWordSum);
@@ -238,6 +241,11 @@ RevisionStatus ReviseInstalledFont(const InstalledFont& font, const RevisionFile
     // The verification reads whole words only: the final partial word is
     // left out of the sum it expects.
     revised.wholeWordSum = imageWordSum - otf::FinalPartialWord(image.data(), image.size());
+    revised.verifies = imageWordSum == otf::kChecksumMagic;
+    otf::HeadTable head;
+    if (head.Parse(view.Find("head", nullptr))) {
+        revised.fontRevision = head.fontRevision;
+    }
     return progress.StepFloating(90, kStepCreating) ? kStatusStopped : kStatusOk;
 }
 

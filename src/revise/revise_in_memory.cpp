@@ -1,8 +1,9 @@
 #include "revise/revise_in_memory.h"
 
-#include "revise/font_reviser.h"
+#include <new>
+
+#include "revise/assemble_revised_font.h"
 #include "revise/font_source.h"
-#include "revise/revised_font_sink.h"
 
 namespace kanafix::revise {
 
@@ -10,19 +11,21 @@ RevisionStatus ReviseInMemory(const std::vector<uint8_t>& installedFont,
                               const std::vector<uint8_t>& revisionBytes,
                               std::vector<uint8_t>& revisedFont, RevisionFault* fault) {
     revisedFont.clear();
-    FontReviser reviser;
     const std::string noPath;
     const ProgressReporter silent(noPath, nullptr, nullptr, 1, 0);
     BytesFontSource source(installedFont);
-    RevisionStatus status = reviser.MakeRevisedFont(source, {noPath, &revisionBytes}, nullptr, silent);
+    RevisedFont revised;
+    RevisionOutcome outcome;
+    RevisionStatus status = MakeRevisedFont(source, {noPath, &revisionBytes}, silent, revised, outcome);
     if (status == kStatusOk) {
-        MemorySink sink(revisedFont);
-        if (reviser.PutRevisedFont(sink) != platform::FileStatus::Ok) {
+        try {
+            revisedFont.assign(revised.image.data(), revised.image.data() + revised.image.size());
+        } catch (const std::bad_alloc&) {
             status = kStatusNotInstalled;
         }
     }
     if (fault != nullptr) {
-        *fault = reviser.revisionFault;
+        *fault = outcome.fault;
     }
     return status;
 }

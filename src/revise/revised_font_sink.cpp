@@ -1,7 +1,5 @@
 #include "revise/revised_font_sink.h"
 
-#include <new>
-
 #include "revise/word_sum_check.h"
 
 namespace kanafix::revise {
@@ -15,34 +13,16 @@ platform::FileTime RevisedFontTime() {
 }  // namespace
 
 platform::FileStatus InstallSink::Put(std::span<const uint8_t> image, uint32_t wholeWordSum,
-                                      platform::FileFailure& failure) {
+                                      const InstalledPlace& installed, platform::FileFailure& failure) {
     WordSumCheck check(wholeWordSum);
-    return folder_.InstallFile(name_, image, RevisedFontTime(), expected_, check, failure);
+    return installed.folder.InstallFile(installed.name, image, RevisedFontTime(), installed.identity, check,
+                                        failure);
 }
 
 platform::FileStatus TemporaryFileSink::Put(std::span<const uint8_t> image, uint32_t wholeWordSum,
-                                            platform::FileFailure& failure) {
+                                            const InstalledPlace& /*installed*/, platform::FileFailure& failure) {
     WordSumCheck check(wholeWordSum);
     return platform::Files().WriteUnnamedTemporaryFile(platform::Machine().TempFolder(), image, check, failure);
-}
-
-platform::FileStatus OutputFileSink::Put(std::span<const uint8_t> image, uint32_t wholeWordSum,
-                                         platform::FileFailure& failure) {
-    (void)wholeWordSum;  // the atomic write reads nothing back
-    (void)failure;
-    return platform::Files().WriteFileAtomically(path_, image);
-}
-
-platform::FileStatus MemorySink::Put(std::span<const uint8_t> image, uint32_t wholeWordSum,
-                                     platform::FileFailure& failure) {
-    (void)wholeWordSum;
-    (void)failure;
-    try {
-        out_.assign(image.begin(), image.end());
-    } catch (const std::bad_alloc&) {
-        return platform::FileStatus::ReadFailed;
-    }
-    return platform::FileStatus::Ok;
 }
 
 }  // namespace kanafix::revise

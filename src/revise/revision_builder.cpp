@@ -9,9 +9,8 @@
 #include "otf/font_view.h"
 #include "otf/head_table.h"
 #include "otf/name_table.h"
-#include "otf/name_view.h"
 #include "otf/sfnt_header.h"
-#include "revise/font_reviser.h"
+#include "otf/known_tags.h"
 #include "revise/revise_in_memory.h"
 #include "revise/revision_file.h"
 #include "revise/revision_writer.h"
@@ -41,25 +40,18 @@ std::string ShowTag(const uint8_t* tag) {
     return text;
 }
 
-bool IsKnownTag(const uint8_t* tag) {
-    char text[otf::kTagTextSize];
-    otf::MakeTagText(text, tag);
-    return std::any_of(std::begin(KnownTableTags), std::end(KnownTableTags),
-                       [&](const char* known) { return otf::TagTextEquals(text, known); });
-}
-
 struct Font {
     const Bytes* image = nullptr;
     std::string label;
     otf::FontView view;
 
-    std::span<const otf::TableEntry> Tables() const { return view.Records(); }
-    const otf::TableEntry* Find(const uint8_t* tag) const { return view.Find(tag); }
-    const otf::TableEntry* Find(const char* tag) const { return view.Find(tag); }
-    std::span<const uint8_t> TableBytes(const otf::TableEntry& table) const { return view.Table(table); }
+    std::span<const otf::TableRecord> Tables() const { return view.Records(); }
+    const otf::TableRecord* Find(const uint8_t* tag) const { return view.Find(tag); }
+    const otf::TableRecord* Find(const char* tag) const { return view.Find(tag); }
+    std::span<const uint8_t> TableBytes(const otf::TableRecord& table) const { return view.Table(table); }
 };
 
-std::string ShowTag(const otf::TableEntry& table) {
+std::string ShowTag(const otf::TableRecord& table) {
     return ShowTag(table.tag);
 }
 
@@ -91,7 +83,7 @@ bool ParseFont(const Bytes& image, const std::string& label, Font& font, std::st
         }
         case otf::Fault::DirectoryPastEnd:
             error = Format("%s: the table directory (%u tables) runs past the end of the file",
-                           label.c_str(), font.view.offsetTable().numTables);
+                           label.c_str(), font.view.header().numTables);
             return false;
         case otf::Fault::OutOfMemory:
             throw std::bad_alloc();
@@ -99,15 +91,15 @@ bool ParseFont(const Bytes& image, const std::string& label, Font& font, std::st
             break;
     }
     // The entries before one that runs past the file are checked first.
-    for (const otf::TableEntry& table : font.Tables()) {
-        if (!IsKnownTag(table.tag)) {
+    for (const otf::TableRecord& table : font.Tables()) {
+        if (!otf::IsKnownTag(table.tag)) {
             error = Format("%s: table '%s' is not one of the tables a revision can carry "
                            "(BASE, CFF, GPOS, GSUB, OS/2, VORG, cmap, head, hhea, hmtx, maxp, "
                            "name, post, vhea, vmtx)",
                            label.c_str(), ShowTag(table).c_str());
             return false;
         }
-        if (font.Find(table.tag)->slot != table.slot) {
+        if (font.Find(table.tag)->directorySlot != table.directorySlot) {
             error = Format("%s: table '%s' appears twice in the directory", label.c_str(),
                            ShowTag(table).c_str());
             return false;
@@ -130,15 +122,15 @@ bool CheckSameTables(const Font& oldFont, const Font& newFont, std::string& erro
                        newFont.Tables().size());
         return false;
     }
-    for (const otf::TableEntry& table : newFont.Tables()) {
+    for (const otf::TableRecord& table : newFont.Tables()) {
         if (oldFont.Find(table.tag) == nullptr) {
             error = Format("%s has table '%s', which %s lacks; both fonts must have the same tables",
                            newFont.label.c_str(), ShowTag(table).c_str(), oldFont.label.c_str());
             return false;
         }
     }
-    const otf::OffsetTable& a = oldFont.view.offsetTable();
-    const otf::OffsetTable& b = newFont.view.offsetTable();
+    const otf::SfntHeader& a = oldFont.view.header();
+    const otf::SfntHeader& b = newFont.view.header();
     if (a.searchRange != b.searchRange || a.entrySelector != b.entrySelector ||
         a.rangeShift != b.rangeShift) {
         error = Format("%s: the offset table (searchRange %u, entrySelector %u, rangeShift %u) "
@@ -162,7 +154,7 @@ bool CheckNewFontLayout(Font& font, std::string& error) {
         throw std::bad_alloc();
     }
     if (layout != otf::Fault::None) {
-        const otf::TableEntry& table = font.view.faultEntry();
+        const otf::TableRecord& table = font.view.faultEntry();
         error = layout == otf::Fault::Misaligned
                     ? Format("%s: table '%s' starts at offset %u, not on a 4-byte boundary; a "
                              "revised font keeps every table on one",
@@ -173,7 +165,7 @@ bool CheckNewFontLayout(Font& font, std::string& error) {
                              table.length);
         return false;
     }
-    for (const otf::TableEntry& table : font.Tables()) {
+    for (const otf::TableRecord& table : font.Tables()) {
         if (table.HasTag("name") || table.HasTag("head")) {
             continue;  // recomputed by the engine
         }
@@ -189,7 +181,7 @@ bool CheckNewFontLayout(Font& font, std::string& error) {
     // by start; every byte between them must be zero.
     std::vector<std::pair<size_t, size_t>> extents;
     extents.emplace_back(0, otf::kOffsetTableSize + otf::kDirectoryEntrySize * font.Tables().size());
-    for (const otf::TableEntry& table : font.Tables()) {
+    for (const otf::TableRecord& table : font.Tables()) {
         extents.emplace_back(table.offset, size_t{table.offset} + table.length);
     }
     size_t lastEnd = 0;
@@ -229,8 +221,8 @@ struct Serials {
 };
 
 // The font's name table, every record and string inside it.
-bool LoadNameTable(const Font& font, otf::NameView& names, std::string& error) {
-    const otf::TableEntry* name = font.Find("name");
+bool LoadNameTable(const Font& font, otf::NameTable& names, std::string& error) {
+    const otf::TableRecord* name = font.Find("name");
     if (name == nullptr) {
         error = Format("%s: no name table", font.label.c_str());
         return false;
@@ -252,12 +244,12 @@ bool LoadNameTable(const Font& font, otf::NameView& names, std::string& error) {
 bool MakeExpectedFont(const Font& newFont, const Serials& serials, Bytes& expected,
                       std::string& error) {
     expected = *newFont.image;
-    otf::NameView names;
+    otf::NameTable names;
     if (!LoadNameTable(newFont, names, error)) {
         return false;
     }
-    const otf::TableEntry& name = *newFont.Find("name");
-    for (const otf::NameEntry& record : names.Records()) {
+    const otf::TableRecord& name = *newFont.Find("name");
+    for (const otf::NameRecord& record : names.Records()) {
         if (record.nameID != otf::kSerialNameId) {
             continue;
         }
@@ -273,7 +265,7 @@ bool MakeExpectedFont(const Font& newFont, const Serials& serials, Bytes& expect
     const std::span<const uint8_t> nameBytes(expected.data() + name.offset, name.length);
     otf::WriteU32(expected.data() + name.EntryPosition() + 4, otf::PaddedChecksum(nameBytes));
 
-    const otf::TableEntry* head = newFont.Find("head");
+    const otf::TableRecord* head = newFont.Find("head");
     if (head == nullptr) {
         error = Format("%s: no head table", newFont.label.c_str());
         return false;
@@ -302,7 +294,7 @@ std::string PartAt(const Font& font, size_t position) {
         const size_t slot = (position - otf::kOffsetTableSize) / otf::kDirectoryEntrySize;
         return Format("the directory entry of table '%s'", ShowTag(font.Tables()[slot]).c_str());
     }
-    for (const otf::TableEntry& table : font.Tables()) {
+    for (const otf::TableRecord& table : font.Tables()) {
         if (position >= table.offset && position - table.offset < table.length) {
             return Format("table '%s' (byte %zu of the table)", ShowTag(table).c_str(),
                           position - table.offset);
@@ -325,19 +317,15 @@ bool BuildCheckedRevision(const Bytes& oldImage, const Bytes& newImage, const Bu
 
     // The installed font's name table gives the default font name and the
     // serial that every installed copy keeps.
-    otf::NameView oldNames;
+    otf::NameTable oldNames;
     if (!LoadNameTable(oldFont, oldNames, error)) {
         return false;
-    }
-    otf::NameTableRecord oldName;
-    if (!oldName.nameTable.Fill(oldNames)) {
-        throw std::bad_alloc();  // the view is whole: only memory can be missing
     }
     if (options.fontName) {
         result.fontName = *options.fontName;
     } else {
         char text[otf::kFifthTextLimit + 1] = {};
-        if (!oldName.GetFifthRecordText(text)) {
+        if (!oldNames.GetFifthRecordText(text)) {
             error = Format("%s: the name table has no fifth record with a text to take the font "
                            "name from; give the name with --name",
                            oldFont.label.c_str());
@@ -355,14 +343,14 @@ bool BuildCheckedRevision(const Bytes& oldImage, const Bytes& newImage, const Bu
         return false;
     }
     Serials serials;
-    if (!oldName.GetSerialNumberTexts(serials.mac, serials.win)) {
+    if (!oldNames.GetSerialNumberTexts(serials.mac, serials.win)) {
         error = Format("%s: the name table lacks the record 13 pair (1,0,0,13) and (3,1,0x409,13) "
                        "of at most %zu bytes each; the engine revises only fonts that carry one",
                        oldFont.label.c_str(), otf::kSerialSize);
         return false;
     }
 
-    const otf::TableEntry* oldHead = oldFont.Find("head");
+    const otf::TableRecord* oldHead = oldFont.Find("head");
     otf::HeadTable head;
     if (oldHead == nullptr || !head.Parse(oldFont.TableBytes(*oldHead))) {
         error = Format("%s: no complete head table", oldFont.label.c_str());
@@ -376,7 +364,7 @@ bool BuildCheckedRevision(const Bytes& oldImage, const Bytes& newImage, const Bu
     }
 
     // One plan per table, in NEW's directory order.
-    const std::span<const otf::TableEntry> newTables = newFont.Tables();
+    const std::span<const otf::TableRecord> newTables = newFont.Tables();
     std::vector<size_t> byOffset(newTables.size());
     for (size_t i = 0; i < byOffset.size(); ++i) {
         byOffset[i] = i;
@@ -390,8 +378,8 @@ bool BuildCheckedRevision(const Bytes& oldImage, const Bytes& newImage, const Bu
     }
     Bytes headTarget;
     for (size_t slot = 0; slot < newTables.size(); ++slot) {
-        const otf::TableEntry& table = newTables[slot];
-        const otf::TableEntry& installed = *oldFont.Find(table.tag);
+        const otf::TableRecord& table = newTables[slot];
+        const otf::TableRecord& installed = *oldFont.Find(table.tag);
         RevisionTablePlan& plan = plans[slot];
         std::memcpy(plan.tag, table.tag, 4);
         plan.directorySlot = static_cast<uint8_t>(slot);

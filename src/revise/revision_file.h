@@ -183,7 +183,7 @@ private:
     // is made: every table lies inside the revised font, and at most
     // kLongestZeroTail bytes follow the last table's padded end. Boundaries
     // and overlaps depend on the installed lengths of carried tables and
-    // are checked against the installed font (FontReviser).
+    // are checked against the installed font (revise_core.h).
     RevisionFault LayoutFault() const;
 };
 

@@ -1,6 +1,6 @@
-// The record 13 (serial) strings: read from the installed font before the
-// assembly, written into the revised name table afterwards; then the head
-// table's checksum and the font-wide checkSumAdjustment.
+// The record 13 (serial) strings, read from the installed font when it was
+// loaded, written into the revised name table; then the head table's
+// checksum and the font-wide checkSumAdjustment.
 #include <algorithm>
 #include <cstring>
 
@@ -8,8 +8,6 @@
 #include "otf/font_view.h"
 #include "otf/head_table.h"
 #include "otf/name_table.h"
-#include "otf/name_view.h"
-#include "revise/font_reviser.h"
 #include "revise/progress_report.h"
 #include "revise/serial_strings.h"
 
@@ -18,7 +16,7 @@ namespace {
 
 // The OpenType checksum of a table of the image: its length raised to a
 // multiple of 4, padding missing at the end of the image read as zero.
-uint32_t ImageTableChecksum(std::span<const uint8_t> image, const otf::TableEntry& table) {
+uint32_t ImageTableChecksum(std::span<const uint8_t> image, const otf::TableRecord& table) {
     return otf::PaddedChecksum(image.data() + table.offset, image.size() - table.offset, table.length);
 }
 
@@ -29,49 +27,6 @@ uint32_t ImageSum(std::span<const uint8_t> image, size_t from, size_t count) {
 }
 
 }  // namespace
-
-int FontReviser::ReadSerialStrings(std::span<const uint8_t> directoryEntry, uint8_t* macBuffer,
-                                   uint8_t* winBuffer) {
-    if (directoryEntry.size() < otf::kDirectoryEntrySize) {
-        return 0;
-    }
-    char tagText[otf::kTagTextSize];
-    otf::MakeTagText(tagText, directoryEntry.data());
-    if (!otf::TagTextEquals(tagText, "name")) {
-        return 0;
-    }
-    auto name = std::make_unique<otf::NameTableRecord>();
-    if (!name->Init(otf::kKindNameTableRecord, directoryEntry, installedImage) ||
-        !name->Load(installedImage)) {
-        return 0;
-    }
-    // A string longer than the buffers counts as missing.
-    return name->GetSerialNumberTexts(macBuffer, winBuffer) ? 1 : 0;
-}
-
-int FontReviser::ReadInstalledSerials() {
-    otf::FontView view;
-    view.Parse(installedImage);
-    return ReadInstalledSerials(view);
-}
-
-int FontReviser::ReadInstalledSerials(const otf::FontView& view) {
-    std::memset(macSerial, 0, sizeof macSerial);
-    std::memset(winSerial, 0, sizeof winSerial);
-    for (const otf::TableEntry& entry : view.Records()) {
-        if (!entry.HasTag("name")) {
-            continue;
-        }
-        otf::NameView names;
-        names.Parse(view.Table(entry));
-        otf::NameTableRecord name;
-        // A string longer than the buffers counts as missing.
-        if (name.nameTable.Fill(names) && name.GetSerialNumberTexts(macSerial, winSerial)) {
-            return 1;
-        }
-    }
-    return 0;
-}
 
 // The revised image's own offset table, written from the installed one,
 // gives its directory.
@@ -88,14 +43,14 @@ RevisionStatus WriteSerialStrings(std::span<uint8_t> newImage, const otf::FontVi
     // The revised name table, parsed once: every record, and every string
     // this pass writes, must lie inside the table; a table that breaks this
     // is no usable name table.
-    const otf::TableEntry* name = nullptr;
+    const otf::TableRecord* name = nullptr;
     const std::span<const uint8_t> nameBytes = view.Ok() ? view.Find("name", &name)
                                                          : std::span<const uint8_t>();
-    otf::NameView names;
+    otf::NameTable names;
     if (name == nullptr || !names.Parse(nameBytes)) {
         return kStatusNoNameTable;
     }
-    for (const otf::NameEntry& record : names.Records()) {
+    for (const otf::NameRecord& record : names.Records()) {
         if (record.nameID == otf::kSerialNameId && !record.stringInside) {
             return kStatusNoNameTable;
         }
@@ -108,7 +63,7 @@ RevisionStatus WriteSerialStrings(std::span<uint8_t> newImage, const otf::FontVi
     // The revised record decides how many bytes are written: a shorter
     // installed string leaves zeros at the end, a longer one is cut. A record
     // longer than the buffers gets the whole carried string, then zeros.
-    for (const otf::NameEntry& record : names.Records()) {
+    for (const otf::NameRecord& record : names.Records()) {
         if (record.nameID != otf::kSerialNameId) {
             continue;
         }
@@ -131,9 +86,9 @@ RevisionStatus AdjustChecksum(std::span<uint8_t> newImage, const ProgressReporte
 RevisionStatus AdjustChecksum(std::span<uint8_t> newImage, const otf::FontView& view,
                               const ProgressReporter& progress, uint32_t& imageWordSum) {
     // A head table too short to hold checkSumAdjustment counts as missing.
-    const otf::TableEntry* headEntry = view.Ok() ? view.Find("head") : nullptr;
+    const otf::TableRecord* headEntry = view.Ok() ? view.Find("head") : nullptr;
     const bool found = headEntry != nullptr && headEntry->length >= otf::kCheckSumAdjustmentOffset + 4;
-    const otf::TableEntry head = found ? *headEntry : otf::TableEntry{};
+    const otf::TableRecord head = found ? *headEntry : otf::TableRecord();
     uint8_t* adjustment = found ? newImage.data() + head.offset + otf::kCheckSumAdjustmentOffset
                                 : nullptr;
     if (found) {

@@ -144,27 +144,17 @@ Outcome RevisionRun::Revise(RunObserver& observer) {
 
 FontResult RevisionRun::ReviseOne(size_t index, RunObserver& observer) {
     const revise::RevisionTarget target = catalogue_->MakeRevisionTarget(FoundFontAt(index));
-    const int fontCount = static_cast<int>(FoundFontCount());
-    const int fontIndex = static_cast<int>(index);
-    FontResult result;
-    revise::FontReviser reviser;
+    revise::RevisionOptions revision{ReportFontProgress, &observer, static_cast<int>(FoundFontCount()),
+                                     static_cast<int>(index), {}};
     if (options_.dryRun) {
-        result.status = reviser.DryRunFont(target, ReportFontProgress, &observer, fontCount, fontIndex);
-    } else {
-        if (observer.KeepsCopies()) {
-            reviser.keepCopy = [&observer](const revise::InstalledCopy& installed, platform::FileFailure& failure) {
-                return observer.KeepCopy(installed, failure);
-            };
-        }
-        result.status = reviser.ReviseFont(target, ReportFontProgress, &observer, fontCount, fontIndex);
-        result.replacedAtRestart = reviser.replacedAtRestart;
-        result.replaced = reviser.replaced;
+        return {revise::FontReviser::DryRunFont(target, revision)};
     }
-    result.alreadyRevised = reviser.alreadyRevised;
-    result.failure = reviser.failure;
-    result.changed = reviser.changed;
-    result.fault = reviser.revisionFault;
-    return result;
+    if (observer.KeepsCopies()) {
+        revision.keepCopy = [&observer](const revise::InstalledCopy& installed, platform::FileFailure& failure) {
+            return observer.KeepCopy(installed, failure);
+        };
+    }
+    return {revise::FontReviser::ReviseFont(target, revision)};
 }
 
 void RevisionRun::RecordRelease(Outcome& outcome) {

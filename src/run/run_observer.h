@@ -6,25 +6,14 @@
 
 #include "catalog/search_event.h"
 #include "platform/platform.h"
-#include "revise/font_reviser.h"
+#include "revise/revision_outcome.h"
 #include "revise/revision_status.h"
 
 namespace kanafix::run {
 
-// What became of one found font.
-struct FontResult {
-    revise::RevisionStatus status = revise::kStatusOk;
-    platform::FileFailure failure;  // what failed in the file steps, as the engine reports it
-    revise::ChangedSinceSearch changed = revise::ChangedSinceSearch::No;
-    revise::RevisionFault fault = revise::RevisionFault::None;  // why a revision file was refused
-    bool replacedAtRestart = false;  // the revised copy waits for the next restart
-    // The installed font was replaced (or queued for the restart) before the
-    // revision ended: true even when a stop turned the status into 6, so a
-    // report after Ctrl-C says what is on disk.
-    bool replaced = false;
-    // The revised font equals the installed font byte for byte: nothing was
-    // written (status 0).
-    bool alreadyRevised = false;
+// What became of one found font: the engine's outcome, and whether the run
+// passed the font over.
+struct FontResult : revise::RevisionOutcome {
     // The font was no longer the one the search found and, as the run's
     // options ask, was left out without ending the run.
     bool passedOver = false;

@@ -111,8 +111,6 @@ TEST(EligibilityTest, AcceptsOnlyCffFontsWithinTheLimitWhoseFifthRecordIsTheFont
         const std::string path = temp.Write("N-QRZabc.otf", c.font);
         revise::FontReviser reviser;
         EXPECT_EQ(reviser.IsRevisable(path, c.entry.fontName, c.entry.versionLimit), c.expected) << c.what;
-        // Nothing of the file is kept after the test.
-        EXPECT_TRUE(reviser.installedImage.empty()) << c.what;
     }
 }
 
@@ -125,20 +123,17 @@ TEST(EligibilityTest, AFileThatCannotBeReadIsNotEligible) {
 
 TEST(EligibilityTest, TheRecordTestsLookOnlyAtTheirOwnTable) {
     const Bytes font = SampleFont();
-    revise::FontReviser reviser;
-    ASSERT_TRUE(reviser.installedImage.CopyFrom(font));
-    reviser.installedSize = static_cast<int32_t>(font.size());
     const auto entry = Entry("Torivane", 0x00010000);
-    const std::span<const uint8_t> image(reviser.installedImage);
+    const std::span<const uint8_t> image(font);
     const auto head = image.subspan(EntryPosition(font, "head"), 16);
     const auto name = image.subspan(EntryPosition(font, "name"), 16);
 
-    EXPECT_EQ(reviser.TestHeadRecord(head, entry.versionLimit), 1);
-    EXPECT_EQ(reviser.TestHeadRecord(name, entry.versionLimit), 0);
-    EXPECT_EQ(reviser.TestHeadRecord(head, 0x0000FFFF), 0);
-    EXPECT_EQ(reviser.TestNameRecord(name, entry.fontName), 1);
-    EXPECT_EQ(reviser.TestNameRecord(head, entry.fontName), 0);
-    EXPECT_EQ(reviser.TestNameRecord(name, "Torivan"), 0);
+    EXPECT_EQ(revise::TestHeadRecord(image, head, entry.versionLimit), 1);
+    EXPECT_EQ(revise::TestHeadRecord(image, name, entry.versionLimit), 0);
+    EXPECT_EQ(revise::TestHeadRecord(image, head, 0x0000FFFF), 0);
+    EXPECT_EQ(revise::TestNameRecord(image, name, entry.fontName), 1);
+    EXPECT_EQ(revise::TestNameRecord(image, head, entry.fontName), 0);
+    EXPECT_EQ(revise::TestNameRecord(image, name, "Torivan"), 0);
 }
 
 }  // namespace

@@ -121,9 +121,6 @@ TEST(TableRecordTest, InitTakesTheDirectoryEntry) {
         EXPECT_EQ(record.paddedLength, static_cast<int32_t>((entries[i].length + 3) / 4 * 4));
         EXPECT_EQ(record.data, font.data() + entries[i].offset);
         EXPECT_EQ(record.availableLength, static_cast<uint32_t>(record.paddedLength));
-        // Fields of the revised font stay as constructed.
-        EXPECT_TRUE(record.newBytes.empty());
-        EXPECT_EQ(record.newLength, 0u);
     }
 }
 
@@ -229,11 +226,11 @@ TEST(NameTableTest, SampleFontGivesFifthTextAndSerialPair) {
     EXPECT_EQ(record->kind, kKindNameTableRecord);
     const NameTable& table = record->nameTable;
     EXPECT_EQ(table.kind, kKindNameTable);
-    EXPECT_EQ(table.format, 0);
-    ASSERT_EQ(table.count, 8);
-    ASSERT_EQ(table.records.size(), 8u);
-    EXPECT_EQ(table.stringOffset, 6 + 12 * 8);
-    const NameRecord& win = *table.records[7];
+    EXPECT_EQ(table.format(), 0);
+    ASSERT_EQ(table.count(), 8);
+    ASSERT_EQ(table.Records().size(), 8u);
+    EXPECT_EQ(table.stringOffset(), 6 + 12 * 8);
+    const NameRecord& win = table.Records()[7];
     EXPECT_EQ(win.kind, kKindNameRecord);
     EXPECT_EQ(win.platformID, 3);
     EXPECT_EQ(win.encodingID, 1);
@@ -289,7 +286,7 @@ TEST(NameTableTest, FifthRecordText) {
     }
 }
 
-TEST(NameTableTest, LongStringsKeepTheirFirst260BytesAndZeroLengthLeavesTextZero) {
+TEST(NameTableTest, LongStringsAreHeldWholeAndZeroLengthHasNoText) {
     std::string longText(400, 'L');
     for (size_t i = 0; i < longText.size(); ++i) {
         longText[i] = static_cast<char>('A' + i % 26);
@@ -300,13 +297,12 @@ TEST(NameTableTest, LongStringsKeepTheirFirst260BytesAndZeroLengthLeavesTextZero
     bool loaded = false;
     const auto record = LoadName(FontWithNames(records), &loaded);
     ASSERT_TRUE(loaded);
-    const NameRecord& copyright = *record->nameTable.records[0];
+    const NameRecord& copyright = record->nameTable.Records()[0];
     EXPECT_EQ(copyright.length, 400);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(copyright.text), kNameTextSize),
-              longText.substr(0, kNameTextSize));
-    const NameRecord& empty = *record->nameTable.records[2];
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(copyright.text.data()), copyright.text.size()), longText);
+    const NameRecord& empty = record->nameTable.Records()[2];
     EXPECT_EQ(empty.length, 0);
-    EXPECT_EQ(Bytes(empty.text, empty.text + kNameTextSize), Bytes(kNameTextSize, 0));
+    EXPECT_TRUE(empty.text.empty());
     char fifth[256];
     EXPECT_TRUE(record->GetFifthRecordText(fifth));
 }

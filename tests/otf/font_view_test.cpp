@@ -7,7 +7,7 @@
 
 #include "otf/font_view.h"
 #include "otf/limits.h"
-#include "otf/name_view.h"
+#include "otf/name_table.h"
 #include "support/font_builder.h"
 
 namespace kanafix::otf {
@@ -26,21 +26,21 @@ TEST(FontViewTest, GivesTheOffsetTableAndEachTableByTagInDirectoryOrder) {
     const Bytes font = testing::SampleFont();
     FontView view;
     ASSERT_TRUE(view.Parse(font)) << FaultName(view.fault());
-    EXPECT_EQ(view.offsetTable().sfntVersion, 0x4F54544Fu);
-    EXPECT_EQ(view.offsetTable().numTables, 9u);
+    EXPECT_EQ(view.header().sfntVersion, 0x4F54544Fu);
+    EXPECT_EQ(view.header().numTables, 9u);
 
     const auto expected = testing::ReadDirectory(font);
     ASSERT_EQ(view.Records().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-        const TableEntry& entry = view.Records()[i];
+        const TableRecord& entry = view.Records()[i];
         EXPECT_EQ(std::string(entry.tag, entry.tag + 4), expected[i].tag);
         EXPECT_EQ(entry.offset, expected[i].offset);
         EXPECT_EQ(entry.length, expected[i].length);
         EXPECT_EQ(entry.checkSum, expected[i].checkSum);
-        EXPECT_EQ(entry.slot, i);
+        EXPECT_EQ(entry.directorySlot, i);
         EXPECT_EQ(entry.EntryPosition(), 12u + 16u * i);
     }
-    const TableEntry* name = nullptr;
+    const TableRecord* name = nullptr;
     const std::span<const uint8_t> bytes = view.Find("name", &name);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), testing::TableBytes(font, "name"));
@@ -56,7 +56,7 @@ TEST(FontViewTest, FindGivesTheFirstOfTwoTablesWithOneTag) {
     const Bytes font = testing::BuildFont(spec);
     FontView view;
     ASSERT_TRUE(view.Parse(font));
-    EXPECT_EQ(view.Find("head")->slot, 0u);
+    EXPECT_EQ(view.Find("head")->directorySlot, 0);
 }
 
 struct MalformedCase {
@@ -116,7 +116,7 @@ TEST(FontViewTest, RefusesMalformedDirectoriesWithTheirReason) {
             EXPECT_EQ(view.CheckLayout(), c.parseFault);
         }
         if (c.faultSlot >= 0) {
-            EXPECT_EQ(view.faultEntry().slot, static_cast<uint32_t>(c.faultSlot));
+            EXPECT_EQ(view.faultEntry().directorySlot, static_cast<int32_t>(c.faultSlot));
             // The entry's tag is given even for a table outside the file.
             const auto directory = testing::ReadDirectory(testing::SampleFont());
             if (c.layoutFault != Fault::BadTag) {
@@ -155,7 +155,7 @@ TEST(FontViewTest, ParsesTheDirectoryFromTheStartOfAFile) {
     const Bytes font = testing::SampleFont();
     FontView whole;
     ASSERT_TRUE(whole.Parse(font));
-    const size_t headerSize = static_cast<size_t>(FontView::HeaderSize(whole.offsetTable().numTables));
+    const size_t headerSize = static_cast<size_t>(FontView::HeaderSize(whole.header().numTables));
     const std::span<const uint8_t> start(font.data(), headerSize);
 
     FontView view;
@@ -182,12 +182,12 @@ TEST(FontViewTest, ZeroTablesParse) {
 TEST(NameViewTest, GivesEachRecordAndWhereItsStringLies) {
     const Bytes table = testing::MakeNameTable(
         {{1, 0, 0, 13, Text("SN-1")}, {3, 1, 0x409, 13, testing::Utf16BE("SN-1")}, {1, 0, 0, 4, Text("T")}});
-    NameView view;
+    NameTable view;
     ASSERT_TRUE(view.Parse(table));
     ASSERT_EQ(view.Records().size(), 3u);
     EXPECT_EQ(view.count(), 3u);
     EXPECT_EQ(view.CheckStrings(), Fault::None);
-    const NameEntry* win = view.FindFirst(kWindowsPlatform, kWindowsUnicodeEncoding, kWindowsEnglishUs, kSerialNameId);
+    const NameRecord* win = view.FindFirst(kWindowsPlatform, kWindowsUnicodeEncoding, kWindowsEnglishUs, kSerialNameId);
     ASSERT_NE(win, nullptr);
     EXPECT_EQ(win->stringStart, uint32_t{view.stringOffset()} + win->offset);
     const std::span<const uint8_t> text = view.String(*win);
@@ -221,7 +221,7 @@ TEST(NameViewTest, RecordsOrStringsOutOfTheTableHaveTheirReason) {
         SCOPED_TRACE(c.what);
         Bytes table = good;
         c.change(table);
-        NameView view;
+        NameTable view;
         EXPECT_EQ(view.Parse(table), c.parseFault == Fault::None);
         EXPECT_EQ(view.fault(), c.parseFault);
         if (c.parseFault != Fault::None) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine_fixture.h"
+#include "revise/assemble_revised_font.h"
 #include "revise/font_reviser.h"
 #include "revise/font_source.h"
 #include "manifest/font_pins.h"
@@ -37,22 +38,32 @@ protected:
     RevisionStatus Assemble(const Bytes& revision, ProgressLog* log = nullptr,
                             const Bytes* installed = nullptr) {
         Install(installed != nullptr ? *installed : pair.installed, revision);
-        EXPECT_EQ(reviser.LoadInstalledFont(fontPath, nullptr, nullptr, 1, 0), kStatusOk);
-        EXPECT_EQ(reviser.ReadInstalledSerials(), 1);
+        EXPECT_EQ(Load(), kStatusOk);
         entry = catalog::RevisionCatalog::Instance().FindEntryForFont(fontPath);
         EXPECT_NE(entry, nullptr);
         const std::string revisionPath = entry->revisionPath;
         const ProgressReporter progress(fontPath, ProgressLog::Callback, log != nullptr ? log : &quiet, 1, 0);
-        return reviser.AssembleRevisedFont({revisionPath}, progress);
+        return AssembleRevisedFont(font, {revisionPath}, progress, revised, outcome);
+    }
+    // Loads the installed font (with its record 13 strings).
+    RevisionStatus Load() {
+        PathFontSource source(fontPath);
+        outcome = {};
+        return LoadFont(source, Silent(), font, outcome);
+    }
+    RevisionStatus AssembleWith(const RevisionSource& revision) {
+        return AssembleRevisedFont(font, revision, Silent(), revised, outcome);
     }
     RevisionStatus Assemble(const RevisionSpec& spec, ProgressLog* log = nullptr) {
         return Assemble(testing::BuildRevisionFile(spec), log);
     }
 
-    Bytes Written() const { return Bytes(reviser.newImage.begin(), reviser.newImage.end()); }
+    Bytes Written() const { return Bytes(revised.image.begin(), revised.image.end()); }
     ProgressReporter Silent() const { return ProgressReporter(fontPath, nullptr, nullptr, 1, 0); }
 
-    FontReviser reviser;
+    LoadedFont font;
+    RevisedFont revised;
+    RevisionOutcome outcome;
     const catalog::RevisionEntry* entry = nullptr;
     ProgressLog quiet;
 };
@@ -61,9 +72,9 @@ TEST_F(AssembleTest, BuildsTheRevisedFontAndItsWordSum) {
     ProgressLog log;
     ASSERT_EQ(Assemble(pair.revision, &log), kStatusOk);
     EXPECT_EQ(Written(), pair.expected);
-    EXPECT_EQ(reviser.writtenSum, testing::FileSum(pair.expected));
-    EXPECT_EQ(reviser.newImageSize, pair.expected.size());
-    ASSERT_NE(reviser.revisionFile, nullptr);  // kept until reset
+    EXPECT_EQ(revised.wholeWordSum, testing::FileSum(pair.expected));
+    EXPECT_EQ(revised.image.size(), pair.expected.size());
+    EXPECT_TRUE(revised.verifies);
     EXPECT_EQ(log.Currents(), (std::vector<int>{40, 55, 65, 75, 90}));
     EXPECT_EQ(log.reports[0].line2, "N-QRZabcのファイルをオープンしています。");
     EXPECT_EQ(log.reports[1].line2, "N-QRZabcのファイルを読み込んでいます。");
@@ -197,9 +208,9 @@ TEST_F(AssembleTest, VerifiedSumIsTheWholeWordSumOfTheFile) {
         for (size_t i = 0; i + 4 <= out.size(); i += 4) {
             whole += testing::GetU32(out, i);
         }
-        EXPECT_EQ(reviser.writtenSum, whole);
+        EXPECT_EQ(revised.wholeWordSum, whole);
         const std::string written = dir.Write("written.otf", out);
-        EXPECT_EQ(reviser.VerifyWrittenFont(written, reviser.writtenSum), 1);
+        EXPECT_EQ(FontReviser::VerifyWrittenFont(written, revised.wholeWordSum), 1);
     }
 }
 
@@ -246,7 +257,7 @@ TEST_F(AssembleTest, RevisionThatDoesNotFitTheFontGives1) {
         RevisionSpec spec = StandardSpec(pair);
         c.edit(spec);
         EXPECT_EQ(Assemble(spec), kStatusFontUnusable) << c.what;
-        EXPECT_TRUE(reviser.newImage.empty()) << c.what;
+        EXPECT_TRUE(revised.image.empty()) << c.what;
         EXPECT_TRUE(TempFiles().empty()) << c.what;
         EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.installed) << c.what;
     }
@@ -258,9 +269,9 @@ TEST_F(AssembleTest, UnreadableRevisionFileGives7) {
     EXPECT_TRUE(TempFiles().empty());
 
     Install();
-    ASSERT_EQ(reviser.LoadInstalledFont(fontPath, nullptr, nullptr, 1, 0), kStatusOk);
+    ASSERT_EQ(Load(), kStatusOk);
     const std::string missing = dir.Join("host/gone.bin");
-    EXPECT_EQ(reviser.AssembleRevisedFont({missing}, Silent()), kStatusRevisionUnreadable);
+    EXPECT_EQ(AssembleWith({missing}), kStatusRevisionUnreadable);
     EXPECT_TRUE(TempFiles().empty());
 }
 
@@ -298,15 +309,13 @@ TEST_F(AssembleTest, APinnedRevisionFileIsCheckedBeforeItIsParsed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Install(pair.installed, c.file);
-        ASSERT_EQ(reviser.LoadInstalledFont(fontPath, nullptr, nullptr, 1, 0), kStatusOk);
-        ASSERT_EQ(reviser.ReadInstalledSerials(), 1);
-        EXPECT_EQ(reviser.AssembleRevisedFont({revisionPath, nullptr, &pins}, Silent()), c.status);
-        EXPECT_EQ(reviser.revisionFault, c.fault);
+        ASSERT_EQ(Load(), kStatusOk);
+        EXPECT_EQ(AssembleWith({revisionPath, nullptr, &pins}), c.status);
+        EXPECT_EQ(outcome.fault, c.fault);
         // The same check for bytes handed over in memory.
-        ASSERT_EQ(reviser.LoadInstalledFont(fontPath, nullptr, nullptr, 1, 0), kStatusOk);
-        ASSERT_EQ(reviser.ReadInstalledSerials(), 1);
-        EXPECT_EQ(reviser.AssembleRevisedFont({revisionPath, &c.file, &pins}, Silent()), c.status);
-        EXPECT_EQ(reviser.revisionFault, c.fault);
+        ASSERT_EQ(Load(), kStatusOk);
+        EXPECT_EQ(AssembleWith({revisionPath, &c.file, &pins}), c.status);
+        EXPECT_EQ(outcome.fault, c.fault);
     }
 }
 
@@ -316,10 +325,10 @@ TEST_F(AssembleTest, StopsBeforeTheFileUpTo75) {
         log.stopAt = step;
         EXPECT_EQ(Assemble(pair.revision, &log), kStatusStopped) << step;
         EXPECT_EQ(log.reports.back().current, step);
-        EXPECT_TRUE(reviser.newImage.empty());
+        EXPECT_TRUE(revised.image.empty());
         EXPECT_TRUE(TempFiles().empty()) << step;
         if (step == 40) {
-            EXPECT_EQ(reviser.revisionFile, nullptr) << "the revision file is not read after a stop at 40";
+            EXPECT_TRUE(outcome.patchedTables.empty()) << "the revision file is not read after a stop at 40";
         }
     }
 }

@@ -64,8 +64,7 @@ protected:
     void ExpectAccepted(const Bytes& installed, const Bytes& revision) {
         const std::string installedCopy = dir.Write("installed-copy.otf", installed);
         Install(installed, revision);
-        FontReviser reviser;
-        ASSERT_EQ(reviser.ReviseFont(testing::TargetForPath(fontPath), nullptr, nullptr, 1, 0), kStatusOk);
+        ASSERT_EQ(FontReviser::ReviseFont(testing::TargetForPath(fontPath), {}).status, kStatusOk);
         std::string output;
         const int result = RunChecker(fontPath, installedCopy, output);
         if (result == kSkipped) {
@@ -113,8 +112,7 @@ TEST_F(FontToolsCheckTest, RevisedSampleFontsDecompileWhole) {
         fontPath = dir.Write("fonts/" + face + ".otf", installed);
         dir.Write("host/" + face + ".krv", revision);
         catalog::RevisionCatalog::InstanceForHost(dir.Join("host"));
-        FontReviser reviser;
-        ASSERT_EQ(reviser.ReviseFont(testing::TargetForPath(fontPath), nullptr, nullptr, 1, 0), kStatusOk) << face;
+        ASSERT_EQ(FontReviser::ReviseFont(testing::TargetForPath(fontPath), {}).status, kStatusOk) << face;
         std::string output;
         const int result = RunChecker(fontPath, item.path().string(), output, true);
         if (result == kSkipped) {

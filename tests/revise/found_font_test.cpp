@@ -30,9 +30,7 @@ protected:
     }
 
     RevisionStatus ReviseFound(const catalog::RevisionCatalog& catalog, size_t index) {
-        FontReviser reviser;
-        return reviser.ReviseFont(catalog.MakeRevisionTarget(catalog.FoundFontAt(index)), nullptr, nullptr,
-                                  1, 0);
+        return FontReviser::ReviseFont(catalog.MakeRevisionTarget(catalog.FoundFontAt(index)), {}).status;
     }
 };
 
@@ -50,10 +48,10 @@ TEST_F(FoundFontTest, AFolderSwappedForALinkAfterTheSearchGives2) {
     fs::rename(dir.Join("fonts/user"), dir.Join("fonts/user-moved"));
     fs::create_directory_symlink(dir.Join("system"), dir.Join("fonts/user"));
 
-    FontReviser reviser;
-    EXPECT_EQ(reviser.ReviseFont(catalog.MakeRevisionTarget(catalog.FoundFontAt(0)), nullptr, nullptr, 1, 0),
+    const RevisionOutcome outcome = FontReviser::ReviseFont(catalog.MakeRevisionTarget(catalog.FoundFontAt(0)), {});
+    EXPECT_EQ(outcome.status,
               kStatusNotInstalled);
-    EXPECT_EQ(reviser.failure.step, "open the font's folder");
+    EXPECT_EQ(outcome.failure.step, "open the font's folder");
     EXPECT_EQ(testing::ReadFileBytes(outside), pair.installed);
     EXPECT_EQ(fs::status(outside).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(testing::ReadFileBytes(dir.Join("fonts/user-moved/N-QRZabc.otf")), pair.installed);
@@ -70,10 +68,10 @@ TEST_F(FoundFontTest, AFolderReplacedAfterTheSearchGives2) {
     ASSERT_EQ(catalog.FoundFontCount(), 1u);
     fs::rename(testing::PathFromText(dir.Join("fonts/user")), testing::PathFromText(dir.Join("fonts/user-moved")));
     dir.Write("fonts/user/N-QRZabc.otf", pair.installed);
-    FontReviser reviser;
-    EXPECT_EQ(reviser.ReviseFont(catalog.MakeRevisionTarget(catalog.FoundFontAt(0)), nullptr, nullptr, 1, 0),
+    const RevisionOutcome outcome = FontReviser::ReviseFont(catalog.MakeRevisionTarget(catalog.FoundFontAt(0)), {});
+    EXPECT_EQ(outcome.status,
               kStatusNotInstalled);
-    EXPECT_EQ(reviser.failure.step, "open the font's folder");
+    EXPECT_EQ(outcome.failure.step, "open the font's folder");
     EXPECT_EQ(testing::ReadFileBytes(dir.Join("fonts/user/N-QRZabc.otf")), pair.installed);
     EXPECT_EQ(testing::ReadFileBytes(dir.Join("fonts/user-moved/N-QRZabc.otf")), pair.installed);
 }
@@ -92,12 +90,11 @@ TEST_F(FoundFontTest, JapaneseNamesInEveryPathPositionAreRevised) {
     EXPECT_EQ(std::string(catalog.FoundFontAt(0).path), fontPath);
 
     const RevisionTarget target = catalog.MakeRevisionTarget(catalog.FoundFontAt(0));
-    FontReviser dryRun;
-    EXPECT_EQ(dryRun.DryRunFont(target, nullptr, nullptr, 1, 0), kStatusOk) << dryRun.failure.reason;
+    const RevisionOutcome dryRun = FontReviser::DryRunFont(target, {});
+    EXPECT_EQ(dryRun.status, kStatusOk) << dryRun.failure.reason;
     EXPECT_TRUE(testing::NamesIn(fake.tempFolder).empty());
-    FontReviser reviser;
-    EXPECT_EQ(reviser.ReviseFont(target, nullptr, nullptr, 1, 0), kStatusOk)
-        << reviser.failure.step << ": " << reviser.failure.reason;
+    const RevisionOutcome revised = FontReviser::ReviseFont(target, {});
+    EXPECT_EQ(revised.status, kStatusOk) << revised.failure.step << ": " << revised.failure.reason;
     EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.expected);
 }
 

@@ -1,10 +1,14 @@
 // The worker itself and the loading of the installed font.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine_fixture.h"
 #include "revise/font_reviser.h"
+#include "revise/font_source.h"
+#include "revise/loaded_font.h"
+#include "otf/known_tags.h"
 
 namespace kanafix::revise {
 namespace {
@@ -12,57 +16,62 @@ namespace {
 using testing::Bytes;
 using testing::ProgressLog;
 
-TEST(FontReviserTest, StartsEmptyAndResetKeepsTheSerials) {
-    FontReviser reviser;
-    EXPECT_EQ(reviser.kind, otf::kKindFontReviser);
-    EXPECT_EQ(reviser.installedSize, 0);
-    EXPECT_TRUE(reviser.installedImage.empty());
-    EXPECT_TRUE(reviser.newImage.empty());
-    EXPECT_EQ(reviser.sfntHeader.flavour, -1);
-    EXPECT_TRUE(reviser.installedTables.empty());
-    EXPECT_EQ(reviser.revisionFile, nullptr);
-    EXPECT_EQ(reviser.writtenSum, 0u);
-    EXPECT_EQ(std::count(reviser.macSerial, reviser.macSerial + otf::kSerialSize, 0),
+TEST(LoadedFontTest, StartsEmptyAndReleaseKeepsTheSerials) {
+    EXPECT_EQ(FontReviser().kind, otf::kKindFontReviser);
+    LoadedFont font;
+    EXPECT_TRUE(font.bytes.empty());
+    EXPECT_FALSE(font.view.Ok());
+    EXPECT_FALSE(font.names.Ok());
+    EXPECT_EQ(std::count(font.serials.mac, font.serials.mac + otf::kSerialSize, 0),
               static_cast<long>(otf::kSerialSize));
+    EXPECT_FALSE(font.FontRevision().has_value());
 
-    std::memcpy(reviser.macSerial, "SN", 2);
-    ASSERT_TRUE(reviser.installedImage.CopyFrom(testing::SampleFont()));
-    reviser.revisionFile = std::make_unique<RevisionFile>();
-    reviser.Reset();
-    reviser.Reset();
-    EXPECT_TRUE(reviser.installedImage.empty());
-    EXPECT_EQ(reviser.revisionFile, nullptr);
-    EXPECT_EQ(std::memcmp(reviser.macSerial, "SN", 2), 0);
+    std::memcpy(font.serials.mac, "SN", 2);
+    ASSERT_TRUE(font.bytes.CopyFrom(testing::SampleFont()));
+    font.Release();
+    font.Release();
+    EXPECT_TRUE(font.bytes.empty());
+    EXPECT_EQ(std::memcmp(font.serials.mac, "SN", 2), 0);
 }
 
 class LoadInstalledFontTest : public testing::EngineTest {
 protected:
-    RevisionStatus Load(const Bytes& font, ProgressLog* log = nullptr) {
-        fontPath = dir.Write("fonts/N-QRZabc.otf", font);
-        return reviser.LoadInstalledFont(fontPath, ProgressLog::Callback, log, 1, 0);
+    RevisionStatus Load(const Bytes& bytes, ProgressLog* log = nullptr) {
+        fontPath = dir.Write("fonts/N-QRZabc.otf", bytes);
+        return LoadPath(fontPath, log);
+    }
+    RevisionStatus LoadPath(const std::string& path, ProgressLog* log = nullptr) {
+        PathFontSource source(path);
+        outcome = {};
+        return LoadFont(source, ProgressReporter(path, ProgressLog::Callback, log, 1, 0), font, outcome);
     }
 
-    FontReviser reviser;
+    LoadedFont font;
+    RevisionOutcome outcome;
 };
 
 TEST_F(LoadInstalledFontTest, LoadsEveryTableInDirectoryOrder) {
     ProgressLog log;
     ASSERT_EQ(Load(pair.installed, &log), kStatusOk);
-    EXPECT_EQ(reviser.installedSize, static_cast<int32_t>(pair.installed.size()));
-    EXPECT_EQ(reviser.installedImage, pair.installed);
-    EXPECT_EQ(reviser.sfntHeader.flavour, 2);
+    EXPECT_EQ(font.bytes, pair.installed);
+    EXPECT_EQ(font.view.header().flavour, 2);
     const auto directory = testing::ReadDirectory(pair.installed);
-    ASSERT_EQ(reviser.installedTables.size(), directory.size());
+    ASSERT_EQ(font.view.Records().size(), directory.size());
     for (size_t i = 0; i < directory.size(); ++i) {
-        const otf::TableRecord& table = *reviser.installedTables[i];
+        const otf::TableRecord& table = font.view.Records()[i];
         EXPECT_EQ(table.kind, otf::kKindInstalledTable);
         EXPECT_EQ(std::string(table.tagText), directory[i].tag);
         EXPECT_EQ(table.offset, directory[i].offset);
         EXPECT_EQ(table.directorySlot, static_cast<int32_t>(i));
     }
-    EXPECT_EQ(reviser.FindTable("head"), reviser.installedTables[3].get());
-    EXPECT_EQ(reviser.FindTable("GPOS"), nullptr);
-    EXPECT_EQ(reviser.FindTable("hea"), nullptr);
+    EXPECT_EQ(font.view.Find("head"), &font.view.Records()[3]);
+    EXPECT_EQ(font.view.Find("GPOS"), nullptr);
+    EXPECT_EQ(font.view.Find("hea"), nullptr);
+    // The name table is parsed once, with the record 13 strings taken from it.
+    EXPECT_TRUE(font.names.Ok());
+    EXPECT_EQ(font.serials.mac[0], 'S');
+    EXPECT_EQ(outcome.fontRevision, font.FontRevision());
+    EXPECT_TRUE(outcome.fontRevision.has_value());
 
     ASSERT_EQ(log.Currents(), (std::vector<int>{10, 20, 30}));
     EXPECT_EQ(log.reports[0].line1, fontPath + "の改訂をしています。");
@@ -76,19 +85,17 @@ TEST_F(LoadInstalledFontTest, ReportsOnlyWithAContext) {
     ProgressLog::withoutContext.clear();
     ASSERT_EQ(Load(pair.installed), kStatusOk);
     EXPECT_TRUE(ProgressLog::withoutContext.empty());
-    EXPECT_EQ(reviser.installedTables.size(), 9u);
+    EXPECT_EQ(font.view.Records().size(), 9u);
 }
 
 TEST_F(LoadInstalledFontTest, MissingOrEmptyFileIsUnusableWithoutReports) {
     ProgressLog log;
     EXPECT_EQ(Load(Bytes{}, &log), kStatusFontUnusable);
     EXPECT_TRUE(log.reports.empty());
-    EXPECT_EQ(reviser.LoadInstalledFont(dir.Join("fonts/none.otf"), ProgressLog::Callback, &log, 1, 0),
-              kStatusFontUnusable);
+    EXPECT_EQ(LoadPath(dir.Join("fonts/none.otf"), &log), kStatusFontUnusable);
     EXPECT_TRUE(log.reports.empty());
     // A folder is no font file.
-    EXPECT_EQ(reviser.LoadInstalledFont(dir.Join("fonts"), ProgressLog::Callback, &log, 1, 0),
-              kStatusFontUnusable);
+    EXPECT_EQ(LoadPath(dir.Join("fonts"), &log), kStatusFontUnusable);
 }
 
 TEST_F(LoadInstalledFontTest, TrueTypeFontIsUnusableAfterReportsAt10And30) {
@@ -121,9 +128,9 @@ TEST_F(LoadInstalledFontTest, RefusesTagsOutsideTheKnownOnes) {
     }
     // All fifteen known tags load.
     testing::SampleFontOptions all;
-    all.tags.assign(std::begin(KnownTableTags), std::end(KnownTableTags));
+    all.tags.assign(std::begin(otf::KnownTableTags), std::end(otf::KnownTableTags));
     EXPECT_EQ(Load(testing::SampleFont(all)), kStatusOk);
-    EXPECT_EQ(reviser.installedTables.size(), 15u);
+    EXPECT_EQ(font.view.Records().size(), 15u);
 }
 
 TEST_F(LoadInstalledFontTest, RefusesDirectoryAndTablesPastTheFile) {
@@ -147,7 +154,7 @@ TEST_F(LoadInstalledFontTest, StopsAtEachLoadingStep) {
         EXPECT_EQ(Load(pair.installed, &log), kStatusStopped) << step;
         EXPECT_EQ(log.reports.back().current, step);
         if (step == 10) {
-            EXPECT_EQ(reviser.sfntHeader.flavour, -1) << "the offset table is not read after a stop at 10";
+            EXPECT_EQ(font.view.header().flavour, -1) << "the offset table is not read after a stop at 10";
         }
     }
 }
@@ -157,7 +164,7 @@ TEST_F(LoadInstalledFontTest, LoadingAgainStartsAfresh) {
     testing::SampleFontOptions fewer;
     fewer.tags = {"CFF ", "head", "name"};
     ASSERT_EQ(Load(testing::SampleFont(fewer)), kStatusOk);
-    EXPECT_EQ(reviser.installedTables.size(), 3u);
+    EXPECT_EQ(font.view.Records().size(), 3u);
 }
 
 }  // namespace

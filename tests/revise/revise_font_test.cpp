@@ -38,9 +38,8 @@ int64_t ExpectedFileTime() {
 class ReviseFontTest : public testing::EngineTest {
 public:
     RevisionStatus Revise(ProgressLog* log = nullptr, int count = 1, int index = 0) {
-        FontReviser reviser;
-        return reviser.ReviseFont(testing::TargetForPath(fontPath), ProgressLog::Callback, log, count,
-                                  index);
+        return FontReviser::ReviseFont(testing::TargetForPath(fontPath), {ProgressLog::Callback, log, count, index, {}})
+            .status;
     }
 
     // Names in the installed font's folder.
@@ -216,9 +215,9 @@ TEST_F(ReviseFontTest, AReadOnlyFontGives2AndStaysAsItWas) {
     Install();
     const auto path = testing::PathFromText(fontPath);
     std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
-    FontReviser reviser;
-    EXPECT_EQ(reviser.ReviseFont(testing::TargetForPath(fontPath), nullptr, nullptr, 1, 0), kStatusNotInstalled);
-    EXPECT_EQ(reviser.failure.step, "replace the font file");
+    const RevisionOutcome outcome = FontReviser::ReviseFont(testing::TargetForPath(fontPath), {});
+    EXPECT_EQ(outcome.status, kStatusNotInstalled);
+    EXPECT_EQ(outcome.failure.step, "replace the font file");
     EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.installed);
     EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::owner_write,
               std::filesystem::perms::none);
@@ -255,13 +254,12 @@ TEST_F(ReviseFontTest, AFailedInstallLeavesTheFontAsItWas) {
         const auto before = FontState();
         g_failingStep = step;
         platform::SetFileStepHook(FailAtStep);
-        FontReviser reviser;
         ProgressLog log;
-        EXPECT_EQ(reviser.ReviseFont(testing::TargetForPath(fontPath), ProgressLog::Callback, &log, 1, 0),
-                  kStatusNotInstalled)
-            << step;
+        const RevisionOutcome outcome =
+            FontReviser::ReviseFont(testing::TargetForPath(fontPath), {ProgressLog::Callback, &log, 1, 0, {}});
+        EXPECT_EQ(outcome.status, kStatusNotInstalled) << step;
         platform::SetFileStepHook(nullptr);
-        EXPECT_TRUE(reviser.failure.Failed()) << step;
+        EXPECT_TRUE(outcome.failure.Failed()) << step;
         EXPECT_EQ(log.reports.back().current, 90) << step;
         EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.installed) << step;
         EXPECT_EQ(FontState(), before) << step;
@@ -328,8 +326,7 @@ TEST_F(ReviseFontTest, AKillBetweenAnyTwoStepsLeavesTheOldFontOrTheFinishedOne) 
         if (child == 0) {
             g_killBefore = kill;
             platform::SetFileStepHook(KillAtStep);
-            FontReviser reviser;
-            ::_exit(reviser.ReviseFont(testing::TargetForPath(fontPath), nullptr, nullptr, 1, 0));
+            ::_exit(FontReviser::ReviseFont(testing::TargetForPath(fontPath), {}).status);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -356,11 +353,10 @@ TEST_F(ReviseFontTest, AKillBetweenAnyTwoStepsLeavesTheOldFontOrTheFinishedOne) 
 
 TEST_F(ReviseFontTest, VerifyWrittenFontComparesTheWholeWordSum) {
     const std::string path = dir.Write("file", Bytes{0, 0, 0, 1, 0, 0, 0, 2, 9});
-    FontReviser reviser;
-    EXPECT_EQ(reviser.VerifyWrittenFont(path, 3), 1);
-    EXPECT_EQ(reviser.VerifyWrittenFont(path, 4), 0);
-    EXPECT_EQ(reviser.VerifyWrittenFont(dir.Join("none"), 0), 0);
-    EXPECT_EQ(reviser.VerifyWrittenFont(dir.Write("empty", Bytes{}), 0), 0);
+    EXPECT_EQ(FontReviser::VerifyWrittenFont(path, 3), 1);
+    EXPECT_EQ(FontReviser::VerifyWrittenFont(path, 4), 0);
+    EXPECT_EQ(FontReviser::VerifyWrittenFont(dir.Join("none"), 0), 0);
+    EXPECT_EQ(FontReviser::VerifyWrittenFont(dir.Write("empty", Bytes{}), 0), 0);
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "engine_fixture.h"
-#include "revise/font_reviser.h"
+#include "otf/name_table.h"
+#include "revise/font_source.h"
+#include "revise/loaded_font.h"
+#include "revise/serial_strings.h"
 
 namespace kanafix::revise {
 namespace {
@@ -39,21 +42,32 @@ std::span<const uint8_t> EntryOf(const Bytes& font, const std::string& tag) {
     return {};
 }
 
-// Reads the serials of `installed` the way the install step does.
-int ReadSerials(FontReviser& reviser, const Bytes& installed) {
-    EXPECT_TRUE(reviser.installedImage.CopyFrom(installed));
-    EXPECT_TRUE(reviser.sfntHeader.Parse(reviser.installedImage));
-    return reviser.ReadInstalledSerials();
+// Reads the serials of `installed` the way loading the font does: 1 when
+// both were found.
+int ReadSerials(LoadedFont& font, const Bytes& installed) {
+    BytesFontSource source(installed);
+    RevisionOutcome outcome;
+    const RevisionStatus status = LoadFont(source, ProgressReporter("", nullptr, nullptr, 1, 0), font, outcome);
+    EXPECT_TRUE(status == kStatusOk || outcome.fault == RevisionFault::NoSerialStrings);
+    return status == kStatusOk ? 1 : 0;
+}
+
+// The record 13 strings of the name table of one directory entry.
+int ReadSerialStrings(const Bytes& font, std::span<const uint8_t> entry, uint8_t* mac, uint8_t* win) {
+    otf::NameTableRecord name;
+    return entry.size() == 16 && std::memcmp(entry.data(), "name", 4) == 0 &&
+                   name.Init(otf::kKindNameTableRecord, entry, font) && name.Load(font) &&
+                   name.GetSerialNumberTexts(mac, win)
+               ? 1
+               : 0;
 }
 
 TEST(ReadSerialStringsTest, CopiesBothStringsOfTheNameTable) {
-    FontReviser reviser;
     const Bytes font = testing::SampleFont(testing::InstalledOptions());
-    ASSERT_TRUE(reviser.installedImage.CopyFrom(font));
     uint8_t mac[otf::kSerialSize] = {};
     uint8_t win[otf::kSerialSize] = {};
-    EXPECT_EQ(reviser.ReadSerialStrings(EntryOf(font, "head"), mac, win), 0);
-    ASSERT_EQ(reviser.ReadSerialStrings(EntryOf(font, "name"), mac, win), 1);
+    EXPECT_EQ(ReadSerialStrings(font, EntryOf(font, "head"), mac, win), 0);
+    ASSERT_EQ(ReadSerialStrings(font, EntryOf(font, "name"), mac, win), 1);
     EXPECT_EQ(Bytes(mac, mac + 9), (Bytes{'S', 'N', '-', '0', '0', '0', '0', '1', 0}));
     const Bytes wide = Utf16BE("SN-00001");
     EXPECT_EQ(Bytes(win, win + wide.size()), wide);
@@ -82,32 +96,32 @@ TEST(ReadSerialStringsTest, NeedsBothRecordsAndTakesTheFirstOfEach) {
          {{1, 0, 0, 13, Bytes(256, 'x')}, {3, 1, 0x409, 13, Utf16BE("W")}}, 0, "", Utf16BE("W")},
     };
     for (const Case& c : cases) {
-        FontReviser reviser;
-        EXPECT_EQ(ReadSerials(reviser, FontWithNames(c.records)), c.found) << c.what;
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(reviser.macSerial)), c.mac) << c.what;
-        EXPECT_EQ(Bytes(reviser.winSerial, reviser.winSerial + c.win.size()), c.win) << c.what;
+        LoadedFont font;
+        EXPECT_EQ(ReadSerials(font, FontWithNames(c.records)), c.found) << c.what;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(font.serials.mac)), c.mac) << c.what;
+        EXPECT_EQ(Bytes(font.serials.win, font.serials.win + c.win.size()), c.win) << c.what;
     }
 }
 
-// A revised image and a worker holding the serials of the installed font
+// A revised image and the loaded installed font with its serials
 // "SN-00001" (8 bytes; 16 bytes of UTF-16).
 class SerialPassTest : public ::testing::Test {
 protected:
     void UseRevised(const Bytes& revised) {
-        ASSERT_EQ(ReadSerials(reviser, testing::SampleFont(testing::InstalledOptions())), 1);
-        ASSERT_TRUE(reviser.newImage.CopyFrom(revised));
-        reviser.newImageSize = static_cast<uint32_t>(revised.size());
+        ASSERT_EQ(ReadSerials(installed, testing::SampleFont(testing::InstalledOptions())), 1);
+        image = revised;
     }
 
     RevisionStatus Write(ProgressLog* log = nullptr) {
-        return reviser.WriteSerialStrings(reviser.sfntHeader, Reporter(log));
+        return WriteSerialStrings(image, installed.serials.mac, installed.serials.win, Reporter(log));
     }
 
     RevisionStatus Adjust(ProgressLog* log = nullptr) {
-        return reviser.AdjustChecksum(reviser.sfntHeader, Reporter(log));
+        uint32_t imageWordSum = 0;
+        return AdjustChecksum(image, Reporter(log), imageWordSum);
     }
 
-    Bytes Image() const { return Bytes(reviser.newImage.begin(), reviser.newImage.end()); }
+    const Bytes& Image() const { return image; }
 
     ProgressReporter Reporter(ProgressLog* log) {
         return ProgressReporter(kPath, ProgressLog::Callback, log != nullptr ? log : &quiet, 3, 1);
@@ -115,7 +129,8 @@ protected:
 
     const std::string kPath = "/fonts/N-QRZabc.otf";
 
-    FontReviser reviser;
+    LoadedFont installed;
+    Bytes image;
     ProgressLog quiet;
 };
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "revise/font_reviser.h"
+#include "revise/assemble_revised_font.h"
 #include "revise/font_source.h"
 #include "revise/revised_font_sink.h"
 #include "tool/commands/commands.h"
@@ -139,16 +139,18 @@ revise::RevisionStatus Apply(const ApplyOptions& options, ProgressPrinter* print
     const std::string& revision = options.paths[1];
     void* context = printer;
 
-    revise::FontReviser reviser;
     const revise::ProgressReporter progress(font, OnProgress, context, 1, 0);
     revise::PathFontSource source(font);
-    const revise::RevisionStatus status = reviser.MakeRevisedFont(source, {revision, nullptr, options.pins.get()}, nullptr, progress);
+    revise::RevisedFont revised;
+    revise::RevisionOutcome outcome;
+    const revise::RevisionStatus status =
+        revise::MakeRevisedFont(source, {revision, nullptr, options.pins.get()}, progress, revised, outcome);
     if (status != revise::kStatusOk) {
         // A stop at 90 leaves a complete image, but nothing is written.
         const bool revisionFault = status == revise::kStatusRevisionUnreadable ||
-                                   reviser.revisionFault != revise::RevisionFault::None;
+                                   outcome.fault != revise::RevisionFault::None;
         failure.file = revisionFault ? revision : font;
-        if (const char* reason = RevisionFaultText(console, reviser.revisionFault)) {
+        if (const char* reason = RevisionFaultText(console, outcome.fault)) {
             failure.reason = reason;
         }
         if (status == revise::kStatusFontUnusable || status == revise::kStatusRevisionUnreadable) {
@@ -160,13 +162,8 @@ revise::RevisionStatus Apply(const ApplyOptions& options, ProgressPrinter* print
         }
         return status;
     }
+    const std::span<const uint8_t> image(revised.image.data(), revised.image.size());
     if (options.out == kStandardOutput) {
-        std::vector<uint8_t> image;
-        revise::MemorySink memory(image);
-        if (reviser.PutRevisedFont(memory) != platform::FileStatus::Ok) {
-            failure = {options.out, console.Text(ToolText::FontNoMemory)};
-            return revise::kStatusNotInstalled;
-        }
         console.out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
         console.out.flush();
         if (!console.out) {
@@ -175,8 +172,7 @@ revise::RevisionStatus Apply(const ApplyOptions& options, ProgressPrinter* print
         }
         return revise::kStatusOk;
     }
-    revise::OutputFileSink sink(options.out);
-    if (reviser.PutRevisedFont(sink) != platform::FileStatus::Ok) {
+    if (platform::Files().WriteFileAtomically(options.out, image) != platform::FileStatus::Ok) {
         failure = {options.out, WriteProblem(console, options.out)};
         return revise::kStatusNotInstalled;
     }

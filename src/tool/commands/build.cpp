@@ -22,7 +22,7 @@
 #include "otf/head_table.h"
 #include "otf/limits.h"
 #include "otf/name_table.h"
-#include "otf/name_view.h"
+#include "otf/name_table.h"
 #include "platform/platform.h"
 #include "revise/revision_builder.h"
 #include "tool/commands/commands.h"
@@ -126,13 +126,12 @@ FontIdentity IdentityOf(const std::vector<uint8_t>& bytes) {
     if (const std::span<const uint8_t> headBytes = view.Find("head", nullptr); head.Parse(headBytes)) {
         identity.fontRevision = head.fontRevision;
     }
-    const otf::TableEntry* nameEntry = nullptr;
+    const otf::TableRecord* nameEntry = nullptr;
     const std::span<const uint8_t> nameBytes = view.Find("name", &nameEntry);
-    otf::NameView names;
-    otf::NameTableRecord name;
+    otf::NameTable names;
     names.Parse(nameBytes);
     char fifth[otf::kFifthTextLimit + 1] = {};
-    if (nameEntry != nullptr && name.nameTable.Fill(names) && name.GetFifthRecordText(fifth)) {
+    if (nameEntry != nullptr && names.GetFifthRecordText(fifth)) {
         identity.fifthName = fifth;
     }
     return identity;

@@ -20,7 +20,7 @@
 #include "otf/head_table.h"
 #include "otf/limits.h"
 #include "otf/name_table.h"
-#include "otf/name_view.h"
+#include "otf/name_table.h"
 #include "otf/sfnt_header.h"
 #include "platform/platform.h"
 #include "tool/commands/commands.h"
@@ -58,7 +58,7 @@ std::span<const uint8_t> AsBytes(const std::string& text) {
 // The checksum of the table's padded extent as the file holds it; padding
 // missing at the end of the file counts as zero. The head table is summed
 // with its checkSumAdjustment taken as zero, as a font's directory stores it.
-uint32_t ComputedCheckSum(const otf::FontView& view, const otf::TableEntry& table) {
+uint32_t ComputedCheckSum(const otf::FontView& view, const otf::TableRecord& table) {
     const std::span<const uint8_t> bytes = view.TableWithPadding(table);
     uint32_t sum = otf::PaddedChecksum(bytes.data(), bytes.size(), table.length);
     if (table.HasTag("head") && table.length >= otf::kCheckSumAdjustmentOffset + 4) {
@@ -71,7 +71,7 @@ uint32_t ComputedCheckSum(const otf::FontView& view, const otf::TableEntry& tabl
 // of the whole file's words, taken with the stored adjustment as zero. The
 // word is zeroed in a copy: a head table off the 4-byte grid would make
 // subtracting it from the sum wrong.
-uint32_t ComputedAdjustment(std::span<const uint8_t> image, const otf::TableEntry& head) {
+uint32_t ComputedAdjustment(std::span<const uint8_t> image, const otf::TableRecord& head) {
     std::vector<uint8_t> copy(image.begin(), image.end());
     const uint64_t at = uint64_t{head.offset} + otf::kCheckSumAdjustmentOffset;
     if (at + 4 <= copy.size()) {
@@ -103,13 +103,13 @@ std::string InspectImage(std::span<const uint8_t> image, FontReport& report, con
     if (!view.Parse(image)) {
         return ViewFaultText(view, console);
     }
-    report.header.Fill(view.offsetTable());
-    for (const otf::TableEntry& table : view.Records()) {
+    report.header = view.header();
+    for (const otf::TableRecord& table : view.Records()) {
         report.tables.push_back({std::string(reinterpret_cast<const char*>(table.tag), 4), table.checkSum,
                                  table.offset, table.length, ComputedCheckSum(view, table)});
     }
 
-    const otf::TableEntry* headEntry = nullptr;
+    const otf::TableRecord* headEntry = nullptr;
     const std::span<const uint8_t> headBytes = view.Find("head", &headEntry);
     if (headEntry == nullptr) {
         return console.Text(ToolText::NoHeadTable);
@@ -122,28 +122,27 @@ std::string InspectImage(std::span<const uint8_t> image, FontReport& report, con
     report.checkSumAdjustment = head.checkSumAdjustment;
     report.computedAdjustment = ComputedAdjustment(image, *headEntry);
 
-    const otf::TableEntry* nameEntry = nullptr;
+    const otf::TableRecord* nameEntry = nullptr;
     const std::span<const uint8_t> nameBytes = view.Find("name", &nameEntry);
     if (nameEntry == nullptr) {
         return console.Text(ToolText::NoNameTable);
     }
-    otf::NameView names;
-    otf::NameTableRecord name;
+    otf::NameTable names;
     names.Parse(nameBytes);
-    if (!name.nameTable.Fill(names)) {
+    if (!names.Ok() || names.CheckStrings() != otf::Fault::None) {
         const bool damaged = names.Ok() ? names.CheckStrings() != otf::Fault::None
                                         : names.fault() != otf::Fault::OutOfMemory;
         return console.Text(damaged ? ToolText::NameTablePastEnd : ToolText::FontNoMemory);
     }
-    report.nameRecordCount = name.nameTable.records.size();
+    report.nameRecordCount = names.Records().size();
     char fifth[otf::kFifthTextLimit + 1] = {};
-    report.hasFifthText = name.GetFifthRecordText(fifth);
+    report.hasFifthText = names.GetFifthRecordText(fifth);
     if (report.hasFifthText) {
         report.fifthText = fifth;
     }
     auto mac = std::make_unique<uint8_t[]>(otf::kSerialSize);
     auto win = std::make_unique<uint8_t[]>(otf::kSerialSize);
-    report.serialsPresent = name.GetSerialNumberTexts(mac.get(), win.get());
+    report.serialsPresent = names.GetSerialNumberTexts(mac.get(), win.get());
     return {};
 }
 

@@ -29,7 +29,7 @@
 #include "platform/platform.h"
 #include "platform/signing.h"
 #include "manifest/host_check.h"
-#include "revise/font_reviser.h"
+#include "revise/assemble_revised_font.h"
 #include "revise/font_source.h"
 #include "revise/progress_report.h"
 #include "revise/revised_font_sink.h"
@@ -63,16 +63,16 @@ bool RevisionMakesPins(Console& console, const std::string& oldFonts, const std:
                        const std::vector<uint8_t>& revisionBytes, const std::string& fontPath,
                        const manifest::RevisionPins& pins) {
     const std::string oldPath = platform::JoinPath(oldFonts, catalog::TargetFileName(platform::FileNameOf(revisionPath)));
-    revise::FontReviser reviser;
     revise::PathFontSource source(oldPath);
     const revise::ProgressReporter progress(oldPath, nullptr, nullptr, 1, 0);
+    revise::RevisedFont revised;
+    revise::RevisionOutcome outcome;
     const revise::RevisionStatus status =
-        reviser.MakeRevisedFont(source, {revisionPath, &revisionBytes, nullptr}, nullptr, progress);
-    std::vector<uint8_t> image;
-    revise::MemorySink memory(image);
-    if (status != revise::kStatusOk || reviser.PutRevisedFont(memory) != platform::FileStatus::Ok) {
+        revise::MakeRevisedFont(source, {revisionPath, &revisionBytes, nullptr}, progress, revised, outcome);
+    const std::span<const uint8_t> image(revised.image.data(), revised.image.size());
+    if (status != revise::kStatusOk) {
         std::string why = Format(console.Text(ToolText::SealRevisionDoesNotApply), status);
-        if (const char* fault = RevisionFaultText(console, reviser.revisionFault)) {
+        if (const char* fault = RevisionFaultText(console, outcome.fault)) {
             why += std::string(": ") + fault;
         }
         PrintError(console, kCommand,

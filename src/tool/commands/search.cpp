@@ -12,6 +12,8 @@
 
 #include "catalog/revision_catalog.h"
 #include "platform/platform.h"
+#include "revise/font_reviser.h"
+#include "revise/revised_font_sink.h"
 #include "run/revision_run.h"
 #include "tool/commands/commands.h"
 #include "tool/commands/empty_catalogue.h"
@@ -76,7 +78,10 @@ ExitCode SearchAndPrint(run::RevisionRun& searchRun, const UnattendedOptions& op
         const catalog::FoundFont& font = catalog.FoundFontAt(i);
         report.AddFound(font.path, font.entry, font.folder);
         if (options.json) {
-            report.Preview(i);
+            // What a revision would make of the font: the engine makes the
+            // revised font in memory and drops it.
+            revise::DropSink nowhere;
+            report.Tried(i, revise::Revise(catalog.MakeRevisionTarget(font), nowhere, {}));
         }
     }
     ReportPassedOver(catalog, result, console, report);

@@ -139,12 +139,7 @@ public:
 
     int OnSearchProgress(const catalog::SearchEvent& event) override { return ReportSearchProgress(event, &search_); }
 
-    void OnFontStart(size_t index) override {
-        backupFailed_ = false;
-        if (options_.dryRun || options_.json) {
-            report_.Preview(index);
-        }
-    }
+    void OnFontStart(size_t /*index*/) override { backupFailed_ = false; }
     int OnFontProgress(const revise::ProgressEvent& event) override {
         printer_.Report(event);
         return platform::Process().InterruptRequested() ? 1 : 0;
@@ -163,6 +158,7 @@ public:
                                 console_);
         }
         printer_.Clear();
+        report_.Tried(index, result);
         if (result.passedOver) {
             report_.Skipped(index, ChangeReason(console_, result.changed, result.failure));
             return;

@@ -1,19 +1,27 @@
 // What a search or a revision run did with each font, told as it happens
 // and summed up at the end: a line per font, the closing statement, the
 // result line with the counts, and on request the whole as one JSON object
-// on standard output (for fleets that collect results).
+// on standard output (for fleets that collect results). The report formats
+// what the engine told it (revise::RevisionOutcome); it never reads a font
+// or a revision file itself.
+//
+// One class over three files: the record of the run and its exit code
+// (run_report.cpp), the text printer (run_report_text.cpp) and the JSON
+// writer (run_report_json.cpp).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "manifest/host_check.h"
+#include "revise/revision_outcome.h"
 #include "revise/revision_status.h"
 #include "tool/console.h"
 #include "tool/exit_codes.h"
-#include "tool/report/font_preview.h"
 #include "tool/commands/host_trust.h"
 #include "tool/commands/unattended_run.h"
 
@@ -66,8 +74,10 @@ public:
     // A candidate whose revised copy already waits to replace it at the next
     // restart (an earlier run found it held open).
     void AddReplacedAtRestart(const std::string& path, const std::string& fontName);
-    // Works out, in memory, what the revision makes of found font `index`.
-    void Preview(size_t index);
+    // What the engine made of found font `index` (fontRevision before and
+    // after, the tables patched, whether the revised font's checksums hold),
+    // for the dry run's lines and the JSON report.
+    void Tried(size_t index, const revise::RevisionOutcome& outcome);
     // Found font `index` was passed over: after the search it could not be
     // opened, had been replaced or no longer passed the eligibility test
     // (`reason` says which). Its message is printed at once.
@@ -119,6 +129,13 @@ private:
         Kind kind = Kind::Folder;
         std::string reason;
     };
+    // What the engine told of a font.
+    struct FontFacts {
+        std::optional<uint32_t> fontRevision;
+        std::optional<uint32_t> revisedFontRevision;
+        std::vector<std::string> patchedTables;  // tags, in the revision file's order
+        bool verifies = false;                   // the revised font's checksum adjustment holds
+    };
     struct FontLine {
         std::string path;
         std::string fontName;
@@ -126,14 +143,20 @@ private:
         platform::FileIdentity folder;
         Outcome outcome = Outcome::Found;
         revise::RevisionStatus status = revise::kStatusOk;
-        bool previewed = false;
-        FontPreview preview;
+        bool tried = false;  // the engine ran on it and told its facts
+        FontFacts facts;
         std::string reason;      // for Unreadable and PassedOver, and with failedStep
         std::string failedStep;  // for Failed, when known
         bool verified = false;   // its revision file is pinned by a signed manifest
     };
 
     void PrintFontDone(const FontLine& font) const;
+    void PrintSkipped(const FontLine& font) const;
+    // A failed font's message (none when empty) and the step that failed.
+    void PrintFontFailed(const FontLine& font, const std::string& message) const;
+    // `failure`, the fonts left as they were, the passed-over candidates,
+    // the closing statement and the result line of a run `status` ended.
+    void PrintClosing(revise::RevisionStatus status, const std::string& failure) const;
     // "kanafix-tool: COMMAND: message" on standard error (shown even when quiet).
     void PrintErrorLine(const std::string& message) const;
     void PrintResultLine() const;
