@@ -121,7 +121,7 @@ json 'd["result"]["exitCode"] == 0 and d["result"]["revised"] == 2' || fail "the
 [[ $(task_outcome "$first" "$fc_task") == ok ]] || fail "fc-cache did not run after the revision: $first"
 second=$(run -e "$(roots "$fonts")") || fail "the second run failed: $second"
 recap "$second" 0 0 || fail "the second run reported a change: $second"
-json 'd["result"]["exitCode"] == 14' || fail "the second run's JSON does not say that nothing was left"
+json 'd["result"]["exitCode"] == 0 and d["result"]["found"] == 0' || fail "the second run's JSON does not say that nothing was left"
 [[ $(task_outcome "$second" "$fc_task") == skipping ]] || fail "fc-cache ran though nothing changed"
 
 # Two fonts fail and the run goes on past them: their backups cannot be made

@@ -218,6 +218,8 @@ enum class ToolText {
     AlreadyRevisedNotRewritten,
     DryRunAlreadyRevised,
     NothingNeededRevision,
+    // revise found no font left to revise: nothing to do, which is success.
+    NothingLeftToRevise,
     // build: a revision that would never settle.
     BuildFontNamesDiffer,
     BuildNewNotAboveLimit,

@@ -154,7 +154,7 @@ TEST_F(FleetRunTest, ExcludedFoldersAreNeitherSearchedNorRevisedAndTheDryRunSays
 
     // A root that matches is not searched at all.
     const ToolResult none = Run("revise", {"-n", "--exclude", fonts});
-    EXPECT_EQ(none.exitCode, 14) << none.err;
+    EXPECT_EQ(none.exitCode, 0) << none.err;  // nothing to do
 }
 
 TEST_F(FleetRunTest, ScopeOptionsNeedWhatTheyWorkOn) {

@@ -135,7 +135,7 @@ TEST_F(JsonSchemaTest, EveryCommandsOutputHoldsTheSchema) {
         {{"search", "--host", temp.Join("no-host"), fonts}, 64, "True"},
         {{"revise", "-n", "--host", host, fonts}, 0, "d['dryRun'] and d['fonts'][0]['status'] == 'would-revise'"},
         {{"revise", "-n", "--host", empty, fonts}, 13, "d['dryRun']"},
-        {{"revise", "-n", "--host", host, empty}, 14, "d['result']['found'] == 0"},
+        {{"revise", "-n", "--host", host, empty}, 0, "d['result']['found'] == 0"},
         {{"revise", "-y", "--backup", backups, "--host", host, fonts}, ::geteuid() == 0 ? 0 : 12, "True"},
         {{"restore", "-y", backups}, ::geteuid() == 0 ? 0 : 64, ::geteuid() == 0 ? "d['fonts'][0]['status'] == 'restored'" : "True"},
         {{"restore", "-y", empty}, 2, "d['fonts'] == []"},
@@ -178,7 +178,9 @@ TEST_F(JsonSchemaTest, TheCheckerRefusesWhatTheSchemaForbids) {
         {"\"dryRun\": null,\n", ""},
         {"\"versionLimit\": \"", "\"versionLimit\": {\"value\": \""},
         {"\"exitCode\": 0, \"message\": null", "\"exitCode\": 1, \"message\": null"},
-        {"\"schemaVersion\": 1", "\"schemaVersion\": 2"},
+        {"\"schemaVersion\": 2", "\"schemaVersion\": 1"},
+        {"\"notices\": []", "\"notices\": [\"\"]"},
+        {"\"wouldRevise\": null, ", ""},
         {"\"inspect\": null", "\"inspect\": null, \"extra\": 1"},
     };
     for (const auto& [from, to] : breaks) {

@@ -125,7 +125,7 @@ TEST_F(ReviseCommandTest, ClosingStatementAndResultLineInTheUsersLanguage) {
 
         // A second run names the fonts already revised, not only "no font".
         const ToolResult again = Run({"--yes"}, {{"LANG", c.lang}});
-        EXPECT_EQ(again.exitCode, 14);
+        EXPECT_EQ(again.exitCode, 0);
         EXPECT_TRUE(Contains(again.err, std::string(c.lang == "C" ? "already revised: " : "改訂済みです: ") + a))
             << again.err;
         std::filesystem::remove_all(PathFromText(fonts + "a"));
@@ -186,16 +186,17 @@ TEST_F(ReviseCommandTest, JsonHasOneObjectPerFontAndTheResult) {
     EXPECT_TRUE(JsonHolds(real.out, "not d['dryRun'] and d['fonts'][0]['status'] == 'revised' and "
                                     "d['result'] == {'exitCode': 0, 'revised': 1, 'untouched': 0, "
                                     "'failed': 0, 'skipped': 0, 'pendingRestart': 0, 'found': 1, 'message': None, "
+                                    "'wouldRevise': None, "
                                     "'restored': None} and "
                                     "d['notRead'] == []"))
         << real.out;
     EXPECT_EQ(ReadFileBytes(a), pair.expected);
 
-    // Nothing left to revise: still one object, with the refusal's code, and
-    // the font named as already revised.
+    // Nothing left to revise: still one object, a success, and the font
+    // named as already revised.
     const ToolResult again = Run({"-y", "--json"});
-    EXPECT_EQ(again.exitCode, 14) << again.err;
-    EXPECT_TRUE(JsonHolds(again.out, "d['result']['exitCode'] == 14 and d['fonts'][0]['status'] == "
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_TRUE(JsonHolds(again.out, "d['result']['exitCode'] == 0 and d['fonts'][0]['status'] == "
                                      "'already-revised' and d['fonts'][0]['fontRevision'] == '" +
                                          revisionAfter + "'"))
         << again.out;

@@ -65,7 +65,7 @@ TEST(RunReport, AFailedFontIsToldAsItFailsAndAStopLeavesTheRestAsTheyWere) {
         << json;
     EXPECT_NE(json.find("\"status\": \"untouched\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"result\": {\"exitCode\": 6, \"message\": \"The font revision was stopped.\", "
-                        "\"found\": 4, \"revised\": 2, \"untouched\": 1, \"failed\": 1"),
+                        "\"found\": 4, \"revised\": 2, \"wouldRevise\": null, \"untouched\": 1, \"failed\": 1"),
               std::string::npos)
         << json;
 }
@@ -158,7 +158,7 @@ TEST(RunReport, AFontReplacedAtTheNextRestartIsToldApartAndAsksForTheRestart) {
                         "\"revisedFontRevision\": null, \"status\": \"pending-restart\", \"code\": null,"),
               std::string::npos)
         << json;
-    EXPECT_NE(json.find("\"result\": {\"exitCode\": 0, \"message\": null, \"found\": 2, \"revised\": 1, "
+    EXPECT_NE(json.find("\"result\": {\"exitCode\": 0, \"message\": null, \"found\": 2, \"revised\": 1, \"wouldRevise\": null, "
                         "\"untouched\": 0, \"failed\": 0, \"skipped\": 0, \"pendingRestart\": 2, \"restored\": null}"),
               std::string::npos)
         << json;

@@ -399,8 +399,9 @@ TEST(UnattendedRun, EmptyHostFolderAndNoFoundFontAreRefusals) {
     Scene nothingInstalled;
     nothingInstalled.AddFont("N-QRZa", "SERIAL-A");
     std::filesystem::remove_all(nothingInstalled.fontsFolder + "N-QRZa");
-    EXPECT_EQ(nothingInstalled.Run(Yes()), tool::ExitCode::NoFontsFound);
-    EXPECT_TRUE(Contains(nothingInstalled.err.str(), "改訂対象となるフォントが存在しません。"));
+    // Nothing left to revise is success, and says so.
+    EXPECT_EQ(nothingInstalled.Run(Yes()), tool::ExitCode::Success);
+    EXPECT_TRUE(Contains(nothingInstalled.err.str(), "改訂の必要なフォントはありません。")) << nothingInstalled.err.str();
 }
 
 }  // namespace

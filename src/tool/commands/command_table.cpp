@@ -172,7 +172,7 @@ void PrintOptionLine(std::ostream& out, const OptionSpec& option, const Console&
 void PrintExitCodes(std::ostream& out, const Console& console) {
     out << console.Text(ToolText::ExitStatusHeading);
     for (const ExitCodeRow& row : ExitCodeTable()) {
-        PrintHanging(out, Format("  %3d", row.code), 7, console.Text(row.meaning));
+        PrintHanging(out, Format("  %3d", ExitValue(row.code)), 7, console.Text(row.meaning));
     }
 }
 
@@ -324,16 +324,27 @@ const CommandSpec& CommandNamed(const char* name) {
     return Commands().front();  // not reached: every caller names a command of the table
 }
 
+namespace {
+
+void PrintToolLine(Console& console, const char* command, const std::string& message) {
+    console.err << "kanafix-tool: " << command << ": " << message << "\n";
+    console.err.flush();
+}
+
+}  // namespace
+
 void PrintError(Console& console, const char* command, const std::string& message) {
     if (console.json != nullptr) {
         console.json->SetMessage(message);
     }
-    PrintNotice(console, command, message);
+    PrintToolLine(console, command, message);
 }
 
 void PrintNotice(Console& console, const char* command, const std::string& message) {
-    console.err << "kanafix-tool: " << command << ": " << message << "\n";
-    console.err.flush();
+    if (console.json != nullptr) {
+        console.json->notices.push_back(message);
+    }
+    PrintToolLine(console, command, message);
 }
 
 ExitCode UsageError(const CommandSpec& command, Console& console, const std::string& problem) {

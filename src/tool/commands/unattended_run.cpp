@@ -344,10 +344,18 @@ ExitCode RunUnattended(const UnattendedOptions& options, Console& console) {
     ReportPassedOver(catalogue, searchResult, console, report);
     if (count == 0) {
         report.PrintPassedOver();
-        console.err << WizardText(console, 108) << "\n";
         // What could not be read may hold a font that needs the revision:
         // that is no "nothing to do".
-        return report.Refused(report.HasUnreadable() ? ExitCode::UnreadableCandidates : ExitCode::NoFontsFound);
+        if (report.HasUnreadable()) {
+            console.err << WizardText(console, 108) << "\n";
+            return report.Refused(ExitCode::UnreadableCandidates);
+        }
+        // Nothing left to revise is success, as schedulers and playbooks
+        // read it; quiet, it says nothing at all.
+        if (!options.quiet) {
+            console.err << console.Text(ToolText::NothingLeftToRevise);
+        }
+        return report.Refused(ExitCode::Success);
     }
     if (!options.json && !options.quiet) {  // quiet: only errors and the result line
         for (size_t i = 0; i < count; ++i) {

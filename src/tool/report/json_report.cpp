@@ -132,9 +132,11 @@ std::string JsonReport::Text(ExitCode exitCode, const Console& console) const {
            ",\n  \"excluded\": " + List(excluded, ExcludedText) + ",\n  \"skippedLinks\": " + TextList(skippedLinks) +
            ",\n  \"hostProblems\": " + (hostProblems ? List(*hostProblems, HostProblemText) : std::string("null")) +
            ",\n  \"inspect\": " + (inspect.empty() ? std::string("null") : inspect) +
+           ",\n  \"notices\": " + TextList(notices) +
            ",\n  \"result\": {\"exitCode\": " + std::to_string(ExitValue(exitCode)) +
            ", \"message\": " + (message.empty() ? std::string("null") : JsonString(message)) +
            ", \"found\": " + OrNumber(c.found) + ", \"revised\": " + OrNumber(c.revised) +
+           ", \"wouldRevise\": " + OrNumber(c.wouldRevise) +
            ", \"untouched\": " + OrNumber(c.untouched) + ", \"failed\": " + OrNumber(c.failed) +
            ", \"skipped\": " + OrNumber(c.skipped) + ", \"pendingRestart\": " + OrNumber(c.pendingRestart) +
            ", \"restored\": " + OrNumber(c.restored) + "}\n}\n";

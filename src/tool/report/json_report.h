@@ -18,7 +18,7 @@ namespace kanafix::tool {
 
 struct Console;
 
-constexpr int kJsonSchemaVersion = 1;
+constexpr int kJsonSchemaVersion = 2;
 
 struct JsonFont {
     std::string path;
@@ -95,7 +95,8 @@ struct JsonSigner {
 
 struct JsonCounts {
     std::optional<size_t> found;
-    std::optional<size_t> revised;
+    std::optional<size_t> revised;      // a dry run revises none: 0
+    std::optional<size_t> wouldRevise;  // a dry run's fonts that a real run would revise
     std::optional<size_t> untouched;
     std::optional<size_t> failed;
     std::optional<size_t> skipped;
@@ -128,6 +129,9 @@ public:
     // inspect's own facts, as one JSON object; empty: null.
     std::string inspect;
     JsonCounts counts;
+    // Notices the command gave on standard error that are not its result
+    // (an unsigned host folder, the public test key): never the message.
+    std::vector<std::string> notices;
 
     // The message of the result: the first one given wins (the error that
     // ended the command comes before what followed from it).

@@ -102,7 +102,11 @@ void RunReport::FillJson(JsonReport& report, const std::string& message) const {
     report.counts.pendingRestart = CountAwaitingRestart();
     if (!search) {
         // Skipped fonts are left untouched too.
-        report.counts.revised = revised;
+        // A dry run revises nothing: what it would revise is counted apart.
+        report.counts.revised = dryRun_ ? 0 : revised;
+        if (dryRun_) {
+            report.counts.wouldRevise = revised;
+        }
         report.counts.untouched = found_.size() - revised - atRestart - failed;
         report.counts.failed = failed;
         report.counts.skipped = Count(Outcome::Skipped);
