@@ -155,10 +155,20 @@ size_t Count(std::string_view text, std::string_view part) {
     return count;
 }
 
+// `text` with its line breaks and tabs written as \n, \r and \t.
+std::string OneLine(std::string_view text) {
+    std::string line;
+    for (const char c : text) {
+        line += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : c == '\t' ? std::string("\\t") : std::string(1, c);
+    }
+    return line;
+}
+
 // Each text filled with sample arguments keeps no conversion of its own and
 // shows every text argument. With KANAFIX_FORMATTED_TEXTS naming a file, the
-// filled texts are written there, one a line: the Windows stage compares
-// the file of the Windows build with that of the Linux build.
+// texts are written there, one a line: name, text and filled text, between
+// tabs. The Windows stage compares the file of the Windows build with that
+// of the Linux build (where a text is the same on both systems).
 TEST(CatalogueFormatting, EveryTextFillsEveryHoleInBothLanguages) {
     std::string all;
     size_t withArguments = 0;
@@ -174,11 +184,7 @@ TEST(CatalogueFormatting, EveryTextFillsEveryHoleInBothLanguages) {
             }
         }
         withArguments += signature.arguments.empty() ? 0 : 1;
-        std::string line = name + ": ";
-        for (const char c : filled) {
-            line += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
-        }
-        all += line + "\n";
+        all += name + "\t" + OneLine(format) + "\t" + OneLine(filled) + "\n";
     }
     EXPECT_GT(withArguments, 100u);
     // The texts the reordered Japanese came from, as the user reads them.
