@@ -38,6 +38,7 @@ fi
 
 for program in "$@"; do
   signed=$(mktemp "$program.signing.XXXXXX")
+  rm -f "$signed"  # osslsigncode writes a file of its own
   if ! osslsigncode sign "${credentials[@]}" "${when[@]}" -h sha256 -n Kanafix \
       -in "$program" -out "$signed" >/dev/null; then
     rm -f "$signed"

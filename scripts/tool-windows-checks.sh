@@ -137,7 +137,7 @@ for row in "${rows[@]}"; do
     'B:\e2e-checks\fonts-a' 'B:\e2e-checks\fonts-b' >"$work/out" 2>"$work/err" || status=$?
   if ((status != expected)); then
     cat "$work/err" >&2
-    cat "$prefix/drive_c/users/$USER/Temp/kanafix-silent.json" >&2 2>/dev/null || true
+    cat "$prefix"/drive_c/users/*/Temp/kanafix-silent.json >&2 2>/dev/null || true
     fail "the silent run ($what) ended with $status, not $expected"
   fi
 done
@@ -145,12 +145,14 @@ echo "windows checks: the silent run's code for revised, nothing left, unreadabl
 
 # --- Output to a file: CR LF line ends; the notice about a name that code
 # page 932 cannot hold (𠮷) on a line of its own, also where standard output
-# and error go to one file.
-rm -rf "$work/fonts-a" "$work/fonts-b"
-mkdir -p "$work/names/𠮷"
-cp "samples/installed/${faces[0]}.otf" "$work/names/𠮷/"
+# and error go to one file and the list is longer than one write.
+rm -rf "$work/fonts-a" "$work/fonts-b" "$work/names"
+for n in $(seq 10 99); do
+  mkdir -p "$work/names/𠮷$n"
+  cp "samples/installed/${faces[0]}.otf" "$work/names/𠮷$n/"
+done
 japanese 'C:\windows\system32\cmd.exe' /c "$tool search --host S:\\samples\\host B:\\e2e-checks\\names >B:\\e2e-checks\\search.txt 2>&1" || true
-if ! grep -q $'\\\\U00020BB7.*\.otf\r$' "$work/search.txt" ||
+if [[ $(grep -c $'^B:.*\\\\U00020BB7[0-9]*\\\\N-QRZ[^\\\\]*\.otf\r$' "$work/search.txt") != 90 ]] ||
    ! grep -q $'^kanafix-tool: .*\\\\uXXXX.*\r$' <(iconv -f CP932 -t UTF-8 "$work/search.txt") ||
    grep -q $'[^\r]$' "$work/search.txt"; then
   od -c "$work/search.txt" | head -40 >&2
