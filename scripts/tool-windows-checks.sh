@@ -102,29 +102,30 @@ fresh_fonts() {
     cp "samples/installed/$face.otf" "$work/fonts-b/"
   done
 }
-# A host folder with a revision file that cannot be read beside the good
-# ones (the run goes on: 20), and one whose manifest was changed (refused: 22).
-rm -rf "$work/host-junk" "$work/host-tampered"
-mkdir -p "$work/host-junk" "$work/host-tampered"
-cp samples/host/N-QRZ* "$work/host-junk/"
-printf 'not a revision file' >"$work/host-junk/N-QRZjunk.krv"
+# A host folder whose signature was changed (refused: 22).
+rm -rf "$work/host-tampered"
+mkdir -p "$work/host-tampered"
 cp samples/host/* "$work/host-tampered/"
 e2e_flip_bit "$work/host-tampered/$E2E_SIGNATURE" 40
 # (wine hands on the low 8 bits of an exit code: 3010 arrives as 194.)
-# What the run meets | the host folder | extra arguments | the silent run's code
+# What the run meets | the host folder | extra arguments | the tool's own
+# code (in the JSON result) | the silent run's code
 rows=(
-  "fonts to revise|S:\\samples\\host||$((3010 % 256))"
-  "nothing left to do|S:\\samples\\host||0"
-  "fonts revised, a revision file unreadable|B:\\e2e-checks\\host-junk||$((3010 % 256))"
-  "a font failed, the others revised|S:\\samples\\host|--backup B:\\e2e-checks\\silent-backup|24"
-  "the host folder refused|B:\\e2e-checks\\host-tampered||22"
-  "the command line refused|S:\\samples\\host|--no-such-option|64"
+  "fonts to revise|S:\\samples\\host||0|$((3010 % 256))"
+  "nothing left to do|S:\\samples\\host||14|0"
+  "fonts revised, a candidate unreadable (20)|S:\\samples\\host||20|$((3010 % 256))"
+  "a font failed, the others revised|S:\\samples\\host|--backup B:\\e2e-checks\\silent-backup|24|24"
+  "the host folder refused|B:\\e2e-checks\\host-tampered||22|22"
+  "the command line refused|S:\\samples\\host|--no-such-option|64|64"
 )
 fresh_fonts
 for row in "${rows[@]}"; do
-  IFS='|' read -r what host extra expected <<<"$row"
-  if [[ $what == "fonts revised, a revision file unreadable" ]]; then
+  IFS='|' read -r what host extra tool_code expected <<<"$row"
+  if [[ $what == "fonts revised, a candidate unreadable (20)" ]]; then
     fresh_fonts
+    # A candidate by name that is no file: the tool cannot read it.
+    mkdir -p "$work/fonts-b/odd"
+    mkfifo "$work/fonts-b/odd/${faces[0]}.otf"
   elif [[ $what == "a font failed, the others revised" ]]; then
     fresh_fonts
     # A file stands where the backup of fonts-a's fonts needs a folder.
@@ -135,13 +136,14 @@ for row in "${rows[@]}"; do
   # shellcheck disable=SC2086
   wine_in 'C:\windows\system32\cmd.exe' /c 'B:\e2e-checks\silent\kanafix-silent.cmd' --host "$host" $extra \
     'B:\e2e-checks\fonts-a' 'B:\e2e-checks\fonts-b' >"$work/out" 2>"$work/err" || status=$?
-  if ((status != expected)); then
+  if ((status != expected)) ||
+     ! grep -qF "\"result\": {\"exitCode\": $tool_code," "$prefix"/drive_c/users/*/Temp/kanafix-silent.json; then
     cat "$work/err" >&2
     cat "$prefix"/drive_c/users/*/Temp/kanafix-silent.json >&2 2>/dev/null || true
-    fail "the silent run ($what) ended with $status, not $expected"
+    fail "the silent run ($what) ended with $status, not $expected (the tool's code: $tool_code)"
   fi
 done
-echo "windows checks: the silent run's code for revised, nothing left, unreadable file, failed font and refused runs"
+echo "windows checks: the silent run's code for revised, nothing left, unreadable candidate, failed font and refused runs"
 
 # --- Output to a file: CR LF line ends; the notice about a name that code
 # page 932 cannot hold (𠮷) on a line of its own, also where standard output
