@@ -321,19 +321,19 @@ void WriteInteger(std::string& out, const Conversion& c, int64_t value, size_t w
 // A real number through the runtime's own printf, without position: the
 // only part of the formatting that is not done here.
 std::string RealText(const Conversion& c, double value, size_t width, std::optional<size_t> precision) {
-    std::string spec = "%";
-    spec += c.left ? "-" : "";
-    spec += c.plus ? "+" : "";
-    spec += c.space ? " " : "";
-    spec += c.alternate ? "#" : "";
-    spec += c.zero ? "0" : "";
-    spec += std::to_string(width);
+    std::string conversionText = "%";
+    conversionText += c.left ? "-" : "";
+    conversionText += c.plus ? "+" : "";
+    conversionText += c.space ? " " : "";
+    conversionText += c.alternate ? "#" : "";
+    conversionText += c.zero ? "0" : "";
+    conversionText += std::to_string(width);
     if (precision) {
-        spec += "." + std::to_string(*precision);
+        conversionText += "." + std::to_string(*precision);
     }
-    spec += c.type;
+    conversionText += c.type;
     char buffer[512];
-    const int size = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+    const int size = std::snprintf(buffer, sizeof buffer, conversionText.c_str(), value);
     if (size < 0) {
         return {};
     }
@@ -341,7 +341,7 @@ std::string RealText(const Conversion& c, double value, size_t width, std::optio
         return std::string(buffer, static_cast<size_t>(size));
     }
     std::string text(static_cast<size_t>(size), '\0');
-    std::snprintf(text.data(), text.size() + 1, spec.c_str(), value);
+    std::snprintf(text.data(), text.size() + 1, conversionText.c_str(), value);
     return text;
 }
 
