@@ -18,6 +18,7 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
   wine wine64
   zip unzip  # the Windows package (scripts/package-windows.sh)
+  osslsigncode  # signs the Windows programs (scripts/sign-windows.sh); checked with a throw-away certificate
   fonts-wine  # wine's own fonts: the caption bar's buttons of the Windows wizard
   locales  # the Japanese locale the Windows wizard's tests run in (localedef)
   xdotool  # real keys for the Windows wizard's end-to-end run

@@ -7,7 +7,8 @@
 #   scripts/package-windows.sh [BUILD-DIR] [HOST-DIR]
 # A release build (configured with KANAFIX_RELEASE=ON) makes
 # BUILD-DIR/Kanafix-windows.zip and needs HOST-DIR, the vendor's sealed host
-# folder. Any other build is a test build: it makes
+# folder and the vendor's code-signing certificate (scripts/sign-windows.sh).
+# Any other build is a test build: it makes
 # BUILD-DIR/Kanafix-windows-test.zip with the bundled sample's host folder
 # (signed with the public test key) unless HOST-DIR is given, and its read-me
 # starts by saying it is a test package.
@@ -48,6 +49,13 @@ install -m 0755 "$dir/src/app/Kanafix.exe" "$dir/src/tool/kanafix-tool.exe" "$to
 # instead of the time of the day, and every file gets it.
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 1291161600)}
 SOURCE_DATE_EPOCH=$epoch x86_64-w64-mingw32-strip "$top/Kanafix.exe" "$top/kanafix-tool.exe"
+# Signed with the vendor's certificate (scripts/sign-windows.sh says where it
+# comes from): a release always, a test build when a certificate is given.
+# Unsigned, a downloaded program meets SmartScreen and an "unknown
+# publisher" prompt.
+if [[ $release == true || -n ${KANAFIX_SIGN_PKCS12:-}${KANAFIX_SIGN_CERT:-} ]]; then
+  SOURCE_DATE_EPOCH=$epoch scripts/sign-windows.sh "$top/Kanafix.exe" "$top/kanafix-tool.exe"
+fi
 install -m 0644 "$host_dir"/N-QRZ* "$host_dir"/kanafix-manifest.txt "$host_dir"/kanafix-manifest.sig "$top/host/"
 # Windows' own editor reads the read-me best as UTF-8 with a byte-order mark
 # and CR LF line ends. A test package's read-me says first what it is.

@@ -39,6 +39,7 @@ ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 180 
 
 echo "-- kanafix-tool.exe revise and verify end to end, a tampered signed host folder refused"
 scripts/tool-e2e-windows.sh "$dir" build/src/tool/kanafix-tool
+scripts/tool-windows-checks.sh "$dir" build
 
 echo "-- The Windows package, made twice to the same bytes, and runs of the wizard from it with real keys (its signed host folder, then a tampered copy)"
 scripts/package-windows.sh "$dir" >/dev/null

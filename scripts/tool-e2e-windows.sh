@@ -72,7 +72,8 @@ echo "tool end to end: without locale variables the tool speaks the interface la
 status=0
 japanese 'B:\src\tool\kanafix-tool.exe' \
   revise --host 'S:\samples\host' --yes 'B:\e2e-tool\fonts' </dev/null >"$work/out.cp932" 2>"$work/err" || status=$?
-iconv -f CP932 -t UTF-8 "$work/out.cp932" >"$work/out"
+# (Lines end with CR LF in a file, as Windows tools write them.)
+iconv -f CP932 -t UTF-8 "$work/out.cp932" | tr -d '\r' >"$work/out"
 if ((status != 0)); then
   iconv -f CP932 -t UTF-8 "$work/err" >&2 || cat "$work/err" >&2
   echo "tool end to end: kanafix-tool.exe revise ended with $status" >&2

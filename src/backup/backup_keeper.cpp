@@ -11,14 +11,6 @@ namespace {
 
 constexpr char kOthersMayChange[] = "other users may change it";
 
-// `path` without separators at its end (a root keeps its own).
-std::string WithoutTrailingSeparators(std::string path) {
-    while (path.size() > 1 && platform::IsPathSeparator(path.back())) {
-        path.pop_back();
-    }
-    return path;
-}
-
 bool Refuse(platform::FileFailure& failure, const char* step, const std::string& reason) {
     failure = {step, reason};
     return false;
@@ -38,13 +30,15 @@ std::unique_ptr<platform::OpenFolder> OpenResolvedFolder(const std::string& give
 
 bool BackupKeeper::OpenBackupFolder(platform::FileFailure& failure) {
     // The folders of DIR that do not exist yet, innermost first: made below
-    // the nearest one that does.
+    // the nearest one that does. A root ends the climb: "C:\X" is made in
+    // "C:\", never in "C:" (drive C's current folder).
     std::vector<std::string> missing;
-    std::string existing = WithoutTrailingSeparators(given_);
+    std::string existing = platform::WithoutTrailingSeparators(given_);
     while (!platform::Files().ResolvePath(existing)) {
         const std::string name = platform::FileNameOf(existing);
-        const std::string parent = WithoutTrailingSeparators(platform::FolderOf(existing));
-        if (name.empty() || name == "." || name == ".." || parent == existing) {
+        const std::string parent = platform::WithoutTrailingSeparators(platform::FolderOf(existing));
+        if (name.empty() || name == "." || name == ".." || parent == existing ||
+            existing.size() <= platform::RootLength(existing)) {
             return Refuse(failure, "open the backup folder", std::strerror(ENOENT));
         }
         missing.push_back(name);

@@ -2,8 +2,9 @@
 // every stream gets the UTF-8 bytes as they are. On Windows a console shows
 // the text as characters, and a file or pipe gets the encoding the system's
 // own command-line tools write (the console's output code page when the
-// program has a console, else the ANSI code page) unless UTF-8 was chosen.
-// Lines end with '\n' on every system.
+// program has a console, else the ANSI code page) with CR LF line ends, as
+// those tools write, unless UTF-8 was chosen (then the text goes as it is).
+// Linux: lines end with '\n'.
 #pragma once
 
 #include <string>

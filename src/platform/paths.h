@@ -21,6 +21,17 @@ inline char PathSeparator() {
 // A separator of this system's paths.
 bool IsPathSeparator(char c);
 
+// The length of the root that `path` starts with, 0 for a relative path.
+// Here that is "/"; on Windows a drive's root "C:\" (and "C:" alone, which
+// names drive C's current folder), "\" (the current drive's root), a share
+// "\\server\share\" and the long forms "\\?\C:\" and
+// "\\?\UNC\server\share\", each with the separator that follows it.
+std::size_t RootLength(std::string_view path);
+
+// `path` without separators at its end, but never shorter than its root:
+// "C:\" stays "C:\" (as "C:" it would name the current folder of drive C).
+std::string WithoutTrailingSeparators(std::string_view path);
+
 // `folder` and `relative` with exactly one separator between them: the
 // folder's trailing separators and the relative path's leading ones are
 // dropped (a root keeps its own). An empty folder gives `relative` as it is.

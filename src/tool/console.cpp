@@ -18,6 +18,16 @@ namespace {
 class StandardStreamBuffer : public std::streambuf {
 public:
     explicit StandardStreamBuffer(int stream) : stream_(stream) { setp(buffer_, buffer_ + sizeof buffer_); }
+    // A notice still due when the program ends goes on a line of its own.
+    ~StandardStreamBuffer() override {
+        Flush();
+        if (noticeDue_ && !atLineStart_[1]) {
+            platform::WriteStandardStream(2, "\n");
+            atLineStart_[1] = true;
+        }
+        atLineStart_[0] = true;
+        NoticeEscapesAtLineStart();
+    }
 
     // The language of the notice about escaped characters.
     static void SetLanguage(Language language) { language_ = language; }
@@ -40,15 +50,25 @@ private:
         const std::string_view text(pbase(), static_cast<std::size_t>(pptr() - pbase()));
         setp(buffer_, buffer_ + sizeof buffer_);
         const bool written = text.empty() || platform::WriteStandardStream(stream_, text);
-        if (platform::TakeEscapeNotice()) {
-            NoticeEscapes();
+        if (!text.empty()) {
+            atLineStart_[stream_ == 2 ? 1 : 0] = text.back() == '\n';
         }
+        if (platform::TakeEscapeNotice()) {
+            noticeDue_ = true;
+        }
+        NoticeEscapesAtLineStart();
         return written;
     }
 
     // Said once on standard error: a name in the output is not exactly the
-    // name on the disk, and where the exact one is.
-    static void NoticeEscapes() {
+    // name on the disk, and where the exact one is. It waits until both
+    // streams stand at the start of a line, so that it is a line of its own
+    // even where both go to one file, never glued to a name.
+    static void NoticeEscapesAtLineStart() {
+        if (!noticeDue_ || !atLineStart_[0] || !atLineStart_[1]) {
+            return;
+        }
+        noticeDue_ = false;
         static bool told = false;
         if (told) {
             return;
@@ -58,6 +78,8 @@ private:
     }
 
     static inline Language language_ = Language::English;
+    static inline bool noticeDue_ = false;
+    static inline bool atLineStart_[2] = {true, true};  // standard output, error
     int stream_;
     char buffer_[4096];
 };

@@ -18,7 +18,51 @@ TEST(PathsTest, WindowsPathsSplitAtEitherSlashAndAfterADriveColon) {
     EXPECT_EQ(FolderOf("C:\\"), "C:\\");
     EXPECT_EQ(FileNameOf("\\\\server\\share\\a.bin"), "a.bin");
 }
+
+// A root keeps its own separator: "C:" without it is drive C's current
+// folder, not its root.
+TEST(PathsTest, WindowsRootsAreKeptWhole) {
+    struct Case {
+        const char* path;
+        size_t root;
+        const char* trimmed;
+    };
+    const Case cases[] = {
+        {"C:\\", 3, "C:\\"},
+        {"C:\\\\", 3, "C:\\"},
+        {"c:/", 3, "c:/"},
+        {"C:\\KanafixBackup\\", 3, "C:\\KanafixBackup"},
+        {"C:", 2, "C:"},
+        {"C:backup", 2, "C:backup"},
+        {"\\", 1, "\\"},
+        {"\\backup\\", 1, "\\backup"},
+        {"\\\\?\\C:\\", 7, "\\\\?\\C:\\"},
+        {"\\\\?\\C:\\X\\", 7, "\\\\?\\C:\\X"},
+        {"\\\\server\\share\\", 15, "\\\\server\\share\\"},
+        {"\\\\server\\share\\X\\", 15, "\\\\server\\share\\X"},
+        {"\\\\server\\share", 14, "\\\\server\\share"},
+        {"\\\\?\\UNC\\server\\share\\X", 21, "\\\\?\\UNC\\server\\share\\X"},
+        {"backup\\", 0, "backup"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RootLength(c.path), c.root) << c.path;
+        EXPECT_EQ(WithoutTrailingSeparators(c.path), c.trimmed) << c.path;
+    }
+    // The folder a missing backup folder is made in is the drive's root.
+    EXPECT_EQ(WithoutTrailingSeparators(FolderOf("C:\\KanafixBackup")), "C:\\");
+    EXPECT_EQ(WithoutTrailingSeparators(FolderOf("\\\\server\\share\\X")), "\\\\server\\share\\");
+}
 #else
+TEST(PathsTest, PosixRootsAreKeptWhole) {
+    EXPECT_EQ(RootLength("/"), 1u);
+    EXPECT_EQ(RootLength("/backup"), 1u);
+    EXPECT_EQ(RootLength("backup"), 0u);
+    EXPECT_EQ(RootLength("C:\\"), 0u);
+    EXPECT_EQ(WithoutTrailingSeparators("//"), "/");
+    EXPECT_EQ(WithoutTrailingSeparators("/backup//"), "/backup");
+    EXPECT_EQ(WithoutTrailingSeparators("backup/"), "backup");
+}
+
 TEST(PathsTest, PosixPathsSplitAtSlashOnly) {
     EXPECT_EQ(JoinPath("/", "fonts"), "/fonts");
     EXPECT_EQ(JoinPath("/fonts", "N-QRZa.otf"), "/fonts/N-QRZa.otf");

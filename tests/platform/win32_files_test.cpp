@@ -8,9 +8,11 @@
 #include <winioctl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/paths.h"
@@ -135,6 +137,23 @@ TEST_F(Win32Install, AReadOnlyFontStaysAsItWas) {
     EXPECT_EQ(ReadFileBytes(target), TextBytes("installed font"));
     EXPECT_EQ(NamesIn(dir_.Join("fonts")), std::vector<std::string>{"N-QRZabc.otf"});
     ::SetFileAttributesW(PathFromText(target).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A scanner or the indexer that holds the font for a moment does not make
+// it wait for the restart: the replace is tried again a little later.
+TEST_F(Win32Install, AFontHeldForAMomentIsReplacedNow) {
+    HANDLE held = ::CreateFileW(PathFromText(target).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::thread release([held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        ::CloseHandle(held);
+    });
+    const FileStatus status = Run("revised font");
+    release.join();
+    ASSERT_EQ(status, FileStatus::Ok) << failure.step << ": " << failure.reason;
+    EXPECT_EQ(ReadFileBytes(target), TextBytes("revised font"));
+    EXPECT_EQ(NamesIn(dir_.Join("fonts")), std::vector<std::string>{"N-QRZabc.otf"});
 }
 
 // The font service holds installed fonts open without delete sharing: the

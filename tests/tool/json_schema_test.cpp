@@ -134,7 +134,7 @@ TEST_F(JsonSchemaTest, EveryCommandsOutputHoldsTheSchema) {
         {{"search", "--host", empty, fonts}, 13, "d['fonts'] == []"},
         {{"search", "--host", temp.Join("no-host"), fonts}, 64, "True"},
         {{"revise", "-n", "--host", host, fonts}, 0, "d['dryRun'] and d['fonts'][0]['status'] == 'would-revise'"},
-        {{"revise", "-n", "--host", empty, fonts}, 13, "d['dryRun']"},
+        {{"revise", "-n", "--host", empty, fonts}, 13, "d['dryRun'] and d['result']['found'] is None"},
         {{"revise", "-n", "--host", host, empty}, 0, "d['result']['found'] == 0"},
         {{"revise", "-y", "--backup", backups, "--host", host, fonts}, ::geteuid() == 0 ? 0 : 12, "True"},
         {{"restore", "-y", backups}, ::geteuid() == 0 ? 0 : 64, ::geteuid() == 0 ? "d['fonts'][0]['status'] == 'restored'" : "True"},

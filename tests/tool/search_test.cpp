@@ -188,7 +188,10 @@ TEST_F(SearchCommandTest, APipeGetsTheCodePageWithNamesItCannotHoldEscaped) {
 
     const ToolResult plain = run({});
     EXPECT_EQ(plain.exitCode, 0) << plain.err;
-    EXPECT_EQ(plain.out, escaped + "\n");
+    // The code page's text ends its lines with CR LF, as Windows' own tools
+    // write them; the notice is a line of its own.
+    EXPECT_EQ(plain.out, escaped + "\r\n");
+    EXPECT_TRUE(Contains(plain.err, "\r\nkanafix-tool: characters this code page cannot hold")) << plain.err;
     EXPECT_TRUE(Contains(plain.err, "\\uXXXX")) << plain.err;
     EXPECT_TRUE(Contains(plain.err, "--json")) << plain.err;
 

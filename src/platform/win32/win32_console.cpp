@@ -2,7 +2,8 @@
 // Japanese text shows whatever the console's code page, and the progress
 // lines' redraw sequences are interpreted by the console or carried out
 // here; a file or pipe gets the text in the code page the system's own
-// command-line tools write (UTF-8 once chosen), with no '\r' added.
+// command-line tools write, with their CR LF line ends (UTF-8 once chosen,
+// for --utf8 and --json, as it is given: lines end with LF).
 #include <atomic>
 #include <climits>
 #include <mutex>
@@ -49,8 +50,25 @@ unsigned FileCodePage() {
     return console != 0 ? console : ::GetACP();
 }
 
+// `text` with CR LF for every LF that has no CR before it; `afterCr` says
+// whether the text before it (an earlier write) ended with CR, and is set
+// for the next one.
+std::string WithCrLf(std::string_view text, bool& afterCr) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    for (const char c : text) {
+        if (c == '\n' && !afterCr) {
+            out += '\r';
+        }
+        out += c;
+        afterCr = c == '\r';
+    }
+    return out;
+}
+
 struct StreamState {
     std::string pending;     // the start of a character cut off
+    bool afterCr = false;    // the last byte written to a file or pipe was CR
     bool utf8 = false;       // a file or pipe gets UTF-8
     int consoleRedraws = 0;  // 0 not asked yet, 1 the console interprets them, 2 done here
 };
@@ -92,7 +110,7 @@ bool WriteStandardStream(int stream, std::string_view utf8) {
     if (escaped) {
         g_escaped = true;
     }
-    return WriteBytes(handle, bytes);
+    return WriteBytes(handle, WithCrLf(bytes, state.afterCr));
 }
 
 void UseUtf8(int stream) {

@@ -100,6 +100,26 @@ bool IsHeldOpen(const std::wstring& target) {
     return !probe.Valid() && HeldOpenByTheSystem(::GetLastError());
 }
 
+// A virus scanner, the search indexer or the font cache service holds a
+// font for a moment now and then. A font found held open is asked again
+// after 50, 100, 200 and 400 ms (three quarters of a second in all) before
+// it is taken as in use and queued for the restart.
+constexpr DWORD kHeldOpenRetryDelays[] = {50, 100, 200, 400};
+
+// True when `target` is still held open after the retries.
+bool StaysHeldOpen(const std::wstring& target) {
+    if (!IsHeldOpen(target)) {
+        return false;
+    }
+    for (const DWORD delay : kHeldOpenRetryDelays) {
+        ::Sleep(delay);
+        if (!IsHeldOpen(target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Moves the finished `sibling` over `target` when the machine restarts.
 bool ReplaceAtRestart(const std::wstring& sibling, const std::wstring& target) {
     return ::MoveFileExW(sibling.c_str(), target.c_str(), MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING) !=
@@ -244,7 +264,7 @@ FileStatus Win32OpenFolder::InstallFile(const std::string& name, std::span<const
     DWORD error = ERROR_SHARING_VIOLATION;
     bool replaced = false;
     if (IsLongForm(*target)) {
-        if (!IsHeldOpen(*target)) {
+        if (!StaysHeldOpen(*target)) {
             UniqueHandle font = OpenFileIn(name, READ_CONTROL | FILE_READ_ATTRIBUTES,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kReplace, &failure);
             if (!font.Valid() || win32::IdentityOf(font.Get()) != identity ||
@@ -272,7 +292,7 @@ FileStatus Win32OpenFolder::InstallFile(const std::string& name, std::span<const
             Fail(&failure, kReplace, ::GetLastError());
             return FileStatus::WriteFailed;
         }
-        if (!IsHeldOpen(*target)) {
+        if (!StaysHeldOpen(*target)) {
             replaced = ::ReplaceFileW(target->c_str(), sibling.c_str(), nullptr, REPLACEFILE_WRITE_THROUGH, nullptr,
                                       nullptr) != 0;
             error = replaced ? 0 : ::GetLastError();

@@ -188,14 +188,20 @@ FileStatus Win32OpenFolder::OpenFile(const std::string& name, std::unique_ptr<Re
 std::unique_ptr<OpenFolder> Win32Files::OpenFolderNoLinks(const std::string& folder, FileFailure* failure) {
     // Every folder above must be a real folder, not a junction or a link;
     // each is held while the next is looked at.
+    // The folder starts at a drive's root ("C:\") or a share's
+    // ("\\server\share\"); "C:" alone would be drive C's current folder.
     constexpr char kStep[] = "open the font's folder";
-    if (folder.size() < 2 || folder[1] != ':') {
+    const size_t rootLength = RootLength(folder);
+    const bool driveRoot = rootLength == 3 && folder[1] == ':';
+    const bool shareRoot = rootLength > 2 && folder[0] == '\\' && folder[1] == '\\' && folder[2] != '?' &&
+                           folder[2] != '.';
+    if (!driveRoot && !shareRoot) {
         Fail(failure, kStep, ERROR_BAD_PATHNAME);
         return nullptr;
     }
     std::vector<std::unique_ptr<Win32OpenFolder>> held;
-    held.push_back(Win32OpenFolder::OpenRoot(folder.substr(0, 2) + "\\", failure));
-    for (size_t start = 2; held.back() && start < folder.size();) {
+    held.push_back(Win32OpenFolder::OpenRoot(WithTrailingSeparator(folder.substr(0, rootLength)), failure));
+    for (size_t start = rootLength; held.back() && start < folder.size();) {
         const size_t end = std::min(folder.find_first_of("\\/", start), folder.size());
         const std::string component = folder.substr(start, end - start);
         start = end + 1;

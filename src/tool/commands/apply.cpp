@@ -164,6 +164,9 @@ revise::RevisionStatus Apply(const ApplyOptions& options, ProgressPrinter* print
     }
     const std::span<const uint8_t> image(revised.image.data(), revised.image.size());
     if (options.out == kStandardOutput) {
+        // The font's bytes as they are: no code page, no line ends (Windows).
+        console.out.flush();
+        console.UseUtf8(1);
         console.out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
         console.out.flush();
         if (!console.out) {

@@ -25,19 +25,14 @@ constexpr char kCommand[] = "revise";
 // that exists (the missing ones are made when the first copy is kept), must
 // be a folder this run may write in. Empty when it may.
 std::string BackupFolderProblem(const Console& console, const std::string& given) {
-    std::string existing = given;
-    while (existing.size() > 1 && platform::IsPathSeparator(existing.back())) {
-        existing.pop_back();
-    }
+    // A root ends the climb ("C:\X" lies in "C:\", not in drive C's current folder).
+    std::string existing = platform::WithoutTrailingSeparators(given);
     while (!platform::Files().ResolvePath(existing)) {
-        const std::string parent = platform::FolderOf(existing);
-        if (parent == existing) {
+        const std::string parent = platform::WithoutTrailingSeparators(platform::FolderOf(existing));
+        if (parent == existing || existing.size() <= platform::RootLength(existing)) {
             return ReadProblem(console, given);
         }
         existing = parent.empty() ? "." : parent;
-        while (existing.size() > 1 && platform::IsPathSeparator(existing.back())) {
-            existing.pop_back();
-        }
     }
     platform::FileFailure failure;
     const std::unique_ptr<platform::OpenFolder> folder = OpenResolvedFolder(existing, failure);

@@ -308,7 +308,7 @@ ExitCode RunUnattended(const UnattendedOptions& options, Console& console) {
     ToolRunObserver observer(options, console, printer, search, report);
     const run::Refusal refusal = revisionRun.Prepare(observer);
     if (refusal != run::Refusal::None) {
-        return report.Refused(ReportRefusal(refusal, catalogue, console));
+        return report.RefusedBeforeSearch(ReportRefusal(refusal, catalogue, console));
     }
 
     // One run at a time on the machine (the wizard included). A dry run
@@ -318,7 +318,7 @@ ExitCode RunUnattended(const UnattendedOptions& options, Console& console) {
         const platform::LockStatus locked = revisionRun.ClaimRunLock(lockFailure);
         if (locked == platform::LockStatus::HeldElsewhere) {
             console.err << console.Text(ToolText::AnotherRunInProgress);
-            return report.Refused(ExitCode::AnotherRun);
+            return report.RefusedBeforeSearch(ExitCode::AnotherRun);
         }
         if (locked == platform::LockStatus::Unavailable) {
             console.err << console.Text(ToolText::RunWithoutLock) << lockFailure.reason

@@ -105,6 +105,12 @@ public:
     // A run that ended before revising anything: `exitCode` after its
     // message. Returns `exitCode`.
     tool::ExitCode Refused(tool::ExitCode exitCode);
+    // The same for a run refused before it searched: its JSON result has no
+    // counts (null), as nothing was looked for.
+    tool::ExitCode RefusedBeforeSearch(tool::ExitCode exitCode) {
+        searched_ = false;
+        return Refused(exitCode);
+    }
     // A search: the found fonts, and the passed-over candidates on standard
     // error. Returns the search's exit code.
     // `stopped`: the search was stopped before it ended; the fonts found
@@ -179,6 +185,7 @@ private:
     Console& console_;
     std::string command_;
     bool dryRun_;
+    bool searched_ = true;
     bool quiet_;
     bool json_;
     bool verbose_;

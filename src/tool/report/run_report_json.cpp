@@ -98,9 +98,12 @@ void RunReport::FillJson(JsonReport& report, const std::string& message) const {
     const size_t revised = Count(Outcome::Revised);
     const size_t atRestart = Count(Outcome::ReplacedAtRestart);
     const size_t failed = Count(Outcome::Failed);
-    report.counts.found = found_.size();
-    report.counts.pendingRestart = CountAwaitingRestart();
-    if (!search) {
+    // A run refused before it searched has no counts.
+    if (searched_) {
+        report.counts.found = found_.size();
+        report.counts.pendingRestart = CountAwaitingRestart();
+    }
+    if (!search && searched_) {
         // Skipped fonts are left untouched too.
         // A dry run revises nothing: what it would revise is counted apart.
         report.counts.revised = dryRun_ ? 0 : revised;
