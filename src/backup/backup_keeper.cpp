@@ -74,13 +74,22 @@ bool BackupKeeper::OpenBackupFolder(platform::FileFailure& failure) {
         return Refuse(failure, "open the backup folder", kOthersMayChange);
     }
     // This run's folder is new: a name an earlier run took (a clock set
-    // back) gets a suffix.
+    // back) gets a suffix. Only a folder listed to its end tells.
     std::set<std::string> taken;
-    if (const std::unique_ptr<platform::FolderListing> listing = folder->List()) {
-        platform::FolderEntry item;
-        while (listing->Next(item)) {
-            taken.insert(item.name);
+    const std::unique_ptr<platform::FolderListing> listing = folder->List(&failure);
+    if (!listing) {
+        if (!failure.Failed()) {
+            failure = {"open the backup folder", "it could not be listed"};
         }
+        return false;
+    }
+    platform::FolderEntry item;
+    while (listing->Next(item)) {
+        taken.insert(item.name);
+    }
+    if (listing->Failure().Failed()) {
+        failure = listing->Failure();
+        return false;
     }
     const std::string stamp = run_;
     for (unsigned attempt = 2; taken.count(run_) != 0; ++attempt) {
