@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <set>
 
 #include "backup/backup_paths.h"
 
@@ -26,6 +28,17 @@ std::unique_ptr<platform::OpenFolder> OpenResolvedFolder(const std::string& give
         return nullptr;
     }
     return platform::Files().OpenFolderNoLinks(*resolved, &failure);
+}
+
+BackupKeeper::BackupKeeper(std::string folder) : given_(std::move(folder)) {
+    // The run's start, to the precision of the system's clock.
+    const auto now = std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(now);
+    run_ = BackupRunName(seconds.time_since_epoch().count(), static_cast<uint32_t>((now - seconds).count()));
+}
+
+std::string BackupKeeper::RunFolder() const {
+    return platform::JoinPath(given_, run_);
 }
 
 bool BackupKeeper::OpenBackupFolder(platform::FileFailure& failure) {
@@ -54,8 +67,37 @@ bool BackupKeeper::OpenBackupFolder(platform::FileFailure& failure) {
     if (!platform::Files().OnlyThisUserMayChange(folder->Attributes())) {
         return Refuse(failure, "open the backup folder", kOthersMayChange);
     }
+    // This run's folder is new: a name an earlier run took (a clock set
+    // back) gets a suffix. Only a folder listed to its end tells.
+    std::set<std::string> taken;
+    const std::unique_ptr<platform::FolderListing> listing = folder->List(&failure);
+    if (!listing) {
+        if (!failure.Failed()) {
+            failure = {"open the backup folder", "it could not be listed"};
+        }
+        return false;
+    }
+    platform::FolderEntry item;
+    while (listing->Next(item)) {
+        taken.insert(item.name);
+    }
+    if (listing->Failure().Failed()) {
+        failure = listing->Failure();
+        return false;
+    }
+    const std::string stamp = run_;
+    for (unsigned attempt = 2; taken.count(run_) != 0; ++attempt) {
+        run_ = stamp + "-" + std::to_string(attempt);
+    }
+    folder = folder->MakeSubfolder(run_, failure);
+    if (!folder) {
+        return false;
+    }
+    if (!platform::Files().OnlyThisUserMayChange(folder->Attributes())) {
+        return Refuse(failure, "open the backup folder", "'" + run_ + "': " + kOthersMayChange);
+    }
     // The record is read before the run (BackupRecordRefusal); here only
-    // its folder of entries is made.
+    // the run's folder of entries is made.
     std::unique_ptr<platform::OpenFolder> entries = folder->MakeSubfolder(kBackupEntriesName, failure);
     if (!entries) {
         return false;
@@ -102,8 +144,8 @@ bool BackupKeeper::Keep(const revise::InstalledCopy& font, platform::FileFailure
         return false;
     }
 
-    // The copy's entry, under a name made from the copy's place: a copy made
-    // again (a second run) replaces its own entry.
+    // The copy's entry, in the run's record, under a name made from the
+    // copy's place.
     const std::string entryName = BackupEntryFileName(entry.copy);
     if (entryName.empty()) {
         return Refuse(failure, "write the backup record", "the entry's name could not be made");

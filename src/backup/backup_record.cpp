@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <new>
@@ -84,6 +86,27 @@ std::optional<std::string_view> AfterFirstLine(std::string_view text, std::strin
     }
     text.remove_prefix(firstLine.size() + 1);
     return text;
+}
+
+// A run's name without its suffix: the prefix, "YYYYMMDDTHHMMSS.NNNNNNNNNZ".
+constexpr size_t kRunStampSize = sizeof kBackupRunPrefix - 1 + 26;
+
+bool AllDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The number after a run's stamp: 1 for none, 0 when it is no suffix.
+unsigned RunAttempt(std::string_view name) {
+    std::string_view suffix = name.substr(std::min(name.size(), kRunStampSize));
+    if (suffix.empty()) {
+        return 1;
+    }
+    unsigned attempt = 0;
+    if (suffix.size() < 2 || suffix.size() > 10 || suffix[0] != '-' || suffix[1] == '0' ||
+        !ParseNumber(suffix.substr(1), attempt) || attempt < 2) {
+        return 0;
+    }
+    return attempt;
 }
 
 bool IsEntryFileName(std::string_view name) {
@@ -226,21 +249,151 @@ std::optional<std::vector<BackupEntry>> ParseBackupRecord(std::string_view text)
     return entries;
 }
 
+namespace {
+
+// The entry files in DIR itself, after the lines of the record of the
+// earlier form in `entries`.
+RecordRead ReadDirEntries(platform::OpenFolder& folder, std::vector<BackupEntry>& entries,
+                          platform::FileFailure& failure, std::vector<std::string>* leftOut) {
+    const std::unique_ptr<platform::OpenFolder> held = folder.OpenSubfolder(kBackupEntriesName);
+    if (!held) {
+        failure = {"open the backup record's entries", "it is no folder or cannot be opened"};
+        return RecordRead::Unreadable;
+    }
+    std::vector<BackupEntry> kept;
+    const RecordRead read = ReadEntryFiles(*held, kept, failure, leftOut);
+    if (read != RecordRead::Ok) {
+        return read;
+    }
+    // An entry file is newer than the record of the earlier form: its
+    // copy's line there gives way to it.
+    std::map<std::vector<std::string>, size_t> byCopy;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        byCopy[entries[i].copy] = i;
+    }
+    for (BackupEntry& entry : kept) {
+        const auto earlier = byCopy.find(entry.copy);
+        if (earlier != byCopy.end()) {
+            entries[earlier->second] = std::move(entry);
+        } else {
+            entries.push_back(std::move(entry));
+        }
+    }
+    return RecordRead::Ok;
+}
+
+// The entries of one run folder `name` of DIR (opened through `folder`),
+// each given the run; `recorded` set when the run has a folder of entries
+// (a run stopped before it made one has none).
+RecordRead ReadRunEntries(platform::OpenFolder& folder, const std::string& name, std::vector<BackupEntry>& entries,
+                          bool& recorded, platform::FileFailure& failure, std::vector<std::string>* leftOut) {
+    const std::unique_ptr<platform::OpenFolder> run = folder.OpenSubfolder(name);
+    if (!run) {
+        failure = {"open the backup run folder", "'" + name + "' is no folder or cannot be opened"};
+        return RecordRead::Unreadable;
+    }
+    if (!platform::Files().OnlyThisUserMayChange(run->Attributes())) {
+        return RecordRead::Untrusted;
+    }
+    const std::unique_ptr<platform::OpenFolder> held = run->OpenSubfolder(kBackupEntriesName);
+    if (!held) {
+        return RecordRead::Ok;
+    }
+    recorded = true;
+    std::vector<BackupEntry> kept;
+    std::vector<std::string> torn;
+    const RecordRead read = ReadEntryFiles(*held, kept, failure, &torn);
+    if (read != RecordRead::Ok) {
+        return read;
+    }
+    for (BackupEntry& entry : kept) {
+        entry.run = name;
+        entries.push_back(std::move(entry));
+    }
+    if (leftOut != nullptr) {
+        for (const std::string& file : torn) {
+            leftOut->push_back(platform::JoinPath(platform::JoinPath(name, kBackupEntriesName), file));
+        }
+    }
+    return RecordRead::Ok;
+}
+
+}  // namespace
+
+std::string BackupRunName(int64_t seconds, uint32_t nanoseconds, unsigned attempt) {
+    using namespace std::chrono;
+    const sys_seconds at{std::chrono::seconds(seconds)};
+    const sys_days day = floor<days>(at);
+    const year_month_day date{day};
+    const hh_mm_ss<std::chrono::seconds> time{at - day};
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "%04d%02u%02uT%02d%02d%02d.%09uZ", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                  static_cast<int>(time.seconds().count()), static_cast<unsigned>(nanoseconds % 1000000000u));
+    std::string name = std::string(kBackupRunPrefix) + stamp;
+    if (attempt > 1) {
+        name += "-" + std::to_string(attempt);
+    }
+    return name;
+}
+
+bool IsBackupRunName(std::string_view name) {
+    if (name.size() < kRunStampSize || !name.starts_with(kBackupRunPrefix) || RunAttempt(name) == 0) {
+        return false;
+    }
+    const std::string_view stamp = name.substr(sizeof kBackupRunPrefix - 1, 26);
+    return AllDigits(stamp.substr(0, 8)) && stamp[8] == 'T' && AllDigits(stamp.substr(9, 6)) && stamp[15] == '.' &&
+           AllDigits(stamp.substr(16, 9)) && stamp[25] == 'Z';
+}
+
+bool RunKeptEarlier(std::string_view a, std::string_view b) {
+    if (a.empty() || b.empty()) {
+        return a.empty() && !b.empty();
+    }
+    const int stamps = a.substr(0, kRunStampSize).compare(b.substr(0, kRunStampSize));
+    return stamps != 0 ? stamps < 0 : RunAttempt(a) < RunAttempt(b);
+}
+
+std::vector<KeptFont> OriginalCopies(const std::vector<BackupEntry>& entries) {
+    std::vector<const BackupEntry*> order;
+    order.reserve(entries.size());
+    for (const BackupEntry& entry : entries) {
+        order.push_back(&entry);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const BackupEntry* a, const BackupEntry* b) {
+        return a->installed != b->installed ? a->installed < b->installed : RunKeptEarlier(a->run, b->run);
+    });
+    std::vector<KeptFont> fonts;
+    for (const BackupEntry* entry : order) {
+        if (fonts.empty() || fonts.back().original.installed != entry->installed) {
+            fonts.push_back({*entry, 0});
+        }
+        ++fonts.back().copies;
+    }
+    return fonts;
+}
+
 RecordRead ReadBackupRecord(platform::OpenFolder& folder, std::vector<BackupEntry>& entries,
                             platform::FileFailure& failure, std::vector<std::string>* leftOut) {
     entries.clear();
     bool recordPresent = false;
     bool entriesPresent = false;
+    std::vector<std::string> runs;
     if (std::unique_ptr<platform::FolderListing> listing = folder.List()) {
         platform::FolderEntry item;
         while (listing->Next(item)) {
             recordPresent = recordPresent || item.name == kBackupRecordName;
             entriesPresent = entriesPresent || item.name == kBackupEntriesName;
+            if (IsBackupRunName(item.name)) {
+                runs.push_back(item.name);
+            }
         }
     }
-    if (!recordPresent && !entriesPresent) {
+    if (!recordPresent && !entriesPresent && runs.empty()) {
         return RecordRead::Missing;
     }
+    std::sort(runs.begin(), runs.end(), [](const std::string& a, const std::string& b) { return RunKeptEarlier(a, b); });
     if (recordPresent) {
         std::string text;
         const RecordRead read = ReadSmallFile(folder, kBackupRecordName, kBackupRecordMaxSize, text, failure);
@@ -253,33 +406,22 @@ RecordRead ReadBackupRecord(platform::OpenFolder& folder, std::vector<BackupEntr
         }
         entries = std::move(*parsed);
     }
-    if (!entriesPresent) {
-        return RecordRead::Ok;
-    }
-    const std::unique_ptr<platform::OpenFolder> held = folder.OpenSubfolder(kBackupEntriesName);
-    if (!held) {
-        failure = {"open the backup record's entries", "it is no folder or cannot be opened"};
-        return RecordRead::Unreadable;
-    }
-    std::vector<BackupEntry> kept;
     try {
-        const RecordRead read = ReadEntryFiles(*held, kept, failure, leftOut);
-        if (read != RecordRead::Ok) {
-            return read;
-        }
-        // An entry file is newer than the record of the earlier form: its
-        // copy's line there gives way to it.
-        std::map<std::vector<std::string>, size_t> byCopy;
-        for (size_t i = 0; i < entries.size(); ++i) {
-            byCopy[entries[i].copy] = i;
-        }
-        for (BackupEntry& entry : kept) {
-            const auto earlier = byCopy.find(entry.copy);
-            if (earlier != byCopy.end()) {
-                entries[earlier->second] = std::move(entry);
-            } else {
-                entries.push_back(std::move(entry));
+        if (entriesPresent) {
+            const RecordRead read = ReadDirEntries(folder, entries, failure, leftOut);
+            if (read != RecordRead::Ok) {
+                return read;
             }
+        }
+        bool runRecorded = false;
+        for (const std::string& run : runs) {
+            const RecordRead read = ReadRunEntries(folder, run, entries, runRecorded, failure, leftOut);
+            if (read != RecordRead::Ok) {
+                return read;
+            }
+        }
+        if (!recordPresent && !entriesPresent && !runRecorded) {
+            return RecordRead::Missing;  // only runs stopped before their first copy
         }
     } catch (const std::bad_alloc&) {
         failure = {"read the backup record", "not enough memory"};

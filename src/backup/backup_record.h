@@ -22,6 +22,13 @@
 // entry and keeping a copy costs the size of its entry alone. A record of
 // the earlier form is still read (and never written again); an entry of the
 // folder names the same copy wins over its line there.
+//
+// Each run keeps its copies in a folder of its own in DIR (kBackupRunPrefix),
+// laid out as DIR itself was (the copies at their fonts' paths, the entries in
+// the run folder's kBackupEntriesName), so a later run never replaces the
+// copy of an earlier one: the first copy of a font, its original, stays.
+// Copies that earlier versions kept in DIR itself, recorded in DIR's own
+// entries and record, are older than any run's.
 #pragma once
 
 #include <cstdint>
@@ -49,8 +56,26 @@ constexpr char kBackupEntrySuffix[] = ".entry";
 // An entry file larger than this is no entry of ours (paths are far shorter).
 constexpr uint64_t kBackupEntryMaxSize = uint64_t{64} << 10;
 
+// A run's folder in DIR: the prefix and the run's start in UTC to the
+// nanosecond, "kanafix-run-20261218T083607.123456789Z", with "-2", "-3", ...
+// after it when a folder of that name is there already; runs sort by name
+// in the order they started (see RunKeptEarlier).
+constexpr char kBackupRunPrefix[] = "kanafix-run-";
+
+// The name of the folder of a run that started at `seconds` (since 1970,
+// UTC) and `nanoseconds`; `attempt` 1 gives the name itself, 2 and on the
+// suffixes.
+std::string BackupRunName(int64_t seconds, uint32_t nanoseconds, unsigned attempt = 1);
+bool IsBackupRunName(std::string_view name);
+// True when the copies of run `a` were kept before those of run `b`; the
+// empty name (copies kept in DIR itself) comes before every run.
+bool RunKeptEarlier(std::string_view a, std::string_view b);
+
 struct BackupEntry {
-    std::vector<std::string> copy;  // folder names below DIR, the copy's name last
+    // The run folder in DIR that holds the copy and its entry; empty for a
+    // copy kept in DIR itself. Given by where the entry lies, not written in it.
+    std::string run;
+    std::vector<std::string> copy;  // folder names below DIR (or the run's folder), the copy's name last
     std::string installed;          // the installed font's path
     platform::FileIdentity folder;  // the installed font's folder when the copy was made
     uint32_t owner = 0;
@@ -86,10 +111,24 @@ enum class RecordRead {
 };
 
 // Reads DIR's record through the held folder: the record of the earlier
-// form and the entry files, either of which may be missing (Missing when
-// both are). An entry file that is not one whole entry is left out and
-// named in `leftOut` (when given); the others are read.
+// form, the entry files in DIR and those of every run folder, any of which
+// may be missing (Missing when all are). An entry file that is not one whole
+// entry is left out and named in `leftOut` (when given, a run's with the
+// run's folder before it); the others are read. DIR's entries come first,
+// then each run's, in the order the runs kept them.
 RecordRead ReadBackupRecord(platform::OpenFolder& folder, std::vector<BackupEntry>& entries,
                             platform::FileFailure& failure, std::vector<std::string>* leftOut = nullptr);
+
+// A font's original, the copy `restore` puts back: of the copies kept of
+// one installed font, the first (one in DIR itself, else the earliest run's),
+// with how many were kept of it in all.
+struct KeptFont {
+    BackupEntry original;
+    size_t copies = 0;
+};
+
+// The original of each installed font that `entries` (as ReadBackupRecord
+// gives them) name, in the order of the installed fonts' paths.
+std::vector<KeptFont> OriginalCopies(const std::vector<BackupEntry>& entries);
 
 }  // namespace kanafix::backup

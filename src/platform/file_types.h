@@ -45,13 +45,18 @@ using FileTime = int64_t;
 
 // Who owns a file or folder, who may change it, and its times. Owner, group
 // and mode are the POSIX numbers (mode with its set-id and sticky bits,
-// 07777); on Windows, which keeps rights in access lists, they are 0.
+// 07777); on Windows, which keeps rights in access lists, they are 0. Each
+// time is its whole seconds and the nanoseconds after them (0 to 999999999;
+// Windows keeps steps of 100), so that a time read from one file is given to
+// another exactly.
 struct FileAttributes {
     uint32_t owner = 0;
     uint32_t group = 0;
     uint32_t mode = 0;
     FileTime access = 0;
     FileTime modification = 0;
+    uint32_t accessNanoseconds = 0;
+    uint32_t modificationNanoseconds = 0;
 };
 
 // Where a file service failed: the step under way and the system's own

@@ -147,6 +147,15 @@ constexpr Entry kMessages[] = {
     {ToolText::RestoredFont, "restored: ", "元に戻しました: "},
     {ToolText::CannotPutBack, "cannot put back '%s': %s; it was left as it was", "'%s' を元に戻せません: %s。変更していません"},
     {ToolText::RestoreResult, "Result: %zu restored, %zu failed.\n", "結果: 復元 %zu、失敗 %zu\n"},
+    // What a dry run of restore lists under each font: the copy, its run,
+    // and how many copies of the font were kept.
+    {ToolText::RestoreFromCopy, "    from %s (%s; the earliest of %zu kept copies)\n",
+     "    元: %s (%s。保存したコピー %zu 個のうち最初のもの)\n"},
+    {ToolText::RestoreCopyOfRun, "run %s", "実行 %s"},
+    {ToolText::RestoreCopyBeforeRuns, "kept by an earlier version, before every run folder",
+     "以前の版が保存したもの (どの実行のフォルダよりも前)"},
+    {ToolText::RestoreDryRunResult, "Dry run: %zu would be restored; nothing was changed.\n",
+     "確認のみ: 復元できる %zu。何も変更していません\n"},
     // Why a file could not be read or written.
     {ToolText::NotRegularFile, "not a regular file", "通常のファイルではありません"},
     {ToolText::NotReadWhole, "it could not be read whole", "全体を読み込めませんでした"},
@@ -397,8 +406,8 @@ constexpr Entry kMessages[] = {
      "改訂したフォントを一時ファイルにだけ作って検証します。何も変更しません"},
     {ToolText::ReviseYesOptionHelp, "do not ask before revising", "改訂の前に確認しません"},
     {ToolText::BackupOptionHelp,
-     "keep a copy of each font under DIR before it is replaced (see restore)",
-     "置き換える前に、各フォントの写しを DIR の下に残します (restore を参照)"},
+     "keep a copy of each font under DIR before it is replaced, in a folder of this run's own (see restore)",
+     "置き換える前に、各フォントの写しを DIR の下のこの実行のフォルダに残します (restore を参照)"},
     {ToolText::BuildOutputOptionHelp,
      "write the revision file to REVISION (required)",
      "改訂ファイルを REVISION に書きます (必須)"},
@@ -409,6 +418,9 @@ constexpr Entry kMessages[] = {
      "the highest fontRevision to revise (default: OLD's)",
      "改訂する fontRevision の上限 (既定値: OLD の値)"},
     {ToolText::RestoreYesOptionHelp, "do not ask before restoring", "元に戻す前に確認しません"},
+    {ToolText::RestoreDryRunOptionHelp,
+     "list which kept copy of each font would be put back, from which run; changes nothing",
+     "各フォントについて、どの実行で保存したどのコピーを戻すかを表示します。何も変更しません"},
     // What each command does: its first sentence is its line in the overview.
     {ToolText::InspectSummary,
      "Show the offset table, the table directory with a check of every stored "
@@ -464,15 +476,19 @@ constexpr Entry kMessages[] = {
 #ifdef _WIN32
     {ToolText::RestoreSummary,
      "Put back the fonts that revise --backup DIR kept, each replacing the installed font "
-     "atomically with its bytes, attributes and times. Needs administrator rights.",
+     "atomically with its bytes, attributes and times. Needs administrator rights. Of the "
+     "copies of one font (one per run), the earliest, its original, is put back.",
      "revise --backup DIR が残したフォントを元に戻します。各フォントは、内容、属性、時刻"
-     "ごと、一度に置き換えます。管理者権限が必要です。"},
+     "ごと、一度に置き換えます。管理者権限が必要です。"
+     "1 つのフォントにコピーが複数 (実行ごとに 1 つ) あるときは、最初のもの (元のフォント) を戻します。"},
 #else
     {ToolText::RestoreSummary,
      "Put back the fonts that revise --backup DIR kept, each replacing the installed font "
-     "atomically with its bytes, mode, owner and times. Needs root.",
+     "atomically with its bytes, mode, owner and times. Needs root. Of the copies of one "
+     "font (one per run), the earliest, its original, is put back.",
      "revise --backup DIR が残したフォントを元に戻します。各フォントは、内容、モード、所有者、時刻"
-     "ごと、一度に置き換えます。root 権限が必要です。"},
+     "ごと、一度に置き換えます。root 権限が必要です。"
+     "1 つのフォントにコピーが複数 (実行ごとに 1 つ) あるときは、最初のもの (元のフォント) を戻します。"},
 #endif
     {ToolText::AlreadyRevisedNotRewritten, "already revised, not rewritten: ", "改訂済みのため書き換えていません: "},
     {ToolText::DryRunAlreadyRevised,

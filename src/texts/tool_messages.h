@@ -86,6 +86,10 @@ enum class ToolText {
     RestoredFont,
     CannotPutBack,
     RestoreResult,
+    RestoreFromCopy,
+    RestoreCopyOfRun,
+    RestoreCopyBeforeRuns,
+    RestoreDryRunResult,
     // Why a file could not be read or written.
     NotRegularFile,
     NotReadWhole,
@@ -206,6 +210,7 @@ enum class ToolText {
     NameOptionHelp,
     LimitOptionHelp,
     RestoreYesOptionHelp,
+    RestoreDryRunOptionHelp,
     // What each command does: its first sentence is its line in the overview.
     InspectSummary,
     ProbeSummary,

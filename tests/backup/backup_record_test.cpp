@@ -66,5 +66,60 @@ TEST(BackupRecord, RefusesDamage) {
     }
 }
 
+// Run folders are named by their start to the nanosecond and sort as the
+// runs started, a suffix of a name taken twice by its number; nothing else
+// passes for a run folder.
+TEST(BackupRuns, NamesSortAsTheRunsStarted) {
+    EXPECT_EQ(backup::BackupRunName(0, 0), "kanafix-run-19700101T000000.000000000Z");
+    EXPECT_EQ(backup::BackupRunName(1797582967, 123456789), "kanafix-run-20261218T083607.123456789Z");
+    EXPECT_EQ(backup::BackupRunName(1797582967, 5, 3), "kanafix-run-20261218T083607.000000005Z-3");
+    // Oldest first.
+    const std::vector<std::string> ordered{
+        "",  // kept in DIR itself by an earlier version
+        backup::BackupRunName(1797582967, 5),
+        backup::BackupRunName(1797582967, 5, 2),
+        backup::BackupRunName(1797582967, 5, 10),
+        backup::BackupRunName(1797582967, 6),
+        backup::BackupRunName(1797582968, 0),
+        backup::BackupRunName(4102444800, 0),  // the year 2100
+    };
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        EXPECT_TRUE(ordered[i].empty() || backup::IsBackupRunName(ordered[i])) << ordered[i];
+        for (size_t j = 0; j < ordered.size(); ++j) {
+            EXPECT_EQ(backup::RunKeptEarlier(ordered[i], ordered[j]), i < j) << ordered[i] << " " << ordered[j];
+        }
+    }
+    for (const char* name : {"kanafix-run-", "kanafix-run-20261218T083607.123456789", "kanafix-run-20261218T083607Z",
+                             "kanafix-run-20261218T083607.123456789Z-", "kanafix-run-20261218T083607.123456789Z-1",
+                             "kanafix-run-20261218T083607.123456789Z-02", "kanafix-run-20261218T083607.123456789Zx",
+                             "kanafix-run-2026121xT083607.123456789Z", "kanafix-backup.entries", "usr"}) {
+        EXPECT_FALSE(backup::IsBackupRunName(name)) << name;
+    }
+}
+
+// Of a font's copies the one kept first is its original, whatever order
+// they are read in; each font once, by its path.
+TEST(BackupRuns, TheOriginalIsTheEarliestCopyOfEachFont) {
+    const std::string early = backup::BackupRunName(1797582967, 1);
+    const std::string late = backup::BackupRunName(1797582967, 2);
+    auto entry = [](const std::string& installed, const std::string& run) {
+        BackupEntry made;
+        made.installed = installed;
+        made.run = run;
+        made.copy = {"a.otf.kanafix-backup"};
+        return made;
+    };
+    const std::vector<backup::KeptFont> fonts =
+        backup::OriginalCopies({entry("/b.otf", late), entry("/a.otf", late), entry("/b.otf", early),
+                                entry("/a.otf", ""), entry("/c.otf", late), entry("/a.otf", early)});
+    ASSERT_EQ(fonts.size(), 3u);
+    EXPECT_EQ(fonts[0].original, entry("/a.otf", ""));
+    EXPECT_EQ(fonts[0].copies, 3u);
+    EXPECT_EQ(fonts[1].original, entry("/b.otf", early));
+    EXPECT_EQ(fonts[1].copies, 2u);
+    EXPECT_EQ(fonts[2].original, entry("/c.otf", late));
+    EXPECT_EQ(fonts[2].copies, 1u);
+}
+
 }  // namespace
 }  // namespace kanafix::testing

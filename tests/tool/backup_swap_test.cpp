@@ -19,6 +19,7 @@
 
 #include "revise/engine_fixture.h"
 #include "support/temp_dir.h"
+#include "tool/kept_copies.h"
 #include "tool/tool_runner.h"
 #ifndef _WIN32
 #include "tool/pseudo_terminal.h"
@@ -85,14 +86,25 @@ struct Scene {
 
     ToolResult Restore() { return RunTool(output, {"restore", "--yes", backups}); }
 
-    std::string Copy() const { return backups + userFont + ".kanafix-backup"; }
+    // The copy the first run kept.
+    std::string Copy() const { return BackupOf(backups, userFont); }
 
-    // The record's entry of the one copy kept.
+    // The record's entry of the one copy the first run kept.
     std::string Entry() const {
-        for (const auto& item : fs::directory_iterator(backups + "/kanafix-backup.entries")) {
+        for (const auto& item : fs::directory_iterator(RunFolders(backups).at(0) + "/kanafix-backup.entries")) {
             return item.path().string();
         }
         return {};
+    }
+
+    // DIR as the version before run folders left it: the first run's
+    // copies and its folder of entries in DIR itself.
+    void AsBeforeRunFolders() {
+        const std::string run = RunFolders(backups).at(0);
+        for (const auto& item : fs::directory_iterator(run)) {
+            fs::rename(item.path(), fs::path(backups) / item.path().filename());
+        }
+        fs::remove(run);
     }
 
     // The user's swap: "u/x" moved aside and a link to root's folder, or a
@@ -166,8 +178,10 @@ TEST_F(BackupSwapTest, RestoreRefusesWhatOthersMayChange) {
          "other users may change it; nothing was put back"},
         {"backup folder of the user", [](Scene& t) { GiveToUser(t.backups); },
          "other users may change it; nothing was put back"},
-        {"a copy's folder of the user", [](Scene& t) { GiveToUser(t.backups + t.temp.Join("fonts/u")); },
+        {"a copy's folder of the user", [](Scene& t) { GiveToUser(RunFolders(t.backups).at(0) + t.temp.Join("fonts/u")); },
          "a folder of the kept copy may be changed by other users"},
+        {"the run's folder of the user", [](Scene& t) { GiveToUser(RunFolders(t.backups).at(0)); },
+         "its backup record may be changed by other users; nothing was put back"},
         {"the user's set-id copy",
          [](Scene& t) {
              const std::string copy = t.Copy();
@@ -191,7 +205,7 @@ TEST_F(BackupSwapTest, RestoreRefusesWhatOthersMayChange) {
          [](Scene& t) { ASSERT_EQ(::chmod(t.Entry().c_str(), 0666), 0); },
          "its backup record may be changed by other users; nothing was put back"},
         {"no record",
-         [](Scene& t) { fs::remove_all(t.backups + "/kanafix-backup.entries"); },
+         [](Scene& t) { fs::remove_all(RunFolders(t.backups).at(0) + "/kanafix-backup.entries"); },
          "holds no backup record"},
     };
     for (const Case& c : cases) {
@@ -223,38 +237,50 @@ TEST_F(BackupSwapTest, TheBackupIsOfTheFontTheRevisionReads) {
         EXPECT_EQ(ReadFileBytes(t.rootFont), t.pair.installed);
         EXPECT_EQ(OwnerOf(t.rootFont).mode, 0600u);
         EXPECT_EQ(ReadFileBytes(t.temp.Join(std::string("fonts/u/x/y/") + kFontName)), t.pair.installed);
-        EXPECT_FALSE(fs::exists(t.Copy())) << "no copy of a font that was not revised";
+        EXPECT_TRUE(RunFolders(t.backups).empty()) << "no copy of a font that was not revised";
     }
 }
-// The record as an earlier version wrote it (one file with a line per copy)
-// still restores; an entry that is not whole (a torn file beside the others)
-// is left out and said, and the others are put back.
-TEST_F(BackupSwapTest, RestoreReadsAnEarlierRecordAndLeavesOutAnEntryThatIsNotWhole) {
-    Scene t;
-    ASSERT_EQ(t.Revise().exitCode, 0);
-    const std::string entry = t.Entry();
-    const std::string text = FileText(entry);
-    const std::string line = text.substr(text.find('\n') + 1);
-    fs::remove_all(t.backups + "/kanafix-backup.entries");
-    const std::string record = t.output.Write("backups/kanafix-backup.record", "kanafix backup record 1\n" + line);
-    ASSERT_EQ(::chmod(record.c_str(), 0600), 0);
-    ToolResult restored = t.Restore();
-    EXPECT_EQ(restored.exitCode, 0) << restored.err;
-    EXPECT_EQ(ReadFileBytes(t.userFont), t.pair.installed);
+// What earlier versions kept in DIR itself still restores, and counts as
+// the earliest copy: the record of one file with a line per copy, and the
+// entry files in DIR. An entry that is not whole (a torn file beside the
+// others) is left out and said, and the others are put back.
+TEST_F(BackupSwapTest, RestoreReadsWhatEarlierVersionsKeptInTheFolderItself) {
+    for (const bool asRecord : {true, false}) {
+        Scene t;
+        ASSERT_EQ(t.Revise().exitCode, 0);
+        const std::string text = FileText(t.Entry());
+        t.AsBeforeRunFolders();
+        if (asRecord) {
+            fs::remove_all(t.backups + "/kanafix-backup.entries");
+            const std::string record = t.output.Write("backups/kanafix-backup.record",
+                                                      "kanafix backup record 1\n" + text.substr(text.find('\n') + 1));
+            ASSERT_EQ(::chmod(record.c_str(), 0600), 0);
+        }
+        ToolResult restored = t.Restore();
+        EXPECT_EQ(restored.exitCode, 0) << restored.err;
+        EXPECT_EQ(ReadFileBytes(t.userFont), t.pair.installed);
 
-    // A later run keeps the copy again, as an entry file beside the record;
-    // a torn entry lies beside it.
-    ASSERT_EQ(t.Revise().exitCode, 0);
-    const std::string torn = std::string(64, 'a') + ".entry";
-    const std::string tornPath =
-        t.output.Write("backups/kanafix-backup.entries/" + torn, text.substr(0, text.size() / 2));
-    ASSERT_EQ(::chmod(tornPath.c_str(), 0600), 0);
-    restored = t.Restore();
-    EXPECT_EQ(restored.exitCode, 0) << restored.err;
-    EXPECT_TRUE(Contains(restored.err, "an entry of the backup record is not whole (" + torn + ") and is left out"))
-        << restored.err;
-    EXPECT_EQ(ReadFileBytes(t.userFont), t.pair.installed);
-    EXPECT_EQ(restored.out, t.userFont + "\n") << "the entry file wins over the record's line for one copy";
+        // A later run keeps its copy in a run folder; a torn entry lies in
+        // DIR's own folder of entries. The copy in DIR itself is the one
+        // put back.
+        ASSERT_EQ(t.Revise().exitCode, 0);
+        ASSERT_EQ(RunFolders(t.backups).size(), 1u);
+        const std::string torn = std::string(64, 'a') + ".entry";
+        const std::string tornPath =
+            t.output.Write("backups/kanafix-backup.entries/" + torn, text.substr(0, text.size() / 2));
+        ASSERT_EQ(::chmod(tornPath.c_str(), 0600), 0);
+        restored = RunTool(t.output, {"restore", "--dry-run", t.backups});
+        EXPECT_EQ(restored.exitCode, 0) << restored.err;
+        EXPECT_TRUE(Contains(restored.err, "an entry of the backup record is not whole (" + torn + ") and is left out"))
+            << restored.err;
+        EXPECT_EQ(restored.out, t.userFont + "\n    from " + CopyBelow(t.backups, t.userFont) +
+                                    " (kept by an earlier version, before every run folder; the earliest of 2 kept "
+                                    "copies)\n")
+            << restored.err;
+        restored = t.Restore();
+        EXPECT_EQ(restored.exitCode, 0) << restored.err;
+        EXPECT_EQ(ReadFileBytes(t.userFont), t.pair.installed);
+    }
 }
 
 // A record that cannot take more entries stops the run before it starts:
@@ -267,7 +293,7 @@ TEST_F(BackupSwapTest, ADamagedRecordIsRefusedBeforeTheRun) {
     EXPECT_EQ(run.exitCode, 64) << run.err;
     EXPECT_TRUE(Contains(run.err, "its backup record is damaged")) << run.err;
     EXPECT_EQ(ReadFileBytes(t.userFont), t.pair.installed);
-    EXPECT_FALSE(fs::exists(t.Copy()));
+    EXPECT_TRUE(RunFolders(t.backups).empty());
 }
 
 // A thousand fonts of the user's at long paths kept in one run: each copy
@@ -289,7 +315,7 @@ TEST_F(BackupSwapTest, AThousandCopiesMakeARecordInProportionToThem) {
                                        TemporaryFolderVariables(t.temp.MakeFolder("tmp")));
     ASSERT_EQ(revised.exitCode, 0) << revised.err;
     uintmax_t recordBytes = 0;
-    for (const auto& item : fs::directory_iterator(t.backups + "/kanafix-backup.entries")) {
+    for (const auto& item : fs::directory_iterator(RunFolders(t.backups).at(0) + "/kanafix-backup.entries")) {
         recordBytes += item.file_size();
     }
     EXPECT_LT(recordBytes, 10u << 20);

@@ -25,6 +25,7 @@
 #ifndef _WIN32
 #include "tool/pseudo_terminal.h"
 #endif
+#include "tool/kept_copies.h"
 #include "tool/tool_runner.h"
 
 namespace kanafix::testing {
@@ -137,7 +138,7 @@ TEST_F(CandidateCostTest, OutsizedAndSparseCandidatesArePassedOverAndNothingOfTh
     EXPECT_EQ(ReadFileBytes(rootFont), pair.expected);
     EXPECT_EQ(ReadFileBytes(userFont), pair.expected);
     // Only the two real fonts are kept.
-    std::vector<std::string> real{backups + rootFont + ".kanafix-backup", backups + userFont + ".kanafix-backup"};
+    std::vector<std::string> real{BackupOf(backups, rootFont), BackupOf(backups, userFont)};
     std::sort(real.begin(), real.end());
     EXPECT_EQ(Kept(), real);
 }
@@ -161,7 +162,7 @@ TEST_F(CandidateCostTest, AFontGivenAHoleAfterTheSearchIsSkippedUnread) {
                                          "': after the search it is no longer a font this revision applies to"))
         << run.screen;
     EXPECT_EQ(ReadFileBytes(rootFont), pair.expected);
-    EXPECT_EQ(Kept(), std::vector<std::string>{backups + rootFont + ".kanafix-backup"});
+    EXPECT_EQ(Kept(), std::vector<std::string>{BackupOf(backups, rootFont)});
 }
 
 #endif  // !_WIN32

@@ -20,6 +20,7 @@
 #include "support/temp_dir.h"
 #include "tool/commands/commands.h"
 #include "tool/display_width.h"
+#include "tool/report/json_report.h"
 #include "tool/text_format.h"
 #include "tool/tool_runner.h"
 
@@ -137,7 +138,13 @@ TEST_F(JsonSchemaTest, EveryCommandsOutputHoldsTheSchema) {
         {{"revise", "-n", "--host", empty, fonts}, 13, "d['dryRun'] and d['result']['found'] is None"},
         {{"revise", "-n", "--host", host, empty}, 0, "d['result']['found'] == 0"},
         {{"revise", "-y", "--backup", backups, "--host", host, fonts}, ::geteuid() == 0 ? 0 : 12, "True"},
-        {{"restore", "-y", backups}, ::geteuid() == 0 ? 0 : 64, ::geteuid() == 0 ? "d['fonts'][0]['status'] == 'restored'" : "True"},
+        {{"restore", "-n", backups}, ::geteuid() == 0 ? 0 : 64,
+         ::geteuid() == 0 ? "d['dryRun'] and d['fonts'][0]['status'] == 'would-restore' and "
+                            "d['fonts'][0]['keptCopy']['copies'] == 1 and d['fonts'][0]['keptCopy']['run'] and "
+                            "d['result']['restored'] == 0"
+                          : "True"},
+        {{"restore", "-y", backups}, ::geteuid() == 0 ? 0 : 64,
+         ::geteuid() == 0 ? "d['dryRun'] is False and d['fonts'][0]['status'] == 'restored'" : "True"},
         {{"restore", "-y", empty}, 2, "d['fonts'] == []"},
         {{"build", "-o", output.Join("N-QRZabc.bin"), font, vendor}, 0, "d['revisionFiles'][0]['status'] == 'built'"},
         {{"build", "-o", output.Join("N-QRZbad.bin"), font, temp.Join("none.otf")}, 1, "d['revisionFiles'] == []"},
@@ -178,7 +185,8 @@ TEST_F(JsonSchemaTest, TheCheckerRefusesWhatTheSchemaForbids) {
         {"\"dryRun\": null,\n", ""},
         {"\"versionLimit\": \"", "\"versionLimit\": {\"value\": \""},
         {"\"exitCode\": 0, \"message\": null", "\"exitCode\": 1, \"message\": null"},
-        {"\"schemaVersion\": 2", "\"schemaVersion\": 1"},
+        {"\"schemaVersion\": " + std::to_string(tool::kJsonSchemaVersion),
+         "\"schemaVersion\": " + std::to_string(tool::kJsonSchemaVersion + 1)},
         {"\"notices\": []", "\"notices\": [\"\"]"},
         {"\"wouldRevise\": null, ", ""},
         {"\"inspect\": null", "\"inspect\": null, \"extra\": 1"},

@@ -7,9 +7,12 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +22,7 @@
 #include "revise/engine_fixture.h"
 #include "support/font_builder.h"
 #include "support/temp_dir.h"
+#include "tool/kept_copies.h"
 #include "tool/text_format.h"
 #include "tool/tool_runner.h"
 #ifndef _WIN32
@@ -41,15 +45,41 @@ uint32_t FontRevisionOf(const Bytes& font) {
     return GetU32(TableBytes(font, "head"), 4);
 }
 
-// Where `--backup DIR` keeps the copy of `font`: its whole path below DIR
-// (on Windows the drive letter becomes the first folder).
-std::string BackupOf(const std::string& backups, const std::string& font) {
+// A modification time with a part below the second (in steps of 100 ns, as
+// Windows keeps them), in nanoseconds since 1970, read and set through the
+// system itself (the runtime's calls may keep whole seconds only).
 #ifdef _WIN32
-    return backups + "\\" + font.substr(0, 1) + font.substr(2) + ".kanafix-backup";
-#else
-    return backups + font + ".kanafix-backup";
-#endif
+constexpr int64_t kFiletimeOf1970 = 116444736000000000LL;
+
+int64_t ModifiedAt(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    EXPECT_TRUE(::GetFileAttributesExW(PathFromText(path).c_str(), GetFileExInfoStandard, &data)) << path;
+    const int64_t ticks = static_cast<int64_t>((static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                                               data.ftLastWriteTime.dwLowDateTime);
+    return (ticks - kFiletimeOf1970) * 100;
 }
+
+void SetModifiedAt(const std::string& path, int64_t nanoseconds) {
+    const HANDLE file = ::CreateFileW(PathFromText(path).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                      0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    const auto ticks = static_cast<uint64_t>(nanoseconds / 100 + kFiletimeOf1970);
+    const FILETIME time{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+    EXPECT_TRUE(::SetFileTime(file, nullptr, nullptr, &time)) << path;
+    ::CloseHandle(file);
+}
+#else
+int64_t ModifiedAt(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+void SetModifiedAt(const std::string& path, int64_t nanoseconds) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {nanoseconds / 1000000000, nanoseconds % 1000000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+#endif
 
 // A path as the tool writes it inside a JSON string.
 std::string JsonText(const std::string& path) {
@@ -257,6 +287,10 @@ TEST_F(ReviseCommandTest, DryRunNeedsNoAdministratorRights) {
 #endif
 }
 
+// Two runs into one DIR keep a copy each; restore puts back the font's
+// original, the first run's copy, with its bytes, mode and modification time
+// to the file system's precision. What restore would do is listed by a dry
+// run, which changes nothing; -q prints nothing but the result line.
 TEST_F(ReviseCommandTest, BackupAndRestoreRoundTrip) {
     const std::string a = AddFont("a");
     const std::filesystem::path aPath = PathFromText(a);
@@ -265,22 +299,22 @@ TEST_F(ReviseCommandTest, BackupAndRestoreRoundTrip) {
                       std::filesystem::perms::group_read;
     std::filesystem::permissions(aPath, mode);
 #endif
-    // Whole seconds, which every file system keeps exactly.
-    const std::filesystem::file_time_type oldTime = std::chrono::floor<std::chrono::seconds>(
-        std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400));
-    std::filesystem::last_write_time(aPath, oldTime);
+    const int64_t oldTime = (std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now().time_since_epoch()).count() -
+                             400 * 86400) * 1000000000 + 123456700;
+    SetModifiedAt(a, oldTime);
     const std::string backups = output.Join("backups");
 
     const ToolResult revised = Run({"--yes", "--backup", backups});
     ASSERT_EQ(revised.exitCode, 0) << revised.err;
     EXPECT_EQ(ReadFileBytes(a), pair.expected);
-    const std::string copy = BackupOf(backups, a);
-    ASSERT_TRUE(std::filesystem::exists(PathFromText(copy))) << copy << "\n" << revised.err;
-    EXPECT_EQ(ReadFileBytes(copy), pair.installed);
-    EXPECT_EQ(std::filesystem::last_write_time(PathFromText(copy)), oldTime);
+    const std::string original = BackupOf(backups, a);
+    ASSERT_TRUE(std::filesystem::exists(PathFromText(original))) << original << "\n" << revised.err;
+    EXPECT_EQ(ReadFileBytes(original), pair.installed);
+    EXPECT_EQ(ModifiedAt(original), oldTime);
 #ifndef _WIN32
     // The copy is the administrator's; the font's own mode is in the record.
-    EXPECT_EQ(std::filesystem::status(copy).permissions(),
+    EXPECT_EQ(std::filesystem::status(original).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 #endif
 
@@ -288,12 +322,67 @@ TEST_F(ReviseCommandTest, BackupAndRestoreRoundTrip) {
     const ToolResult search = RunTool(output, {"search", "--host", host, output.folder()});
     EXPECT_EQ(search.out, "") << search.out;
 
-    const ToolResult restored = RunTool(output, {"restore", "--yes", backups});
+    // A later revision (2.0 to 3.0) into the same DIR keeps the 2.0 font in
+    // a run folder of its own; the first run's copy stays.
+    SampleFontOptions third = RevisedOptions("SN-77777");
+    third.fontRevision = 0x00030000;
+    third.contentSeed = 3;
+    const std::string laterHost = temp.MakeFolder("later-host");
+    temp.Write("later-host/N-QRZabc.bin",
+               BuildRevisionFile(RevisionBetween(pair.expected, SampleFont(third), "Torivane", 0x00020000)));
+    const ToolResult later = RunTool(output, {"revise", "--yes", "--host", laterHost, "--backup", backups, fonts},
+                                     TemporaryFolderVariables(temp.MakeFolder("tmp")));
+    ASSERT_EQ(later.exitCode, 0) << later.err;
+    const Bytes thirdFont = ReadFileBytes(a);
+    EXPECT_EQ(FontRevisionOf(thirdFont), 0x00030000u);
+    const std::vector<std::string> runs = RunFolders(backups);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(ReadFileBytes(BackupOf(backups, a, 1)), pair.expected);
+    EXPECT_EQ(ReadFileBytes(original), pair.installed);
+    const std::string firstRun = TextFromPath(PathFromText(runs[0]).filename());
+
+    // What restore lists, or would do, without changing anything.
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out;       // empty: checked as JSON
+        std::string errEnd;
+    };
+    const std::string listed = a + "\n    from " + original + " (run " + firstRun + "; the earliest of 2 kept copies)\n";
+    const Case cases[] = {
+        {{"--dry-run"}, 0, listed, "Dry run: 1 would be restored; nothing was changed.\n"},
+        {{"-nq"}, 0, "", "Dry run: 1 would be restored; nothing was changed.\n"},
+        {{"-n", "--json"}, 0, "json", "Dry run: 1 would be restored; nothing was changed.\n"},
+        {{}, 15, a + "\n", "Not on a terminal and --yes not given: nothing was changed.\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"restore"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(backups);
+        const ToolResult result = RunTool(output, args);
+        const std::string what = args[1];
+        EXPECT_EQ(result.exitCode, c.exitCode) << what << "\n" << result.err;
+        if (c.out == "json") {
+            EXPECT_TRUE(JsonHolds(result.out, "d['command'] == 'restore' and d['dryRun'] and len(d['fonts']) == 1 and "
+                                              "d['fonts'][0]['path'] == '" + JsonText(a) + "' and "
+                                              "d['fonts'][0]['status'] == 'would-restore' and "
+                                              "d['fonts'][0]['keptCopy'] == {'path': '" + JsonText(original) +
+                                              "', 'run': '" + firstRun + "', 'copies': 2} and "
+                                              "d['result']['found'] == 1 and d['result']['restored'] == 0"))
+                << result.out;
+        } else {
+            EXPECT_EQ(result.out, c.out) << what;
+        }
+        EXPECT_TRUE(result.err.ends_with(c.errEnd)) << what << "\n" << result.err;
+        EXPECT_EQ(ReadFileBytes(a), thirdFont) << what;
+    }
+
+    const ToolResult restored = RunTool(output, {"restore", "-yq", backups});
     ASSERT_EQ(restored.exitCode, 0) << restored.err;
-    EXPECT_EQ(restored.out, a + "\n");
-    EXPECT_TRUE(Contains(restored.err, "restored: " + a + "\n")) << restored.err;
+    EXPECT_EQ(restored.out, "");
+    EXPECT_EQ(restored.err, "Result: 1 restored, 0 failed.\n");
     EXPECT_EQ(ReadFileBytes(a), pair.installed);
-    EXPECT_EQ(std::filesystem::last_write_time(aPath), oldTime);
+    EXPECT_EQ(ModifiedAt(a), oldTime);
 #ifndef _WIN32
     EXPECT_EQ(std::filesystem::status(aPath).permissions(), mode);
 #endif
@@ -301,12 +390,6 @@ TEST_F(ReviseCommandTest, BackupAndRestoreRoundTrip) {
                             std::filesystem::directory_iterator()),
               1)
         << "nothing is left beside the font";
-
-    // Without --yes and without a terminal, restore changes nothing.
-    ASSERT_EQ(Run({"--yes"}).exitCode, 0);
-    const ToolResult declined = RunTool(output, {"restore", backups});
-    EXPECT_EQ(declined.exitCode, 15);
-    EXPECT_EQ(ReadFileBytes(a), pair.expected);
 }
 
 // DIR is the administrator's choice: links on its path are followed once,
@@ -324,6 +407,8 @@ TEST_F(ReviseCommandTest, TheBackupFolderMayBeReachedThroughALink) {
     EXPECT_EQ(ReadFileBytes(BackupOf(output.Join("real/backups"), a)), pair.installed);
     const ToolResult restored = RunTool(output, {"restore", "--yes", backups});
     ASSERT_EQ(restored.exitCode, 0) << restored.err;
+    EXPECT_EQ(restored.out, a + "\n");
+    EXPECT_TRUE(Contains(restored.err, "restored: " + a + "\n")) << restored.err;
     EXPECT_EQ(ReadFileBytes(a), pair.installed);
 #endif
 }
@@ -413,28 +498,32 @@ TEST_F(ReviseCommandTest, FontsDeeperThanTheClassicPathLimitAreRevisedBackedUpAn
 }
 #endif
 
+// A copy that cannot be kept (here: DIR is one that other users may change)
+// leaves its font as it was, and says where the copy would have gone.
 TEST_F(ReviseCommandTest, AFailedBackupLeavesTheFontAsItWas) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps rights in access lists: no backup folder is refused for its mode";
+#else
     const std::string a = AddFont("a");
-    // DIR itself is fine; a file stands where the copy's first folder must go.
-    std::string blocked = output.MakeFolder("blocked");
-    while (blocked.back() == '/' || blocked.back() == '\\') {
-        blocked.pop_back();
+    std::string open = output.MakeFolder("open");
+    while (open.back() == '/') {
+        open.pop_back();
     }
-    const std::string copy = BackupOf(blocked, a);
-    const size_t firstFolderEnd = copy.find_first_of("/\\", blocked.size() + 1);
-    std::ofstream(PathFromText(copy.substr(0, firstFolderEnd))) << "a file where a folder must go";
-    const ToolResult result = Run({"--yes", "--json", "--backup", blocked});
+    std::filesystem::permissions(open, std::filesystem::perms::all);
+    const ToolResult result = Run({"--yes", "--json", "--backup", open});
     EXPECT_EQ(result.exitCode, 24) << result.err;
     EXPECT_TRUE(JsonHolds(result.out, "d['fonts'][0]['status'] == 'failed' and d['fonts'][0]['code'] == 2"))
         << result.out;
     EXPECT_EQ(ReadFileBytes(a), pair.installed);
-    // The system's reason follows, in the system's words.
-    EXPECT_TRUE(Contains(result.err, "cannot back up '" + a + "' to '" + copy + "': ")) << result.err;
-#ifndef _WIN32
-    EXPECT_TRUE(Contains(result.err, "': Not a directory; the font was left as it was")) << result.err;
-#endif
-    EXPECT_TRUE(Contains(result.err, "; the font was left as it was")) << result.err;
+    EXPECT_TRUE(RunFolders(open).empty()) << "no run folder in a folder others may change";
+    // The reason follows the copy's place in this run's folder.
+    const size_t at = result.err.find("cannot back up '" + a + "' to '" + open + "/kanafix-run-");
+    ASSERT_NE(at, std::string::npos) << result.err;
+    EXPECT_TRUE(Contains(result.err.substr(at), a + ".kanafix-backup': other users may change it; the font was left "
+                                                    "as it was"))
+        << result.err;
     EXPECT_TRUE(result.err.ends_with("Result: 0 revised, 0 left untouched, 1 failed.\n")) << result.err;
+#endif
 }
 
 // A backup folder that cannot take the copies is wrong arguments, found

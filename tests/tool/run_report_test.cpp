@@ -60,7 +60,8 @@ TEST(RunReport, AFailedFontIsToldAsItFailsAndAStopLeavesTheRestAsTheyWere) {
     EXPECT_NE(json.find("\"path\": \"/fonts/N-QRZb.otf\", \"fontName\": null, \"fontRevision\": null, "
                         "\"revisedFontRevision\": null, \"status\": \"failed\", \"code\": 2, "
                         "\"failedStep\": \"write the new font file\", \"reason\": \"No space left on device\", "
-                        "\"patchedTables\": null, \"verifies\": null, \"output\": null, \"verified\": false}"),
+                        "\"patchedTables\": null, \"verifies\": null, \"output\": null, \"verified\": false, "
+                        "\"keptCopy\": null}"),
               std::string::npos)
         << json;
     EXPECT_NE(json.find("\"status\": \"untouched\""), std::string::npos) << json;

@@ -406,9 +406,14 @@ FileStatus PosixOpenFolder::PutInPlace(const std::string& name, std::span<const 
     if (!WriteAndCheck(fd.Get(), bytes, check, failure)) {
         return FileStatus::WriteFailed;
     }
-    const FileTime access = given != nullptr ? given->access : placement.time;
-    const FileTime modification = given != nullptr ? given->modification : placement.time;
-    const timespec times[2] = {{static_cast<time_t>(access), 0}, {static_cast<time_t>(modification), 0}};
+    // A revised font gets the fixed time in whole seconds; given times keep
+    // their nanoseconds.
+    const timespec times[2] = {
+        given != nullptr ? timespec{static_cast<time_t>(given->access), static_cast<long>(given->accessNanoseconds)}
+                         : timespec{static_cast<time_t>(placement.time), 0},
+        given != nullptr
+            ? timespec{static_cast<time_t>(given->modification), static_cast<long>(given->modificationNanoseconds)}
+            : timespec{static_cast<time_t>(placement.time), 0}};
     if (!StepMayRun("times") || ::futimens(fd.Get(), times) != 0) {
         Fail(&failure, "set the new font file's times", errno);
         return FileStatus::WriteFailed;

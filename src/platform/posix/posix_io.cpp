@@ -105,6 +105,8 @@ FileAttributes AttributesOf(const struct stat& st) {
     attributes.mode = static_cast<uint32_t>(st.st_mode & 07777);
     attributes.access = static_cast<FileTime>(st.st_atim.tv_sec);
     attributes.modification = static_cast<FileTime>(st.st_mtim.tv_sec);
+    attributes.accessNanoseconds = static_cast<uint32_t>(st.st_atim.tv_nsec);
+    attributes.modificationNanoseconds = static_cast<uint32_t>(st.st_mtim.tv_nsec);
     return attributes;
 }
 

@@ -87,8 +87,8 @@ FileStatus Win32OpenFolder::WriteFile(const std::string& name, std::span<const u
         Fail(&failure, "verify the new file", 0);
         return FileStatus::WriteFailed;
     }
-    const FILETIME access = win32::ToFiletime(attributes.access);
-    const FILETIME modification = win32::ToFiletime(attributes.modification);
+    const FILETIME access = win32::ToFiletime(attributes.access, attributes.accessNanoseconds);
+    const FILETIME modification = win32::ToFiletime(attributes.modification, attributes.modificationNanoseconds);
     if (!RunFileStepHook("times") || !::SetFileTime(handle.Get(), nullptr, &access, &modification)) {
         Fail(&failure, "set the new file's times", ::GetLastError());
         return FileStatus::WriteFailed;

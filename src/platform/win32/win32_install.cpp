@@ -79,9 +79,8 @@ bool WriteFlushAndCheck(HANDLE handle, std::span<const uint8_t> bytes, ReadBackC
     return true;
 }
 
-bool SetAllTimes(HANDLE handle, FileTime time) {
-    const FILETIME fileTime = win32::ToFiletime(time);
-    return ::SetFileTime(handle, &fileTime, &fileTime, &fileTime) != 0;
+bool SetAllTimes(HANDLE handle, const FILETIME& time) {
+    return ::SetFileTime(handle, &time, &time, &time) != 0;
 }
 
 // Errors of a replace that say the font is open in some process (or mapped
@@ -195,6 +194,20 @@ bool RenameOver(HANDLE sibling, HANDLE folder, const std::wstring& name) {
 
 FileStatus Win32OpenFolder::InstallFile(const std::string& name, std::span<const uint8_t> bytes, FileTime time,
                                         FileIdentity expected, ReadBackCheck& check, FileFailure& failure) {
+    return Install(name, bytes, win32::ToFiletime(time), expected, check, failure);
+}
+
+// A kept copy put back: its modification time, to the 100 ns the system
+// keeps, on all three times (the system keeps no owner and mode).
+FileStatus Win32OpenFolder::InstallFileAs(const std::string& name, std::span<const uint8_t> bytes,
+                                          const FileAttributes& attributes, FileIdentity expected,
+                                          ReadBackCheck& check, FileFailure& failure) {
+    return Install(name, bytes, win32::ToFiletime(attributes.modification, attributes.modificationNanoseconds),
+                   expected, check, failure);
+}
+
+FileStatus Win32OpenFolder::Install(const std::string& name, std::span<const uint8_t> bytes, const FILETIME& time,
+                                    FileIdentity expected, ReadBackCheck& check, FileFailure& failure) {
     failure = {};
     constexpr char kOpen[] = "open the font file";
     constexpr char kReplace[] = "replace the font file";

@@ -45,9 +45,10 @@ std::optional<std::string> VolumePathOf(HANDLE handle);
 // own upper-case table).
 bool SamePathText(const std::string& a, const std::string& b);
 
-// FILETIME (100 ns since 1601, UTC) and our file time (seconds since 1970).
-FILETIME ToFiletime(FileTime time);
-FileTime FromFiletime(const FILETIME& time);
+// FILETIME (100 ns since 1601, UTC) and our file time (seconds since 1970
+// and the nanoseconds after them, kept to the FILETIME's 100 ns).
+FILETIME ToFiletime(FileTime time, uint32_t nanoseconds = 0);
+FileTime FromFiletime(const FILETIME& time, uint32_t* nanoseconds = nullptr);
 
 // Eight bytes from the system's cryptographic generator, as 16 hex digits.
 std::string RandomHexName();

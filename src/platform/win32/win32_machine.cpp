@@ -15,6 +15,7 @@ namespace {
 // 100-nanosecond intervals between 1601-01-01 and 1970-01-01.
 constexpr int64_t kFiletimeOf1970 = 116444736000000000LL;
 constexpr int64_t kFiletimeTicksPerSecond = 10000000LL;
+constexpr int64_t kNanosecondsPerTick = 100;
 
 // Releases what AllocateAndInitializeSid made.
 struct SidOwner {
@@ -40,21 +41,27 @@ struct Impersonation {
 
 namespace win32 {
 
-FILETIME ToFiletime(FileTime time) {
-    const auto ticks = static_cast<uint64_t>(time * kFiletimeTicksPerSecond + kFiletimeOf1970);
+FILETIME ToFiletime(FileTime time, uint32_t nanoseconds) {
+    const auto ticks =
+        static_cast<uint64_t>(time * kFiletimeTicksPerSecond + kFiletimeOf1970 + nanoseconds / kNanosecondsPerTick);
     FILETIME out{};
     out.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
     out.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
     return out;
 }
 
-FileTime FromFiletime(const FILETIME& time) {
+FileTime FromFiletime(const FILETIME& time, uint32_t* nanoseconds) {
     const auto ticks = static_cast<int64_t>((static_cast<uint64_t>(time.dwHighDateTime) << 32) |
                                             time.dwLowDateTime);
     // Floor division, so times before 1970 round the same way as after.
     int64_t seconds = (ticks - kFiletimeOf1970) / kFiletimeTicksPerSecond;
-    if ((ticks - kFiletimeOf1970) % kFiletimeTicksPerSecond < 0) {
+    int64_t rest = (ticks - kFiletimeOf1970) % kFiletimeTicksPerSecond;
+    if (rest < 0) {
         --seconds;
+        rest += kFiletimeTicksPerSecond;
+    }
+    if (nanoseconds != nullptr) {
+        *nanoseconds = static_cast<uint32_t>(rest * kNanosecondsPerTick);
     }
     return seconds;
 }

@@ -178,8 +178,8 @@ FileStatus Win32OpenFolder::OpenFile(const std::string& name, std::unique_ptr<Re
         return FileStatus::OpenFailed;
     }
     FileAttributes attributes;
-    attributes.access = win32::FromFiletime(access);
-    attributes.modification = win32::FromFiletime(modification);
+    attributes.access = win32::FromFiletime(access, &attributes.accessNanoseconds);
+    attributes.modification = win32::FromFiletime(modification, &attributes.modificationNanoseconds);
     file = std::make_unique<Win32ReadableFile>(std::move(handle), static_cast<uint64_t>(size.QuadPart), *identity,
                                                attributes);
     return FileStatus::Ok;

@@ -30,6 +30,9 @@ public:
     FileStatus InstallFile(const std::string& name, std::span<const uint8_t> bytes, FileTime time,
                            FileIdentity expected, ReadBackCheck& check,
                            FileFailure& failure) override;
+    FileStatus InstallFileAs(const std::string& name, std::span<const uint8_t> bytes,
+                             const FileAttributes& attributes, FileIdentity expected, ReadBackCheck& check,
+                             FileFailure& failure) override;
     // win32_copies.cpp
     std::unique_ptr<OpenFolder> MakeSubfolder(const std::string& name, FileFailure& failure) override;
     FileStatus WriteFile(const std::string& name, std::span<const uint8_t> bytes,
@@ -37,6 +40,9 @@ public:
     bool ReplacementAwaitsRestart(const std::string& name) override;
 
 private:
+    // The install of InstallFile and InstallFileAs, giving the new file `time`.
+    FileStatus Install(const std::string& name, std::span<const uint8_t> bytes, const FILETIME& time,
+                       FileIdentity expected, ReadBackCheck& check, FileFailure& failure);
     // Opens the folder `path` (no reparse point) and holds it so that it
     // cannot be renamed or deleted while held; null (with `failure` filled)
     // when it is missing, a reparse point or no folder, or (with `parent`)

@@ -92,7 +92,8 @@ std::vector<CommandSpec> MakeCommands() {
          "-o " KANAFIX_HOST KANAFIX_SEP "N-QRZTorivane-Regular.krv",
          RunBuild},
         {"restore", "DIR", ToolText::RestoreSummary,
-         {{"yes", 'y', nullptr, ToolText::RestoreYesOptionHelp}, kJsonOption, kQuietOption},
+         {{"dry-run", 'n', nullptr, ToolText::RestoreDryRunOptionHelp},
+          {"yes", 'y', nullptr, ToolText::RestoreYesOptionHelp}, kJsonOption, kQuietOption},
          KANAFIX_SUDO "kanafix-tool restore --yes " KANAFIX_BACKUPS,
          RunRestore},
 #ifndef _WIN32

@@ -1,8 +1,11 @@
-// kanafix-tool restore [-y] [-q] DIR
+// kanafix-tool restore [-n] [-y] [-q] DIR
 //
 // Puts back the fonts that `revise --backup DIR` kept, as DIR's record lists
-// them: each copy replaces the installed font it was made from, with its
-// bytes and times and the font's recorded owner and mode, in one step. The
+// them: each font's original (the earliest of its copies, one per run)
+// replaces the installed font it was made from, with its bytes and times
+// (to the file system's precision) and the font's recorded owner and mode,
+// in one step. A dry run lists the copies it would put back and changes
+// nothing. The
 // font's folder is reached from the root without following links and must
 // be the folder the copy was made from; the copies are reached through DIR
 // held open. DIR, its record, the folders below it and each copy must
@@ -34,6 +37,7 @@
 namespace kanafix::tool {
 
 using backup::BackupEntry;
+using backup::KeptFont;
 using backup::OpenResolvedFolder;
 using backup::ReadBackupRecord;
 namespace {
@@ -52,10 +56,16 @@ bool Confirm(size_t count, Console& console) {
 // `reason` when it may be put back.
 std::string ReadKeptCopy(platform::OpenFolder& backups, const BackupEntry& entry, std::vector<uint8_t>& bytes,
                          platform::FileAttributes& attributes, const Console& console) {
+    // The run's folder (when the copy lies in one), then the copy's own.
+    std::vector<std::string> names;
+    if (!entry.run.empty()) {
+        names.push_back(entry.run);
+    }
+    names.insert(names.end(), entry.copy.begin(), entry.copy.end() - 1);
     std::unique_ptr<platform::OpenFolder> below;
     platform::OpenFolder* folder = &backups;
-    for (size_t i = 0; i + 1 < entry.copy.size(); ++i) {
-        below = folder->OpenSubfolder(entry.copy[i]);
+    for (const std::string& name : names) {
+        below = folder->OpenSubfolder(name);
         if (!below) {
             return console.Text(ToolText::CopyFolderMissing);
         }
@@ -87,6 +97,15 @@ std::string ReadKeptCopy(platform::OpenFolder& backups, const BackupEntry& entry
         return console.Text(ToolText::CopyUnreadable);
     }
     return {};
+}
+
+// Where the copy of `entry` lies below DIR as `given`.
+std::string CopyPath(const std::string& given, const BackupEntry& entry) {
+    std::string path = entry.run.empty() ? given : platform::JoinPath(given, entry.run);
+    for (const std::string& name : entry.copy) {
+        path = platform::JoinPath(path, name);
+    }
+    return path;
 }
 
 // Puts one kept copy back; empty when it was, else why not.
@@ -129,6 +148,10 @@ ExitCode RunRestore(const ParsedArguments& args, Console& console) {
         return UsageError(command, console, console.Text(ToolText::GiveBackupFolder));
     }
     const std::string& given = args.operands[0];
+    const bool dryRun = args.Has("dry-run");
+    if (console.json != nullptr) {
+        console.json->dryRun = dryRun;
+    }
     // Putting fonts back replaces files in the system's and users' folders:
     // refused at once without the rights, before DIR is looked at (as
     // another user DIR would only look unreadable or empty).
@@ -170,37 +193,61 @@ ExitCode RunRestore(const ParsedArguments& args, Console& console) {
         PrintError(console, kCommand, Format(console.Text(ToolText::NoKeptFont), PrintableText(given).c_str()));
         return ExitCode::NoFontsFound;
     }
+    // Each font's original: the earliest of its copies.
+    const std::vector<KeptFont> fonts = backup::OriginalCopies(entries);
     const bool quiet = args.Has("quiet");
-    for (const BackupEntry& entry : entries) {
-        console.out << PrintableText(entry.installed) << "\n";
+    for (const KeptFont& font : fonts) {
+        const BackupEntry& entry = font.original;
+        const std::string copy = CopyPath(given, entry);
+        if (!quiet) {
+            console.out << PrintableText(entry.installed) << "\n";
+            if (dryRun) {
+                const std::string run = entry.run.empty()
+                                            ? console.Text(ToolText::RestoreCopyBeforeRuns)
+                                            : Format(console.Text(ToolText::RestoreCopyOfRun), entry.run.c_str());
+                console.out << Format(console.Text(ToolText::RestoreFromCopy), PrintableText(copy).c_str(),
+                                      run.c_str(), font.copies);
+            }
+        }
         if (console.json != nullptr) {
-            JsonFont& font = console.json->fonts.emplace_back();
-            font.path = entry.installed;
-            font.status = "untouched";
+            JsonFont& json = console.json->fonts.emplace_back();
+            json.path = entry.installed;
+            json.status = dryRun ? "would-restore" : "untouched";
+            JsonKeptCopy& kept = json.keptCopy.emplace();
+            kept.path = copy;
+            if (!entry.run.empty()) {
+                kept.run = entry.run;
+            }
+            kept.copies = font.copies;
         }
     }
     if (console.json != nullptr) {
         JsonCounts& counts = console.json->counts;
-        counts.found = entries.size();
-        counts.untouched = entries.size();
+        counts.found = fonts.size();
+        counts.untouched = fonts.size();
         counts.failed = 0;
         counts.restored = 0;
     }
     console.out.flush();
+    if (dryRun) {
+        console.err << Format(console.Text(ToolText::RestoreDryRunResult), fonts.size());
+        console.err.flush();
+        return ExitCode::Success;
+    }
     if (!args.Has("yes")) {
         if (!console.inputIsTerminal) {
             console.err << console.Text(ToolText::NoTerminalNoYes);
             return ExitCode::NotConfirmed;
         }
-        if (!Confirm(entries.size(), console)) {
+        if (!Confirm(fonts.size(), console)) {
             console.err << console.Text(ToolText::NothingChanged);
             return ExitCode::NotConfirmed;
         }
     }
 
     size_t restored = 0;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const BackupEntry& entry = entries[i];
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        const BackupEntry& entry = fonts[i].original;
         const std::string problem = PutBack(*backups, entry, console);
         if (console.json != nullptr) {
             console.json->fonts[i].status = problem.empty() ? "restored" : "failed";
@@ -219,7 +266,7 @@ ExitCode RunRestore(const ParsedArguments& args, Console& console) {
                 Format(console.Text(ToolText::CannotPutBack), PrintableText(entry.installed).c_str(), problem.c_str()));
         }
     }
-    const size_t failed = entries.size() - restored;
+    const size_t failed = fonts.size() - restored;
     if (console.json != nullptr) {
         JsonCounts& counts = console.json->counts;
         counts.untouched = 0;

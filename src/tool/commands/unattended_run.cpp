@@ -68,12 +68,12 @@ void ReportNoRevisionFile(const catalog::RevisionCatalog& catalogue, Console& co
     console.err << WizardText(console, 112) << "\n";
 }
 
-// Says why the copy of `fontPath` could not be kept.
-void ReportBackupFailure(const std::string& backupFolder, const std::string& fontPath,
+// Says why the copy of `fontPath` could not be kept in the run's folder `runFolder`.
+void ReportBackupFailure(const std::string& runFolder, const std::string& fontPath,
                          const platform::FileFailure& failure, Console& console) {
     PrintError(console, kCommand,
                Format(console.Text(ToolText::CannotBackUp),
-                      PrintableText(fontPath).c_str(), PrintableText(BackupPathFor(backupFolder, fontPath)).c_str(),
+                      PrintableText(fontPath).c_str(), PrintableText(BackupPathFor(runFolder, fontPath)).c_str(),
                       !failure.reason.empty() ? failure.reason.c_str() : console.Text(ToolText::Failed)));
 }
 
@@ -154,7 +154,7 @@ public:
     void OnFontEnd(size_t index, const run::FontResult& result) override {
         if (backupFailed_) {
             printer_.Clear();
-            ReportBackupFailure(options_.backupFolder, search_.catalogue.FoundFontAt(index).path, result.failure,
+            ReportBackupFailure(keeper_->RunFolder(), search_.catalogue.FoundFontAt(index).path, result.failure,
                                 console_);
         }
         printer_.Clear();

@@ -35,13 +35,22 @@ std::string Or(const std::optional<std::vector<std::string>>& list) {
     return text + "]";
 }
 
+std::string Or(const std::optional<JsonKeptCopy>& copy) {
+    if (!copy) {
+        return "null";
+    }
+    return "{\"path\": " + JsonString(copy->path) + ", \"run\": " + Or(copy->run) +
+           ", \"copies\": " + std::to_string(copy->copies) + "}";
+}
+
 std::string FontText(const JsonFont& font) {
     return "{\"path\": " + JsonString(font.path) + ", \"fontName\": " + Or(font.fontName) +
            ", \"fontRevision\": " + Or(font.fontRevision) +
            ", \"revisedFontRevision\": " + Or(font.revisedFontRevision) + ", \"status\": " + JsonString(font.status) +
            ", \"code\": " + OrNumber(font.code) + ", \"failedStep\": " + Or(font.failedStep) +
            ", \"reason\": " + Or(font.reason) + ", \"patchedTables\": " + Or(font.patchedTables) +
-           ", \"verifies\": " + Or(font.verifies) + ", \"output\": " + Or(font.output) + ", \"verified\": " + Or(font.verified) + "}";
+           ", \"verifies\": " + Or(font.verifies) + ", \"output\": " + Or(font.output) + ", \"verified\": " + Or(font.verified) +
+           ", \"keptCopy\": " + Or(font.keptCopy) + "}";
 }
 
 std::string RevisionFileText(const JsonRevisionFile& file) {

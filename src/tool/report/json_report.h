@@ -20,6 +20,16 @@ struct Console;
 
 constexpr int kJsonSchemaVersion = 2;
 
+// The kept copy `restore` puts back, or would put back (the earliest of the
+// font's copies): its path, the run folder it lies in (none for a copy an
+// earlier version kept in DIR itself) and how many copies of the font DIR
+// holds.
+struct JsonKeptCopy {
+    std::string path;
+    std::optional<std::string> run;
+    size_t copies = 0;
+};
+
 struct JsonFont {
     std::string path;
     std::optional<std::string> fontName;
@@ -35,6 +45,7 @@ struct JsonFont {
     // Its revision file is listed in the host folder's signed manifest and
     // was checked against it (search and revise).
     std::optional<bool> verified;
+    std::optional<JsonKeptCopy> keptCopy;  // restore
 };
 
 struct JsonRevisionFile {
