@@ -42,8 +42,9 @@ TEST(ListFolder, ReportsEveryEntryWithItsTypeAndNeverFollowsLinks) {
     for (const std::string& folder : {dir.folder(), dir.Join("sub")}) {
         SCOPED_TRACE(folder);
         const auto entries = ListAll(sys, folder);
+        // "." is listed as a folder; the listing spends no call on its
+        // identity (nothing reads it: the walk holds the folder itself).
         EXPECT_EQ(entries.at(".").type, EntryType::Folder);
-        EXPECT_TRUE((FileIdentity{entries.at(".").device, entries.at(".").inode}).Known());
     }
     const auto entries = ListAll(sys, dir.folder());
     EXPECT_EQ(entries.at("N-QRZabc.otf").type, EntryType::File);
