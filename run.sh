@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/install-deps.sh
-scripts/build.sh build
+scripts/build.sh build --target kanafix_programs
 
 wizard=build/src/app/Kanafix
 tool=build/src/tool/kanafix-tool

@@ -26,7 +26,7 @@ mkdir -p "$dir"
 wine_ui_env "$dir"
 echo "-- Making the wine prefix"
 scripts/wine-run.sh "$prefix" "$PWD" "$PWD/$dir"
-scripts/build.sh "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+scripts/build.sh "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_UNITY_BUILD=ON
 # A test that fails is run once more: a wine process now and then ends
 # before its first output (seen once in a full run, not reproduced in
 # repeated runs of the same tests). The first failure stays in the log.
@@ -35,7 +35,7 @@ ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 180 
 
 # The Linux build's kanafix-tool makes the bytes the end-to-end runs expect
 # (built here when this stage runs on its own).
-[[ -x build/src/tool/kanafix-tool ]] || scripts/build.sh build
+[[ -x build/src/tool/kanafix-tool ]] || scripts/build.sh build --target kanafix-tool
 
 echo "-- kanafix-tool.exe revise and verify end to end, a tampered signed host folder refused"
 scripts/tool-e2e-windows.sh "$dir" build/src/tool/kanafix-tool
