@@ -19,7 +19,7 @@ std::string WithoutTrailingSeparators(std::string path) {
     return path;
 }
 
-bool Refuse(platform::FileFailure& failure, const char* step, const std::string& reason) {
+bool Refuse(platform::FileFailure& failure, platform::FileStep step, const std::string& reason) {
     failure = {step, reason};
     return false;
 }
@@ -30,7 +30,7 @@ std::unique_ptr<platform::OpenFolder> OpenResolvedFolder(const std::string& give
                                                          platform::FileFailure& failure) {
     const std::optional<std::string> resolved = platform::Files().ResolvePath(given);
     if (!resolved) {
-        failure = {"open the backup folder", std::strerror(ENOENT)};
+        failure = {platform::FileStep::OpenBackupFolder, std::strerror(ENOENT)};
         return nullptr;
     }
     return platform::Files().OpenFolderNoLinks(*resolved, &failure);
@@ -45,7 +45,7 @@ bool BackupKeeper::OpenBackupFolder(platform::FileFailure& failure) {
         const std::string name = platform::FileNameOf(existing);
         const std::string parent = WithoutTrailingSeparators(platform::FolderOf(existing));
         if (name.empty() || name == "." || name == ".." || parent == existing) {
-            return Refuse(failure, "open the backup folder", std::strerror(ENOENT));
+            return Refuse(failure, platform::FileStep::OpenBackupFolder, std::strerror(ENOENT));
         }
         missing.push_back(name);
         existing = parent.empty() ? "." : parent;
@@ -58,7 +58,7 @@ bool BackupKeeper::OpenBackupFolder(platform::FileFailure& failure) {
         return false;
     }
     if (!platform::Files().OnlyThisUserMayChange(folder->Attributes())) {
-        return Refuse(failure, "open the backup folder", kOthersMayChange);
+        return Refuse(failure, platform::FileStep::OpenBackupFolder, kOthersMayChange);
     }
     // The record is read before the run (BackupRecordRefusal); here only
     // its folder of entries is made.
@@ -67,7 +67,7 @@ bool BackupKeeper::OpenBackupFolder(platform::FileFailure& failure) {
         return false;
     }
     if (!platform::Files().OnlyThisUserMayChange(entries->Attributes())) {
-        return Refuse(failure, "read the backup record", std::string("the record: ") + kOthersMayChange);
+        return Refuse(failure, platform::FileStep::ReadBackupRecord, std::string("the record: ") + kOthersMayChange);
     }
     entries_ = std::move(entries);
     folder_ = std::move(folder);
@@ -95,7 +95,7 @@ bool BackupKeeper::Keep(const revise::InstalledCopy& font, platform::FileFailure
             return false;
         }
         if (!platform::Files().OnlyThisUserMayChange(below->Attributes())) {
-            return Refuse(failure, "open the backup folder",
+            return Refuse(failure, platform::FileStep::OpenBackupFolder,
                           "'" + entry.copy[i] + "' in the backup folder: " + kOthersMayChange);
         }
         folder = below.get();
@@ -112,7 +112,7 @@ bool BackupKeeper::Keep(const revise::InstalledCopy& font, platform::FileFailure
     // again (a second run) replaces its own entry.
     const std::string entryName = BackupEntryFileName(entry.copy);
     if (entryName.empty()) {
-        return Refuse(failure, "write the backup record", "the entry's name could not be made");
+        return Refuse(failure, platform::FileStep::WriteBackupRecord, "the entry's name could not be made");
     }
     const std::string text = FormatBackupEntry(entry);
     platform::FileAttributes recordAttributes;

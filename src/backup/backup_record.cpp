@@ -112,11 +112,11 @@ RecordRead ReadSmallFile(platform::OpenFolder& folder, const std::string& name, 
     try {
         text.resize(static_cast<size_t>(file->Size()));
     } catch (const std::bad_alloc&) {
-        failure = {"read the backup record", "not enough memory"};
+        failure = {platform::FileStep::ReadBackupRecord, "not enough memory"};
         return RecordRead::Unreadable;
     }
     if (!file->ReadAt(0, std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()))) {
-        failure = {"read the backup record", "the file ended early or could not be read"};
+        failure = {platform::FileStep::ReadBackupRecord, "the file ended early or could not be read"};
         return RecordRead::Unreadable;
     }
     return RecordRead::Ok;
@@ -131,7 +131,7 @@ RecordRead ReadEntryFiles(platform::OpenFolder& held, std::vector<BackupEntry>& 
     }
     const std::unique_ptr<platform::FolderListing> listing = held.List();
     if (!listing) {
-        failure = {"list the backup record's entries", "the folder could not be listed"};
+        failure = {platform::FileStep::ListBackupRecordEntries, "the folder could not be listed"};
         return RecordRead::Unreadable;
     }
     std::vector<std::string> names;
@@ -258,7 +258,7 @@ RecordRead ReadBackupRecord(platform::OpenFolder& folder, std::vector<BackupEntr
     }
     const std::unique_ptr<platform::OpenFolder> held = folder.OpenSubfolder(kBackupEntriesName);
     if (!held) {
-        failure = {"open the backup record's entries", "it is no folder or cannot be opened"};
+        failure = {platform::FileStep::OpenBackupRecordEntries, "it is no folder or cannot be opened"};
         return RecordRead::Unreadable;
     }
     std::vector<BackupEntry> kept;
@@ -282,7 +282,7 @@ RecordRead ReadBackupRecord(platform::OpenFolder& folder, std::vector<BackupEntr
             }
         }
     } catch (const std::bad_alloc&) {
-        failure = {"read the backup record", "not enough memory"};
+        failure = {platform::FileStep::ReadBackupRecord, "not enough memory"};
         return RecordRead::Unreadable;
     }
     return RecordRead::Ok;

@@ -140,6 +140,7 @@ enum class ToolText {
     ErrorDiskFull,
     ErrorReadOnlyFileSystem,
     ErrorInputOutput,
+    ErrorOther,
     // The help, and the command line's errors.
     UsageWord,
     OptionPlaceholder,

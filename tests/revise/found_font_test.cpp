@@ -8,6 +8,8 @@
 #endif
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include "engine_fixture.h"
 #include "revise/font_reviser.h"
@@ -53,13 +55,47 @@ TEST_F(FoundFontTest, AFolderSwappedForALinkAfterTheSearchGives2) {
     FontReviser reviser;
     EXPECT_EQ(reviser.ReviseFont(catalog.MakeRevisionTarget(catalog.FoundFontAt(0)), nullptr, nullptr, 1, 0),
               kStatusNotInstalled);
-    EXPECT_EQ(reviser.failure.step, "open the font's folder");
+    EXPECT_EQ(reviser.failure.step, platform::FileStep::OpenFontFolder);
+    EXPECT_EQ(reviser.failure.error, platform::FileError::IsLink);
+    EXPECT_EQ(reviser.changed, ChangedSinceSearch::Replaced);
     EXPECT_EQ(testing::ReadFileBytes(outside), pair.installed);
     EXPECT_EQ(fs::status(outside).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(testing::ReadFileBytes(dir.Join("fonts/user-moved/N-QRZabc.otf")), pair.installed);
     fs::remove(dir.Join("fonts/user"));
 }
 #endif
+
+// The path the search took to a font's folder leads through a link (on
+// Windows a reparse point) when the font is revised: it is refused as a
+// link, hence as a font replaced since the search, and the font is as it was.
+TEST_F(FoundFontTest, AFolderReachedThroughALinkAfterTheSearchIsALink) {
+    const std::optional<testing::LinkSet> links = testing::MakeLinkSet(dir, "found-font");
+    if (!links) {
+        GTEST_SKIP() << "links cannot be made here";
+    }
+    fontPath = links->real + "N-QRZabc.otf";
+    {
+        std::ofstream out(testing::PathFromText(fontPath), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(pair.installed.data()),
+                  static_cast<std::streamsize>(pair.installed.size()));
+    }
+    dir.Write("host/N-QRZabc.bin", pair.revision);
+    catalog::RevisionCatalog& catalog = catalog::RevisionCatalog::InstanceForHost(dir.Join("host"));
+    fake.drives = std::vector<platform::Drive>{{links->folder, platform::DriveType::Fixed}};
+    catalog.SearchInstalledFonts(nullptr, nullptr);
+    ASSERT_EQ(catalog.FoundFontCount(), 1u);  // real/ only: the search follows no link
+    RevisionTarget target = catalog.MakeRevisionTarget(catalog.FoundFontAt(0));
+    ASSERT_EQ(target.fontPath, fontPath);
+    target.fontPath = links->folderLink + platform::kPathSeparator + "N-QRZabc.otf";
+
+    FontReviser reviser;
+    EXPECT_EQ(reviser.ReviseFont(target, nullptr, nullptr, 1, 0), kStatusNotInstalled);
+    EXPECT_EQ(reviser.failure.step, platform::FileStep::OpenFontFolder);
+    EXPECT_EQ(reviser.failure.error, platform::FileError::IsLink)
+        << texts::FileErrorText(reviser.failure.error, texts::Language::English) << ": " << reviser.failure.reason;
+    EXPECT_EQ(reviser.changed, ChangedSinceSearch::Replaced);
+    EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.installed);
+}
 
 // Another real folder put in place of the one the search saw is refused:
 // nothing in either is touched.
@@ -73,7 +109,7 @@ TEST_F(FoundFontTest, AFolderReplacedAfterTheSearchGives2) {
     FontReviser reviser;
     EXPECT_EQ(reviser.ReviseFont(catalog.MakeRevisionTarget(catalog.FoundFontAt(0)), nullptr, nullptr, 1, 0),
               kStatusNotInstalled);
-    EXPECT_EQ(reviser.failure.step, "open the font's folder");
+    EXPECT_EQ(reviser.failure.step, platform::FileStep::OpenFontFolder);
     EXPECT_EQ(testing::ReadFileBytes(dir.Join("fonts/user/N-QRZabc.otf")), pair.installed);
     EXPECT_EQ(testing::ReadFileBytes(dir.Join("fonts/user-moved/N-QRZabc.otf")), pair.installed);
 }
@@ -97,7 +133,7 @@ TEST_F(FoundFontTest, JapaneseNamesInEveryPathPositionAreRevised) {
     EXPECT_TRUE(testing::NamesIn(fake.tempFolder).empty());
     FontReviser reviser;
     EXPECT_EQ(reviser.ReviseFont(target, nullptr, nullptr, 1, 0), kStatusOk)
-        << reviser.failure.step << ": " << reviser.failure.reason;
+        << texts::FileStepText(reviser.failure.step, texts::Language::English) << ": " << reviser.failure.reason;
     EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.expected);
 }
 

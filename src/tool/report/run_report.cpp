@@ -158,7 +158,7 @@ void RunReport::Preview(size_t index) {
     font.previewed = true;
 }
 
-void RunReport::Done(size_t index, revise::RevisionStatus status, const std::string& failedStep,
+void RunReport::Done(size_t index, revise::RevisionStatus status, platform::FileStep failedStep,
                      const std::string& reason, bool replacedAtRestart) {
     FontLine& font = found_.at(index);
     font.status = status;
@@ -182,7 +182,7 @@ void RunReport::FontFailed(size_t index, const std::string& message, const std::
     if (!message.empty()) {
         PrintErrorLine(message);
     }
-    if (!font.failedStep.empty()) {
+    if (font.failedStep != platform::FileStep::None) {
         const std::string reason = ReasonText(console_, font.reason);
         console_.err << console_.Text(ToolText::FailedStep) << StepText(console_, font.failedStep)
                      << (reason.empty() ? ""
@@ -378,8 +378,8 @@ void RunReport::FillJson(JsonReport& report, const std::string& message) const {
             if (ran) {
                 entry.code = font.status;
             }
-            if (!font.failedStep.empty()) {
-                entry.failedStep.emplace(font.failedStep);
+            if (font.failedStep != platform::FileStep::None) {
+                entry.failedStep.emplace(texts::FileStepText(font.failedStep, texts::Language::English));
             }
             if (!font.reason.empty()) {
                 entry.reason.emplace(font.reason);
