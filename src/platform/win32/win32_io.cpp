@@ -162,6 +162,9 @@ std::string SystemReason(DWORD error) {
 }
 
 FileError FileErrorOf(DWORD error) {
+    // Codes the compiler's headers may not name.
+    constexpr DWORD kStoppedOnSymlink = 681;     // ERROR_STOPPED_ON_SYMLINK
+    constexpr DWORD kDiskQuotaExceeded = 1295;   // ERROR_DISK_QUOTA_EXCEEDED
     switch (error) {
         case ERROR_SUCCESS:
             return FileError::None;
@@ -176,7 +179,7 @@ FileError FileErrorOf(DWORD error) {
         // follows none reached, or a path that leads through one.
         case ERROR_CANT_ACCESS_FILE:
         case ERROR_CANT_RESOLVE_FILENAME:
-        case ERROR_STOPPED_ON_SYMLINK:
+        case kStoppedOnSymlink:
             return FileError::IsLink;
         case ERROR_DIRECTORY:
             return FileError::NotFolder;
@@ -188,7 +191,7 @@ FileError FileErrorOf(DWORD error) {
             return FileError::AccessDenied;
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL:
-        case ERROR_DISK_QUOTA_EXCEEDED:
+        case kDiskQuotaExceeded:
             return FileError::NoSpace;
         case ERROR_WRITE_PROTECT:
             return FileError::ReadOnly;
