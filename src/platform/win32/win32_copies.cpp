@@ -75,11 +75,11 @@ FileStatus Win32OpenFolder::WriteFile(const std::string& name, std::span<const u
         return FileStatus::OpenFailed;
     }
     win32::RemoveOnExit removeSibling(sibling, handle);
-    if (!RunFileStepHook(FileStep::WriteNewFile) || !win32::WriteAll(handle.Get(), bytes)) {
+    if (!win32::StepMayRun(FileStep::WriteNewFile) || !win32::WriteAll(handle.Get(), bytes)) {
         Fail(&failure, FileStep::WriteNewFile, ::GetLastError());
         return FileStatus::WriteFailed;
     }
-    if (!RunFileStepHook(FileStep::FlushNewFile) || !::FlushFileBuffers(handle.Get())) {
+    if (!win32::StepMayRun(FileStep::FlushNewFile) || !::FlushFileBuffers(handle.Get())) {
         Fail(&failure, FileStep::FlushNewFile, ::GetLastError());
         return FileStatus::WriteFailed;
     }
@@ -89,7 +89,7 @@ FileStatus Win32OpenFolder::WriteFile(const std::string& name, std::span<const u
     }
     const FILETIME access = win32::ToFiletime(attributes.access);
     const FILETIME modification = win32::ToFiletime(attributes.modification);
-    if (!RunFileStepHook(FileStep::SetNewFileTimes) || !::SetFileTime(handle.Get(), nullptr, &access, &modification)) {
+    if (!win32::StepMayRun(FileStep::SetNewFileTimes) || !::SetFileTime(handle.Get(), nullptr, &access, &modification)) {
         Fail(&failure, FileStep::SetNewFileTimes, ::GetLastError());
         return FileStatus::WriteFailed;
     }

@@ -53,10 +53,10 @@ constexpr size_t kReadBackPiece = size_t{1} << 20;
 // Writes, flushes and reads back into `check` the new file `handle`.
 bool WriteFlushAndCheck(HANDLE handle, std::span<const uint8_t> bytes, ReadBackCheck& check,
                         FileFailure& failure) {
-    if (!RunFileStepHook(FileStep::WriteNewFontFile) || !win32::WriteAll(handle, bytes)) {
+    if (!win32::StepMayRun(FileStep::WriteNewFontFile) || !win32::WriteAll(handle, bytes)) {
         return Fail(&failure, FileStep::WriteNewFontFile, ::GetLastError());
     }
-    if (!RunFileStepHook(FileStep::FlushNewFontFile) || !::FlushFileBuffers(handle)) {
+    if (!win32::StepMayRun(FileStep::FlushNewFontFile) || !::FlushFileBuffers(handle)) {
         return Fail(&failure, FileStep::FlushNewFontFile, ::GetLastError());
     }
     if (!RunFileStepHook(FileStep::ReadBackNewFontFile)) {
@@ -228,7 +228,7 @@ FileStatus Win32OpenFolder::InstallFile(const std::string& name, std::span<const
     if (!WriteFlushAndCheck(handle.Get(), bytes, check, failure)) {
         return FileStatus::WriteFailed;
     }
-    if (!RunFileStepHook(FileStep::SetNewFontTimes) || !SetAllTimes(handle.Get(), time)) {
+    if (!win32::StepMayRun(FileStep::SetNewFontTimes) || !SetAllTimes(handle.Get(), time)) {
         Fail(&failure, FileStep::SetNewFontTimes, ::GetLastError());
         return FileStatus::WriteFailed;
     }

@@ -161,6 +161,14 @@ std::string SystemReason(DWORD error) {
     return reason;
 }
 
+bool StepMayRun(FileStep step) {
+    if (RunFileStepHook(step)) {
+        return true;
+    }
+    ::SetLastError(ERROR_WRITE_FAULT);
+    return false;
+}
+
 FileError FileErrorOf(DWORD error) {
     // Codes the compiler's headers may not name.
     constexpr DWORD kStoppedOnSymlink = 681;     // ERROR_STOPPED_ON_SYMLINK

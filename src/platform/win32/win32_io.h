@@ -59,6 +59,11 @@ bool ReadAtOffset(HANDLE handle, uint64_t offset, std::span<uint8_t> out);
 
 // The system's text for an error number, without the trailing line break.
 std::string SystemReason(DWORD error);
+// Runs the test hook before `step`; false, with the last error set to an
+// I/O error, when it asks the step to fail (for steps that report the last
+// error of the call they guard).
+bool StepMayRun(FileStep step);
+
 // The portable kind of the system's error number `error` (None for 0). A
 // status of the native API is turned into an error number first
 // (RtlNtStatusToDosError).
