@@ -59,7 +59,7 @@ mkdir -p "$(dirname "$prefix")"
   # own (it has no reparse points) but shows host links to folders as
   # reparse points: each set is real/, folder-link -> real,
   # file-link.otf -> real/file.otf and loop -> . (tests/support/temp_dir.h).
-  for set in links file-links search; do
+  for set in links file-links search found-font; do
     mkdir -p "$prefix/drive_c/kanafix-links/$set/real"
     ln -sfn real "$prefix/drive_c/kanafix-links/$set/folder-link"
     ln -sfn real/file.otf "$prefix/drive_c/kanafix-links/$set/file-link.otf"

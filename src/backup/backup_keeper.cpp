@@ -13,7 +13,7 @@ namespace {
 
 constexpr char kOthersMayChange[] = "other users may change it";
 
-bool Refuse(platform::FileFailure& failure, const char* step, const std::string& reason) {
+bool Refuse(platform::FileFailure& failure, platform::FileStep step, const std::string& reason) {
     failure = {step, reason};
     return false;
 }
@@ -24,7 +24,7 @@ std::unique_ptr<platform::OpenFolder> OpenResolvedFolder(const std::string& give
                                                          platform::FileFailure& failure) {
     const std::optional<std::string> resolved = platform::Files().ResolvePath(given);
     if (!resolved) {
-        failure = {"open the backup folder", std::strerror(ENOENT)};
+        failure = {platform::FileStep::OpenBackupFolder, std::strerror(ENOENT)};
         return nullptr;
     }
     return platform::Files().OpenFolderNoLinks(*resolved, &failure);
@@ -52,7 +52,7 @@ bool BackupKeeper::OpenBackupFolder(platform::FileFailure& failure) {
         const std::string parent = platform::WithoutTrailingSeparators(platform::FolderOf(existing));
         if (name.empty() || name == "." || name == ".." || parent == existing ||
             existing.size() <= platform::RootLength(existing)) {
-            return Refuse(failure, "open the backup folder", std::strerror(ENOENT));
+            return Refuse(failure, platform::FileStep::OpenBackupFolder, std::strerror(ENOENT));
         }
         missing.push_back(name);
         existing = parent.empty() ? "." : parent;
@@ -65,7 +65,7 @@ bool BackupKeeper::OpenBackupFolder(platform::FileFailure& failure) {
         return false;
     }
     if (!platform::Files().OnlyThisUserMayChange(folder->Attributes())) {
-        return Refuse(failure, "open the backup folder", kOthersMayChange);
+        return Refuse(failure, platform::FileStep::OpenBackupFolder, kOthersMayChange);
     }
     // This run's folder is new: a name an earlier run took (a clock set
     // back) gets a suffix. Only a folder listed to its end tells.
@@ -73,7 +73,7 @@ bool BackupKeeper::OpenBackupFolder(platform::FileFailure& failure) {
     const std::unique_ptr<platform::FolderListing> listing = folder->List(&failure);
     if (!listing) {
         if (!failure.Failed()) {
-            failure = {"open the backup folder", "it could not be listed"};
+            failure = {platform::FileStep::OpenBackupFolder, "it could not be listed"};
         }
         return false;
     }
@@ -94,7 +94,7 @@ bool BackupKeeper::OpenBackupFolder(platform::FileFailure& failure) {
         return false;
     }
     if (!platform::Files().OnlyThisUserMayChange(folder->Attributes())) {
-        return Refuse(failure, "open the backup folder", "'" + run_ + "': " + kOthersMayChange);
+        return Refuse(failure, platform::FileStep::OpenBackupFolder, "'" + run_ + "': " + kOthersMayChange);
     }
     // The record is read before the run (BackupRecordRefusal); here only
     // the run's folder of entries is made.
@@ -103,7 +103,7 @@ bool BackupKeeper::OpenBackupFolder(platform::FileFailure& failure) {
         return false;
     }
     if (!platform::Files().OnlyThisUserMayChange(entries->Attributes())) {
-        return Refuse(failure, "read the backup record", std::string("the record: ") + kOthersMayChange);
+        return Refuse(failure, platform::FileStep::ReadBackupRecord, std::string("the record: ") + kOthersMayChange);
     }
     entries_ = std::move(entries);
     folder_ = std::move(folder);
@@ -131,7 +131,7 @@ bool BackupKeeper::Keep(const revise::InstalledCopy& font, platform::FileFailure
             return false;
         }
         if (!platform::Files().OnlyThisUserMayChange(below->Attributes())) {
-            return Refuse(failure, "open the backup folder",
+            return Refuse(failure, platform::FileStep::OpenBackupFolder,
                           "'" + entry.copy[i] + "' in the backup folder: " + kOthersMayChange);
         }
         folder = below.get();
@@ -148,7 +148,7 @@ bool BackupKeeper::Keep(const revise::InstalledCopy& font, platform::FileFailure
     // copy's place.
     const std::string entryName = BackupEntryFileName(entry.copy);
     if (entryName.empty()) {
-        return Refuse(failure, "write the backup record", "the entry's name could not be made");
+        return Refuse(failure, platform::FileStep::WriteBackupRecord, "the entry's name could not be made");
     }
     const std::string text = FormatBackupEntry(entry);
     platform::FileAttributes recordAttributes;

@@ -135,11 +135,11 @@ RecordRead ReadSmallFile(platform::OpenFolder& folder, const std::string& name, 
     try {
         text.resize(static_cast<size_t>(file->Size()));
     } catch (const std::bad_alloc&) {
-        failure = {"read the backup record", "not enough memory"};
+        failure = {platform::FileStep::ReadBackupRecord, "not enough memory"};
         return RecordRead::Unreadable;
     }
     if (!file->ReadAt(0, std::span(reinterpret_cast<uint8_t*>(text.data()), text.size()))) {
-        failure = {"read the backup record", "the file ended early or could not be read"};
+        failure = {platform::FileStep::ReadBackupRecord, "the file ended early or could not be read"};
         return RecordRead::Unreadable;
     }
     return RecordRead::Ok;
@@ -154,7 +154,7 @@ RecordRead ReadEntryFiles(platform::OpenFolder& held, std::vector<BackupEntry>& 
     }
     const std::unique_ptr<platform::FolderListing> listing = held.List();
     if (!listing) {
-        failure = {"list the backup record's entries", "the folder could not be listed"};
+        failure = {platform::FileStep::ListBackupRecordEntries, "the folder could not be listed"};
         return RecordRead::Unreadable;
     }
     std::vector<std::string> names;
@@ -257,7 +257,7 @@ RecordRead ReadDirEntries(platform::OpenFolder& folder, std::vector<BackupEntry>
                           platform::FileFailure& failure, std::vector<std::string>* leftOut) {
     const std::unique_ptr<platform::OpenFolder> held = folder.OpenSubfolder(kBackupEntriesName);
     if (!held) {
-        failure = {"open the backup record's entries", "it is no folder or cannot be opened"};
+        failure = {platform::FileStep::OpenBackupRecordEntries, "it is no folder or cannot be opened"};
         return RecordRead::Unreadable;
     }
     std::vector<BackupEntry> kept;
@@ -289,7 +289,7 @@ RecordRead ReadRunEntries(platform::OpenFolder& folder, const std::string& name,
                           bool& recorded, platform::FileFailure& failure, std::vector<std::string>* leftOut) {
     const std::unique_ptr<platform::OpenFolder> run = folder.OpenSubfolder(name);
     if (!run) {
-        failure = {"open the backup run folder", "'" + name + "' is no folder or cannot be opened"};
+        failure = {platform::FileStep::OpenBackupFolder, "'" + name + "' is no folder or cannot be opened"};
         return RecordRead::Unreadable;
     }
     if (!platform::Files().OnlyThisUserMayChange(run->Attributes())) {
@@ -424,7 +424,7 @@ RecordRead ReadBackupRecord(platform::OpenFolder& folder, std::vector<BackupEntr
             return RecordRead::Missing;  // only runs stopped before their first copy
         }
     } catch (const std::bad_alloc&) {
-        failure = {"read the backup record", "not enough memory"};
+        failure = {platform::FileStep::ReadBackupRecord, "not enough memory"};
         return RecordRead::Unreadable;
     }
     return RecordRead::Ok;

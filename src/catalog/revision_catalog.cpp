@@ -146,7 +146,7 @@ bool RevisionCatalog::TakeSignedFile(const std::string& name, const std::string&
     manifest::FileVerdict verdict = manifest::FileVerdict::NotListed;
     if (hostReport_.trust.manifest->Find(name)) {
         if (platform::Files().ReadWholeFile(path, bytes, revise::kLargestRevisionFile) != platform::FileStatus::Ok) {
-            hostReport_.refused.push_back({path, false, {"read the revision file", "", 0}});
+            hostReport_.refused.push_back({path, false, {platform::FileStep::ReadRevisionFile, ""}});
             return false;
         }
         verdict = manifest::CheckRevisionFile(*hostReport_.trust.manifest, name, bytes, fontName, versionLimit, pins);

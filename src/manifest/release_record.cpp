@@ -43,7 +43,7 @@ bool ReadAppliedRelease(uint64_t& release, platform::FileFailure& failure) {
             break;
     }
     if (!ParseRecord(text, release)) {
-        failure = {"read the machine's state", "not a record of a release", 0};
+        failure = {platform::FileStep::ReadMachineState, "not a record of a release"};
         release = 0;
         return false;
     }

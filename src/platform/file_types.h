@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "texts/file_steps.h"
+
 namespace kanafix::platform {
 
 // Result of a file service. Callers map these to their own statuses.
@@ -59,22 +61,30 @@ struct FileAttributes {
     uint32_t modificationNanoseconds = 0;
 };
 
-// Where a file service failed: the step under way and the system's own
-// reason, for messages that say more than "failed".
-struct FileFailure {
-    std::string step;    // what was being done, e.g. "write the new font file"
-    std::string reason;  // the system's text for the error (may be empty)
-    int error = 0;       // the system's error number, where the system has errno values (else 0)
+// The steps of the file services and the portable kinds of error, by id;
+// texts words them in each language.
+using FileStep = texts::FileStep;
+using FileError = texts::FileError;
 
-    bool Failed() const { return !step.empty(); }
+// Where a file service failed: the step under way, the system's own reason
+// (or the service's own, for a failure the system did not report) and the
+// kind of error, for messages that say more than "failed" and for decisions
+// that must not read a system's own error codes.
+struct FileFailure {
+    FileStep step = FileStep::None;     // what was being done
+    std::string reason;                 // the system's text for the error (may be empty)
+    FileError error = FileError::None;  // the kind of error the system reported (None: none reported)
+
+    bool Failed() const { return step != FileStep::None; }
 };
 
-// Test hook: called with the name of each step of a file service that
-// changes files, just before the step; answering false makes the step fail
-// (as an I/O error would). Null (the default) lets every step run.
-using FileStepHook = bool (*)(const char* step);
+// Test hook: called with each step of a file service that changes files,
+// just before the step; answering false makes the step fail (as an I/O
+// error would), reported as that step. Null (the default) lets every step
+// run.
+using FileStepHook = bool (*)(FileStep step);
 void SetFileStepHook(FileStepHook hook);
 // True when the step may run.
-bool RunFileStepHook(const char* step);
+bool RunFileStepHook(FileStep step);
 
 }  // namespace kanafix::platform

@@ -116,7 +116,7 @@ public:
     // folder.
     virtual std::unique_ptr<OpenFolder> MakeSubfolder(const std::string& name, FileFailure& failure) {
         (void)name;
-        failure = {"make the folder", "not available here"};
+        failure = {FileStep::MakeFolder, "not available here"};
         return nullptr;
     }
     // Writes a file of our own, `name`, in one step: the new file is written
@@ -129,7 +129,7 @@ public:
         (void)name;
         (void)bytes;
         (void)attributes;
-        failure = {"create the new file", "not available here"};
+        failure = {FileStep::CreateNewFile, "not available here"};
         return FileStatus::OpenFailed;
     }
     // True when an InstallFile of `name` is already waiting for the restart:

@@ -44,7 +44,7 @@ void SetFileStepHook(FileStepHook hook) {
     g_stepHook = hook;
 }
 
-bool RunFileStepHook(const char* step) {
+bool RunFileStepHook(FileStep step) {
     return g_stepHook == nullptr || g_stepHook(step);
 }
 

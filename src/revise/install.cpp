@@ -4,7 +4,6 @@
 // of the font in one step, with the fixed file times, or into an unnamed
 // temporary file), read back and verified before it counts as written.
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -20,12 +19,19 @@ namespace kanafix::revise {
 namespace {
 
 // What a failure to open the font's folder means: a folder that is missing,
-// a link or another folder than the search saw has been replaced.
+// a link (or another reparse point) or no folder in its place, or another
+// folder than the search saw (no system error, see OpenFontFolder), has
+// been replaced; any other error (no access, the device) is not a change.
 ChangedSinceSearch FolderChange(const platform::FileFailure& failure) {
-    return failure.error == ELOOP || failure.error == ENOTDIR || failure.error == ENOENT ||
-                   failure.error == 0
-               ? ChangedSinceSearch::Replaced
-               : ChangedSinceSearch::CannotOpen;
+    switch (failure.error) {
+        case platform::FileError::None:
+        case platform::FileError::NotFound:
+        case platform::FileError::IsLink:
+        case platform::FileError::NotFolder:
+            return ChangedSinceSearch::Replaced;
+        default:
+            return ChangedSinceSearch::CannotOpen;
+    }
 }
 
 // True when `name` in `folder` is no longer the file `identity` (missing,

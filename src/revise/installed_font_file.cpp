@@ -15,8 +15,9 @@ std::unique_ptr<platform::OpenFolder> OpenFontFolder(const std::string& path,
     std::unique_ptr<platform::OpenFolder> folder =
         platform::Files().OpenFolderNoLinks(location.folder, &failure);
     if (folder && expected.Known() && folder->Identity() != expected) {
-        failure.step = "open the font's folder";
-        failure.reason = "the folder is no longer the one the search found";
+        // Another folder under the same path: no system error, a reason of
+        // the engine's own.
+        failure = {platform::FileStep::OpenFontFolder, "the folder is no longer the one the search found"};
         return nullptr;
     }
     return folder;

@@ -1,15 +1,87 @@
 // The file steps the platform layer names when one fails ("open the font
-// file") and the reasons it words itself, in Japanese. The platform words
-// them in English, and that wording is their id here.
+// file"), the portable kinds of error it reports, and the reasons it words
+// itself, in Japanese and English. The platform reports a step and an error
+// by id; a front end words them in its language.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+
+#include "texts/language.h"
 
 namespace kanafix::texts {
 
-// The Japanese of step `english`; null for a step the catalogue does not know.
-const char* JapaneseFileStep(std::string_view english);
-// The same for one of the platform's own reasons.
+// What a file service was doing when it failed. The same ids name the steps
+// to the platform's test hook, just before each step that changes files.
+enum class FileStep : uint8_t {
+    None,  // nothing failed
+    // Revising an installed font.
+    OpenFontFolder,
+    OpenFontFile,
+    OpenWaitingFontFile,
+    OpenTemporaryFolder,
+    CreateNewFontFile,
+    CopyExtendedAttributes,
+    SetNewFontOwner,
+    WriteNewFontFile,
+    FlushNewFontFile,
+    ReadBackNewFontFile,
+    VerifyNewFontFile,
+    SetNewFontTimes,
+    LinkNewFontFile,
+    ReplaceFontFile,
+    FlushFontFolder,  // only a place for the test hook to stop at
+    // A copy written into a held folder (a backup or a restore).
+    CreateNewFile,
+    WriteNewFile,
+    FlushNewFile,
+    VerifyNewFile,
+    SetNewFileTimes,
+    PutNewFileInPlace,
+    // Folders, files and the machine's state.
+    OpenFolder,
+    MakeFolder,
+    CheckFolderForWriting,
+    ListFolder,
+    ReadFile,
+    ReadRevisionFile,
+    ReadMachineState,
+    WriteMachineState,
+    TakeRunLock,
+    // The backups of installed fonts.
+    OpenBackupFolder,
+    ReadBackupRecord,
+    WriteBackupRecord,
+    ListBackupRecordEntries,
+    OpenBackupRecordEntries,
+    // Not a step: the number of steps.
+    End,
+};
+
+// What kind of error the system reported, whatever its own code was. Each
+// platform backend maps its codes to these.
+enum class FileError : uint8_t {
+    None,          // no error code (the step failed for a reason of its own)
+    NotFound,      // no file or folder of that name
+    IsLink,        // a link (or another reparse point) where none may be
+    NotFolder,     // a file where a folder was expected
+    IsFolder,      // a folder where a file was expected
+    AccessDenied,  // no right to do it, or another program holds the file
+    NoSpace,       // the disk (or the user's quota) is full
+    ReadOnly,      // the file system takes no writes
+    InputOutput,   // the device failed to read or write
+    Other,         // anything else: the system's own text says what
+    // Not an error: the number of errors.
+    End,
+};
+
+// The text of `step` in `language`; "" for FileStep::None.
+const char* FileStepText(FileStep step, Language language);
+// The text of `error` in `language`; "" for FileError::None.
+const char* FileErrorText(FileError error, Language language);
+
+// The Japanese of one of the platform's own reasons (worded in English);
+// null for a reason the catalogue does not know.
 const char* JapaneseFileReason(std::string_view english);
 
 }  // namespace kanafix::texts

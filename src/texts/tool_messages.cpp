@@ -264,6 +264,7 @@ constexpr Entry kMessages[] = {
     {ToolText::ErrorDiskFull, "No space left on device", "ディスクに空きがありません"},
     {ToolText::ErrorReadOnlyFileSystem, "Read-only file system", "読み取り専用のファイルシステムです"},
     {ToolText::ErrorInputOutput, "Input/output error", "入出力エラーです"},
+    {ToolText::ErrorOther, "Other error", "その他のエラーです"},
     // The help, and the command line's errors.
     {ToolText::UsageWord, "Usage: ", "使い方: "},
     {ToolText::OptionPlaceholder, "[OPTION]... ", "[オプション]... "},

@@ -144,6 +144,7 @@ enum class ToolText {
     ErrorDiskFull,
     ErrorReadOnlyFileSystem,
     ErrorInputOutput,
+    ErrorOther,
     // The help, and the command line's errors.
     UsageWord,
     OptionPlaceholder,

@@ -92,7 +92,7 @@ public:
     std::set<std::string> failingListings;          // folders (with a final separator) whose listing breaks off at its end
     std::set<std::string> otherDevice;              // folders (with a final separator) on another file system
     std::set<std::string> failingReads;             // files whose reads fail as an I/O error would
-    static constexpr int kInjectedReadError = 5;    // the error number they report (EIO)
+    static constexpr platform::FileError kInjectedReadError = platform::FileError::InputOutput;  // the error they report
     bool drivesUnavailable = false;
 
     std::optional<std::vector<platform::Drive>> ListDrives() override {
@@ -195,7 +195,7 @@ private:
     };
 
     // What an injected listing failure reports.
-    static platform::FileFailure ListFailure() { return {"list the folder", "Input/output error", kInjectedReadError}; }
+    static platform::FileFailure ListFailure() { return {platform::FileStep::ListFolder, "Input/output error", kInjectedReadError}; }
 
     // A listing whose last read fails as an I/O error would: it gives what
     // the folder holds, then says it broke off.
@@ -221,7 +221,7 @@ private:
         platform::FileIdentity Identity() const override { return inner_->Identity(); }
         bool ReadAt(uint64_t, std::span<uint8_t>) override { return false; }
         platform::FileFailure LastReadFailure() const override {
-            return {"read the file", "Input/output error", kInjectedReadError};
+            return {platform::FileStep::ReadFile, "Input/output error", kInjectedReadError};
         }
 
     private:

@@ -46,9 +46,9 @@ std::string RootOf(const std::string& path) {
 }
 
 // Fails the step named by the current test, as an I/O error would.
-const char* g_failingStep = nullptr;
-bool FailNamedStep(const char* step) {
-    return g_failingStep == nullptr || std::string(step) != g_failingStep;
+FileStep g_failingStep = FileStep::None;
+bool FailNamedStep(FileStep step) {
+    return step != g_failingStep;
 }
 
 // Accepts or refuses whatever it is given; records the bytes.
@@ -94,7 +94,8 @@ TEST_F(OpenFolders, RefusesALinkAnywhereOnThePath) {
     fs::create_directories(testing::PathFromText(links->real) / "inner");
     FileFailure failure;
     EXPECT_EQ(sys_.OpenFolderNoLinks(links->folderLink, &failure), nullptr);
-    EXPECT_FALSE(failure.step.empty());
+    EXPECT_TRUE(failure.Failed());
+    EXPECT_EQ(failure.error, FileError::IsLink);
     EXPECT_FALSE(failure.reason.empty());
     EXPECT_EQ(sys_.OpenFolderNoLinks(JoinPath(links->folderLink, "inner")), nullptr);
     EXPECT_EQ(sys_.OpenFolderNoLinks(JoinPath(links->loop, "real")), nullptr);
@@ -213,7 +214,7 @@ TEST_F(Install, ReplacesTheFileWithItsTimesOwnerAndMode) {
 #endif
     RecordingCheck check;
     const std::string bytes(3 * 1024 * 1024 + 3, 'r');  // more than one read-back piece
-    ASSERT_EQ(Run(bytes, check), FileStatus::Ok) << failure.step << ": " << failure.reason;
+    ASSERT_EQ(Run(bytes, check), FileStatus::Ok) << texts::FileStepText(failure.step, texts::Language::English) << ": " << failure.reason;
     EXPECT_FALSE(failure.Failed());
     EXPECT_EQ(check.seen, Bytes(bytes));
     // Before a read moves the access time.
@@ -257,7 +258,7 @@ TEST_F(Install, KeepsExtendedAttributesAndAcls) {
     const bool hasAcl = ::setxattr(target.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
 
     RecordingCheck check;
-    ASSERT_EQ(Run("revised", check), FileStatus::Ok) << failure.step << ": " << failure.reason;
+    ASSERT_EQ(Run("revised", check), FileStatus::Ok) << texts::FileStepText(failure.step, texts::Language::English) << ": " << failure.reason;
     char value[16] = {};
     ASSERT_EQ(::getxattr(target.c_str(), "user.kanafix.test", value, sizeof value), 4);
     EXPECT_EQ(std::string(value, 4), "kept");
@@ -276,7 +277,7 @@ TEST_F(Install, KeepsExtendedAttributesAndAcls) {
 TEST_F(Install, FailuresLeaveTheFileAsItWasAndNothingBehind) {
     RecordingCheck failing(false);
     EXPECT_EQ(Run("revised", failing), FileStatus::WriteFailed);
-    EXPECT_EQ(failure.step, "verify the new font file");
+    EXPECT_EQ(failure.step, FileStep::VerifyNewFontFile);
 
     RecordingCheck check;
     EXPECT_EQ(folder->InstallFile("missing.otf", Bytes("x"), kTime, {}, check, failure),
@@ -286,15 +287,19 @@ TEST_F(Install, FailuresLeaveTheFileAsItWasAndNothingBehind) {
     EXPECT_EQ(Run("revised", check, FileIdentity{1, 2}), FileStatus::OpenFailed);
     EXPECT_FALSE(failure.reason.empty());
 
-    // A step of the system fails (an I/O error).
-    for (const char* step : {"create", "write", "flush", "read back", "times", "rename"}) {
+    // A step of the system fails (an I/O error), and is named as the step
+    // that failed.
+    for (const FileStep step : {FileStep::CreateNewFontFile, FileStep::WriteNewFontFile, FileStep::FlushNewFontFile,
+                                FileStep::ReadBackNewFontFile, FileStep::SetNewFontTimes, FileStep::ReplaceFontFile}) {
+        const char* name = texts::FileStepText(step, texts::Language::English);
         g_failingStep = step;
         SetFileStepHook(FailNamedStep);
-        EXPECT_NE(Run("revised", check), FileStatus::Ok) << step;
+        EXPECT_NE(Run("revised", check), FileStatus::Ok) << name;
         SetFileStepHook(nullptr);
-        EXPECT_TRUE(failure.Failed()) << step;
+        EXPECT_EQ(failure.step, step) << name;
+        EXPECT_EQ(failure.error, FileError::InputOutput) << name;
     }
-    g_failingStep = nullptr;
+    g_failingStep = FileStep::None;
     EXPECT_EQ(ReadFileBytes(target), Bytes("installed font"));
     EXPECT_EQ(NamesIn(dir_.Join("fonts")), (std::vector<std::string>{"N-QRZabc.otf"}));
 }
@@ -317,7 +322,7 @@ TEST_F(Install, ALinkOrAFullDiskLeavesEverythingAsItWas) {
         ::setrlimit(RLIMIT_FSIZE, &small);
         RecordingCheck inChild;
         ::_exit(Run(std::string(64 * 1024, 'x'), inChild) == FileStatus::WriteFailed &&
-                        failure.step == "write the new font file"
+                        failure.step == FileStep::WriteNewFontFile
                     ? 0
                     : 1);
     }
@@ -362,7 +367,7 @@ TEST_F(Install, TakesTheOwnerModeAndTimesItIsGiven) {
     attributes.modification = kTime;
     RecordingCheck check;
     ASSERT_EQ(folder->InstallFileAs("N-QRZabc.otf", Bytes("kept"), attributes, {}, check, failure), FileStatus::Ok)
-        << failure.step << ": " << failure.reason;
+        << texts::FileStepText(failure.step, texts::Language::English) << ": " << failure.reason;
     struct stat st {};
     ASSERT_EQ(::lstat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, attributes.owner);
@@ -409,7 +414,7 @@ TEST(OwnFiles, AreWrittenWholeInHeldFolders) {
     const std::string copy = dir.Join("backups/usr/a.otf.kanafix-backup");
     for (const std::string& bytes : {std::string(3 * 1024 * 1024 + 1, 'k'), std::string("second")}) {
         ASSERT_EQ(made->WriteFile("a.otf.kanafix-backup", Bytes(bytes), attributes, failure), FileStatus::Ok)
-            << failure.step << ": " << failure.reason;
+            << texts::FileStepText(failure.step, texts::Language::English) << ": " << failure.reason;
         EXPECT_EQ(ReadFileBytes(copy), Bytes(bytes));
     }
     FileTime access = 0, modification = 0;
@@ -420,15 +425,24 @@ TEST(OwnFiles, AreWrittenWholeInHeldFolders) {
     EXPECT_EQ(made->WriteFile("../escape", Bytes("x"), attributes, failure), FileStatus::OpenFailed);
 #endif
 
-    for (const char* step : {"create", "write", "flush", "read back", "times", "rename"}) {
+    // (Linux writes a copy as it installs a font; Windows has steps of its own.)
+#ifdef _WIN32
+    const FileStep steps[] = {FileStep::CreateNewFile, FileStep::WriteNewFile,    FileStep::FlushNewFile,
+                              FileStep::VerifyNewFile, FileStep::SetNewFileTimes, FileStep::PutNewFileInPlace};
+#else
+    const FileStep steps[] = {FileStep::CreateNewFontFile,   FileStep::WriteNewFontFile, FileStep::FlushNewFontFile,
+                              FileStep::ReadBackNewFontFile, FileStep::SetNewFontTimes,  FileStep::ReplaceFontFile};
+#endif
+    for (const FileStep step : steps) {
+        const char* name = texts::FileStepText(step, texts::Language::English);
         g_failingStep = step;
         SetFileStepHook(FailNamedStep);
         EXPECT_NE(made->WriteFile("a.otf.kanafix-backup", Bytes("third"), attributes, failure), FileStatus::Ok)
-            << step;
+            << name;
         SetFileStepHook(nullptr);
-        EXPECT_TRUE(failure.Failed()) << step;
+        EXPECT_EQ(failure.step, step) << name;
     }
-    g_failingStep = nullptr;
+    g_failingStep = FileStep::None;
     EXPECT_EQ(ReadFileBytes(copy), Bytes("second"));
     EXPECT_EQ(NamesIn(dir.Join("backups/usr")), std::vector<std::string>{"a.otf.kanafix-backup"});
 #ifndef _WIN32
@@ -454,7 +468,8 @@ TEST(UnnamedTemporaryFile, IsWrittenCheckedAndGone) {
     EXPECT_TRUE(NamesIn(folder).empty());
     EXPECT_EQ(sys.WriteUnnamedTemporaryFile(dir.Join("missing/"), Bytes("x"), check, failure),
               FileStatus::OpenFailed);
-    EXPECT_EQ(failure.step, "open the temporary folder");
+    EXPECT_EQ(failure.step, FileStep::OpenTemporaryFolder);
+    EXPECT_EQ(failure.error, FileError::NotFound);
 }
 
 #ifndef _WIN32

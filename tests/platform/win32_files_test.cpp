@@ -132,7 +132,7 @@ protected:
 TEST_F(Win32Install, AReadOnlyFontStaysAsItWas) {
     ASSERT_TRUE(::SetFileAttributesW(PathFromText(target).c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_NE(Run("revised"), FileStatus::Ok);
-    EXPECT_EQ(failure.step, "replace the font file");
+    EXPECT_EQ(failure.step, FileStep::ReplaceFontFile);
     EXPECT_FALSE(failure.reason.empty());
     EXPECT_EQ(ReadFileBytes(target), TextBytes("installed font"));
     EXPECT_EQ(NamesIn(dir_.Join("fonts")), std::vector<std::string>{"N-QRZabc.otf"});
@@ -166,7 +166,7 @@ TEST_F(Win32Install, AFontHeldOpenIsReplacedAtTheNextRestart) {
     EXPECT_FALSE(folder->ReplacementAwaitsRestart("N-QRZabc.otf"));
     const FileStatus status = Run("revised font");
     ::CloseHandle(held);
-    ASSERT_EQ(status, FileStatus::ReplacedAtRestart) << failure.step << ": " << failure.reason;
+    ASSERT_EQ(status, FileStatus::ReplacedAtRestart) << texts::FileStepText(failure.step, texts::Language::English) << ": " << failure.reason;
     EXPECT_EQ(ReadFileBytes(target), TextBytes("installed font"));  // not yet
     const std::vector<std::string> waiting = NamesIn(dir_.Join("fonts"));
     ASSERT_EQ(waiting.size(), 2u);  // the font and its finished replacement
@@ -224,7 +224,7 @@ TEST_F(Win32Files, JapaneseNamesWorkInEveryPosition) {
     AcceptingCheck check;
     FileFailure failure;
     ASSERT_EQ(open->InstallFile("N-QRZ明朝.otf", TextBytes("revised"), kTime, {}, check, failure), FileStatus::Ok)
-        << failure.step << ": " << failure.reason;
+        << texts::FileStepText(failure.step, texts::Language::English) << ": " << failure.reason;
     EXPECT_EQ(ReadFileBytes(font), TextBytes("revised"));
 
     const std::string temp = dir_.MakeFolder("一時フォルダ");
@@ -251,13 +251,13 @@ TEST_F(Win32Files, PathsLongerThanTheClassicLimitWork) {
     ASSERT_TRUE(::SetFileAttributesW(PathFromText(font).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
     FileFailure failure;
     auto open = sys_.OpenFolderNoLinks(folder, &failure);
-    ASSERT_NE(open, nullptr) << failure.step << ": " << failure.reason;
+    ASSERT_NE(open, nullptr) << texts::FileStepText(failure.step, texts::Language::English) << ": " << failure.reason;
     std::unique_ptr<ReadableFile> file;
     ASSERT_EQ(open->OpenFile("N-QRZabc.otf", file, &failure), FileStatus::Ok) << failure.reason;
     file.reset();
     AcceptingCheck check;
     ASSERT_EQ(open->InstallFile("N-QRZabc.otf", TextBytes("revised"), kTime, {}, check, failure), FileStatus::Ok)
-        << failure.step << ": " << failure.reason;
+        << texts::FileStepText(failure.step, texts::Language::English) << ": " << failure.reason;
     EXPECT_EQ(ReadFileBytes(font), TextBytes("revised"));
     EXPECT_EQ(::GetFileAttributesW(PathFromText(font).c_str()), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
     EXPECT_EQ(LongNamesIn(folder), std::vector<std::string>{"N-QRZabc.otf"});
@@ -271,7 +271,7 @@ TEST_F(Win32Files, PathsLongerThanTheClassicLimitWork) {
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     const FileStatus status = open->InstallFile("N-QRZabc.otf", TextBytes("again"), kTime, {}, check, failure);
     ::CloseHandle(held);
-    EXPECT_EQ(status, FileStatus::ReplacedAtRestart) << failure.step << ": " << failure.reason;
+    EXPECT_EQ(status, FileStatus::ReplacedAtRestart) << texts::FileStepText(failure.step, texts::Language::English) << ": " << failure.reason;
     EXPECT_TRUE(open->ReplacementAwaitsRestart("N-QRZabc.otf"));
     EXPECT_EQ(ReadFileBytes(font), TextBytes("revised"));
     const std::vector<std::string> names = LongNamesIn(folder);

@@ -8,6 +8,8 @@
 #endif
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include "engine_fixture.h"
 #include "revise/font_reviser.h"
@@ -51,13 +53,47 @@ TEST_F(FoundFontTest, AFolderSwappedForALinkAfterTheSearchGives2) {
     const RevisionOutcome outcome = FontReviser::ReviseFont(catalog.MakeRevisionTarget(catalog.FoundFontAt(0)), {});
     EXPECT_EQ(outcome.status,
               kStatusNotInstalled);
-    EXPECT_EQ(outcome.failure.step, "open the font's folder");
+    EXPECT_EQ(outcome.failure.step, platform::FileStep::OpenFontFolder);
+    EXPECT_EQ(outcome.failure.error, platform::FileError::IsLink);
+    EXPECT_EQ(outcome.changed, ChangedSinceSearch::Replaced);
     EXPECT_EQ(testing::ReadFileBytes(outside), pair.installed);
     EXPECT_EQ(fs::status(outside).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(testing::ReadFileBytes(dir.Join("fonts/user-moved/N-QRZabc.otf")), pair.installed);
     fs::remove(dir.Join("fonts/user"));
 }
 #endif
+
+// The path the search took to a font's folder leads through a link (on
+// Windows a reparse point) when the font is revised: it is refused as a
+// link, hence as a font replaced since the search, and the font is as it was.
+TEST_F(FoundFontTest, AFolderReachedThroughALinkAfterTheSearchIsALink) {
+    const std::optional<testing::LinkSet> links = testing::MakeLinkSet(dir, "found-font");
+    if (!links) {
+        GTEST_SKIP() << "links cannot be made here";
+    }
+    fontPath = links->real + "N-QRZabc.otf";
+    {
+        std::ofstream out(testing::PathFromText(fontPath), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(pair.installed.data()),
+                  static_cast<std::streamsize>(pair.installed.size()));
+    }
+    dir.Write("host/N-QRZabc.bin", pair.revision);
+    catalog::RevisionCatalog& catalog = catalog::RevisionCatalog::InstanceForHost(dir.Join("host"));
+    fake.drives = std::vector<platform::Drive>{{links->folder, platform::DriveType::Fixed}};
+    catalog.SearchInstalledFonts(nullptr, nullptr);
+    ASSERT_EQ(catalog.FoundFontCount(), 1u);  // real/ only: the search follows no link
+    RevisionTarget target = catalog.MakeRevisionTarget(catalog.FoundFontAt(0));
+    ASSERT_EQ(target.fontPath, fontPath);
+    target.fontPath = links->folderLink + platform::kPathSeparator + "N-QRZabc.otf";
+
+    const RevisionOutcome outcome = FontReviser::ReviseFont(target, {});
+    EXPECT_EQ(outcome.status, kStatusNotInstalled);
+    EXPECT_EQ(outcome.failure.step, platform::FileStep::OpenFontFolder);
+    EXPECT_EQ(outcome.failure.error, platform::FileError::IsLink)
+        << texts::FileErrorText(outcome.failure.error, texts::Language::English) << ": " << outcome.failure.reason;
+    EXPECT_EQ(outcome.changed, ChangedSinceSearch::Replaced);
+    EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.installed);
+}
 
 // Another real folder put in place of the one the search saw is refused:
 // nothing in either is touched.
@@ -71,7 +107,7 @@ TEST_F(FoundFontTest, AFolderReplacedAfterTheSearchGives2) {
     const RevisionOutcome outcome = FontReviser::ReviseFont(catalog.MakeRevisionTarget(catalog.FoundFontAt(0)), {});
     EXPECT_EQ(outcome.status,
               kStatusNotInstalled);
-    EXPECT_EQ(outcome.failure.step, "open the font's folder");
+    EXPECT_EQ(outcome.failure.step, platform::FileStep::OpenFontFolder);
     EXPECT_EQ(testing::ReadFileBytes(dir.Join("fonts/user/N-QRZabc.otf")), pair.installed);
     EXPECT_EQ(testing::ReadFileBytes(dir.Join("fonts/user-moved/N-QRZabc.otf")), pair.installed);
 }
@@ -94,7 +130,8 @@ TEST_F(FoundFontTest, JapaneseNamesInEveryPathPositionAreRevised) {
     EXPECT_EQ(dryRun.status, kStatusOk) << dryRun.failure.reason;
     EXPECT_TRUE(testing::NamesIn(fake.tempFolder).empty());
     const RevisionOutcome revised = FontReviser::ReviseFont(target, {});
-    EXPECT_EQ(revised.status, kStatusOk) << revised.failure.step << ": " << revised.failure.reason;
+    EXPECT_EQ(revised.status, kStatusOk) << texts::FileStepText(revised.failure.step, texts::Language::English)
+                                         << ": " << revised.failure.reason;
     EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.expected);
 }
 

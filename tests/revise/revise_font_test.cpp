@@ -217,7 +217,7 @@ TEST_F(ReviseFontTest, AReadOnlyFontGives2AndStaysAsItWas) {
     std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
     const RevisionOutcome outcome = FontReviser::ReviseFont(testing::TargetForPath(fontPath), {});
     EXPECT_EQ(outcome.status, kStatusNotInstalled);
-    EXPECT_EQ(outcome.failure.step, "replace the font file");
+    EXPECT_EQ(outcome.failure.step, platform::FileStep::ReplaceFontFile);
     EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.installed);
     EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::owner_write,
               std::filesystem::perms::none);
@@ -242,14 +242,18 @@ TEST_F(ReviseFontTest, AFontThatIsALinkIsRefused) {
 // A failure at any step of putting the revised font in place: status 2,
 // the installed font byte for byte as it was with its own times, no other
 // file in its folder, and the failing step named.
-const char* g_failingStep = nullptr;
+platform::FileStep g_failingStep = platform::FileStep::None;
 
-bool FailAtStep(const char* step) {
-    return g_failingStep == nullptr || std::string(step) != g_failingStep;
+bool FailAtStep(platform::FileStep step) {
+    return step != g_failingStep;
 }
 
 TEST_F(ReviseFontTest, AFailedInstallLeavesTheFontAsItWas) {
-    for (const char* step : {"open", "create", "owner", "write", "flush", "read back", "times", "rename"}) {
+    using platform::FileStep;
+    for (const FileStep step : {FileStep::OpenFontFile, FileStep::CreateNewFontFile, FileStep::SetNewFontOwner,
+                                FileStep::WriteNewFontFile, FileStep::FlushNewFontFile, FileStep::ReadBackNewFontFile,
+                                FileStep::SetNewFontTimes, FileStep::ReplaceFontFile}) {
+        const char* name = texts::FileStepText(step, texts::Language::English);
         Install();
         const auto before = FontState();
         g_failingStep = step;
@@ -257,13 +261,13 @@ TEST_F(ReviseFontTest, AFailedInstallLeavesTheFontAsItWas) {
         ProgressLog log;
         const RevisionOutcome outcome =
             FontReviser::ReviseFont(testing::TargetForPath(fontPath), {ProgressLog::Callback, &log, 1, 0, {}});
-        EXPECT_EQ(outcome.status, kStatusNotInstalled) << step;
+        EXPECT_EQ(outcome.status, kStatusNotInstalled) << name;
         platform::SetFileStepHook(nullptr);
-        EXPECT_TRUE(outcome.failure.Failed()) << step;
-        EXPECT_EQ(log.reports.back().current, 90) << step;
-        EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.installed) << step;
-        EXPECT_EQ(FontState(), before) << step;
-        EXPECT_EQ(FontFolderNames(), std::vector<std::string>{"N-QRZabc.otf"}) << step;
+        EXPECT_EQ(outcome.failure.step, step) << name;
+        EXPECT_EQ(log.reports.back().current, 90) << name;
+        EXPECT_EQ(testing::ReadFileBytes(fontPath), pair.installed) << name;
+        EXPECT_EQ(FontState(), before) << name;
+        EXPECT_EQ(FontFolderNames(), std::vector<std::string>{"N-QRZabc.otf"}) << name;
     }
 }
 
@@ -304,7 +308,7 @@ TEST_F(ReviseFontTest, PlantedNamesInTheFontFolderAreLeftAlone) {
 int g_killBefore = -1;
 int g_stepsSeen = 0;
 
-bool KillAtStep(const char*) {
+bool KillAtStep(platform::FileStep) {
     if (g_stepsSeen++ == g_killBefore) {
         ::kill(::getpid(), SIGKILL);
     }

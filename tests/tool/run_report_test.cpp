@@ -39,7 +39,7 @@ TEST(RunReport, AFailedFontIsToldAsItFailsAndAStopLeavesTheRestAsTheyWere) {
         report.AddFound(path, nullptr);
     }
     report.Done(0, 0);
-    report.Done(1, 2, "write the new font file", "No space left on device");
+    report.Done(1, 2, platform::FileStep::WriteNewFontFile, "No space left on device");
     report.FontFailed(1, "Making the new font file (/fonts/N-QRZb.otf) failed.", "");
     report.Done(2, 0);
     report.Done(3, 6);
@@ -138,7 +138,7 @@ TEST(RunReport, AFontReplacedAtTheNextRestartIsToldApartAndAsksForTheRestart) {
     report.AddFound("/fonts/N-QRZb.otf", nullptr);
     report.AddReplacedAtRestart("/fonts/N-QRZc.otf", "N-QRZc");
     report.Done(0, 0);
-    report.Done(1, 0, "", "", true);
+    report.Done(1, 0, platform::FileStep::None, "", true);
 
     EXPECT_EQ(report.Finish(0, ""), 0);
     EXPECT_EQ(err.str(),
@@ -176,16 +176,17 @@ TEST(RunReport, TheFailedStepIsNamedInTheMessagesLanguage) {
     RunReport report(console, options);
     report.AddFound("/fonts/N-QRZa.otf", nullptr);
     report.AddFound("/fonts/N-QRZb.otf", nullptr);
-    report.Done(0, 2, "replace the font file", "the font file is read-only");
+    report.Done(0, 2, platform::FileStep::ReplaceFontFile, "the font file is read-only");
     report.FontFailed(0, "", "");
-    report.Done(1, 2, "an unknown step", "a system reason");
+    report.Done(1, 2, platform::FileStep::PutNewFileInPlace, "a system reason");
     report.FontFailed(1, "", "");
 
     EXPECT_EQ(report.Finish(2, ""), 24);
     EXPECT_NE(err.str().find("失敗した処理: フォントファイルを置き換える（フォントファイルが読み取り専用です）\n"),
               std::string::npos)
         << err.str();
-    EXPECT_NE(err.str().find("失敗した処理: an unknown step（a system reason）\n"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("失敗した処理: 新しいファイルを所定の場所に置く（a system reason）\n"), std::string::npos)
+        << err.str();
     EXPECT_NE(out.str().find("\"failedStep\": \"replace the font file\", \"reason\": \"the font file is read-only\""),
               std::string::npos)
         << out.str();

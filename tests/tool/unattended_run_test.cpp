@@ -208,8 +208,8 @@ TEST(UnattendedRun, ARevisedFontWithoutAUsableHeadTableShowsTheWizards115) {
 // A file step that fails while the revised font is put in place: the font
 // fails with 2 (the run with 24), names the step and the system's reason, and the font is as it
 // was.
-bool FailTheWrite(const char* step) {
-    return std::string(step) != "write";
+bool FailTheWrite(platform::FileStep step) {
+    return step != platform::FileStep::WriteNewFontFile;
 }
 
 TEST(UnattendedRun, AFailedFileStepIsNamedWithTheSystemsReason) {

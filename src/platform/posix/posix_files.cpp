@@ -113,7 +113,7 @@ FileStatus PosixFiles::ReadWholeFile(const std::string& path, std::vector<uint8_
 
 FileStatus PosixFiles::ReadFileStart(const std::string& path, std::span<uint8_t> out, uint64_t maxSize,
                                         uint64_t& size, FileFailure& failure) {
-    constexpr char kStep[] = "read the file";
+    constexpr FileStep kStep = FileStep::ReadFile;
     failure = {};
     size = 0;
     // Checked before the open as well, so a device node is never even opened.

@@ -16,7 +16,7 @@
 namespace kanafix::platform {
 namespace {
 
-constexpr char kListStep[] = "list the folder";
+constexpr FileStep kListStep = FileStep::ListFolder;
 
 EntryType TypeFromMode(mode_t mode) {
     if (S_ISREG(mode)) {

@@ -53,7 +53,7 @@ constexpr size_t kReadBackPiece = size_t{64} << 10;
 
 // Runs the test hook before `step`; false (with errno EIO) when it asks the
 // step to fail.
-bool StepMayRun(const char* step) {
+bool StepMayRun(FileStep step) {
     if (RunFileStepHook(step)) {
         return true;
     }
@@ -65,7 +65,7 @@ bool StepMayRun(const char* step) {
 // unnamed file, or a fresh sibling whose name is returned in `siblingName`.
 UniqueFd CreateNewFileIn(int folderFd, std::string& siblingName, FileFailure& failure) {
     siblingName.clear();
-    constexpr char kStep[] = "create the new font file";
+    constexpr FileStep kStep = FileStep::CreateNewFontFile;
     UniqueFd fd(::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     if (fd.Valid()) {
         return fd;
@@ -90,7 +90,7 @@ UniqueFd CreateNewFileIn(int folderFd, std::string& siblingName, FileFailure& fa
     return fd;
 }
 
-constexpr char kAttributesStep[] = "copy the font's extended attributes";
+constexpr FileStep kAttributesStep = FileStep::CopyExtendedAttributes;
 
 // The names of the extended attributes of `fd`, each ending with a zero
 // byte. A file system without extended attributes has none.
@@ -130,7 +130,7 @@ bool HasName(const std::vector<char>& names, const char* name) {
 // no error; one that cannot be set is, and so is an inherited ACL that
 // cannot be removed. Labels the system insists on (security.*) may stay.
 bool CopyExtendedAttributes(int from, int to, FileFailure& failure) {
-    constexpr const char* kStep = kAttributesStep;
+    constexpr FileStep kStep = kAttributesStep;
     std::vector<char> names;
     std::vector<char> ownNames;
     if (!ListAttributes(from, names, failure) || !ListAttributes(to, ownNames, failure)) {
@@ -169,7 +169,7 @@ bool CopyExtendedAttributes(int from, int to, FileFailure& failure) {
     return true;
 }
 
-constexpr char kOwnerStep[] = "give the new font file the font's owner and mode";
+constexpr FileStep kOwnerStep = FileStep::SetNewFontOwner;
 
 // Gives `fd` an owner and group. Without the right to give files away the
 // owner may already be the right one: only a different owner fails.
@@ -197,8 +197,8 @@ bool FolderRefusesReplacing(int folderFd) {
 
 // Flushes the new file: its bytes and its attributes in one flush.
 bool FlushNewFile(int fd, FileFailure& failure) {
-    if (!StepMayRun("flush") || ::fsync(fd) != 0) {
-        return Fail(&failure, "flush the new font file", errno);
+    if (!StepMayRun(FileStep::FlushNewFontFile) || ::fsync(fd) != 0) {
+        return Fail(&failure, FileStep::FlushNewFontFile, errno);
     }
     return true;
 }
@@ -207,11 +207,11 @@ bool FlushNewFile(int fd, FileFailure& failure) {
 // read-back sees what a flush writes out; a write-out that fails is the
 // flush's failure.)
 bool WriteAndCheck(int fd, std::span<const uint8_t> bytes, ReadBackCheck& check, FileFailure& failure) {
-    if (!StepMayRun("write") || !posix_io::WriteAll(fd, bytes)) {
-        return Fail(&failure, "write the new font file", errno);
+    if (!StepMayRun(FileStep::WriteNewFontFile) || !posix_io::WriteAll(fd, bytes)) {
+        return Fail(&failure, FileStep::WriteNewFontFile, errno);
     }
-    if (!StepMayRun("read back")) {
-        return Fail(&failure, "read back the new font file", errno);
+    if (!StepMayRun(FileStep::ReadBackNewFontFile)) {
+        return Fail(&failure, FileStep::ReadBackNewFontFile, errno);
     }
     std::vector<uint8_t> piece(std::min(bytes.size(), kReadBackPiece));
     uint64_t done = 0;
@@ -222,7 +222,7 @@ bool WriteAndCheck(int fd, std::span<const uint8_t> bytes, ReadBackCheck& check,
             continue;
         }
         if (got <= 0) {
-            return Fail(&failure, "read back the new font file", got < 0 ? errno : EIO);
+            return Fail(&failure, FileStep::ReadBackNewFontFile, got < 0 ? errno : EIO);
         }
         // Whole words only, but for the end of the file.
         size_t usable = static_cast<size_t>(got);
@@ -237,7 +237,7 @@ bool WriteAndCheck(int fd, std::span<const uint8_t> bytes, ReadBackCheck& check,
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_size) != bytes.size() || !check.Passed()) {
-        return Fail(&failure, "verify the new font file", 0);
+        return Fail(&failure, FileStep::VerifyNewFontFile, 0);
     }
     return true;
 }
@@ -261,7 +261,7 @@ bool LinkUnnamed(int fd, int folderFd, std::string& name, FileFailure& failure) 
         }
     }
     name.clear();
-    return Fail(&failure, "link the new font file", errno);
+    return Fail(&failure, FileStep::LinkNewFontFile, errno);
 }
 
 // Removes from the folder `folderFd` the files a killed write of ours left
@@ -325,7 +325,7 @@ FileStatus PosixOpenFolder::InstallFileAs(const std::string& name, std::span<con
 FileStatus PosixOpenFolder::WriteFile(const std::string& name, std::span<const uint8_t> bytes,
                                       const FileAttributes& attributes, FileFailure& failure) {
     if (!IsPlainName(name)) {
-        Fail(&failure, "create the new file", EINVAL);
+        Fail(&failure, FileStep::CreateNewFile, EINVAL);
         return FileStatus::OpenFailed;
     }
     Placement placement;
@@ -339,8 +339,8 @@ FileStatus PosixOpenFolder::PutInPlace(const std::string& name, std::span<const 
                                        const Placement& placement, ReadBackCheck& check,
                                        FileFailure& failure) {
     failure = {};
-    if (!StepMayRun("open")) {
-        Fail(&failure, "open the font file", errno);
+    if (!StepMayRun(FileStep::OpenFontFile)) {
+        Fail(&failure, FileStep::OpenFontFile, errno);
         return FileStatus::OpenFailed;
     }
     UniqueFd font;
@@ -351,13 +351,13 @@ FileStatus PosixOpenFolder::PutInPlace(const std::string& name, std::span<const 
             return FileStatus::OpenFailed;
         }
         if (::fstat(font.Get(), &fontStat) != 0 || !S_ISREG(fontStat.st_mode)) {
-            Fail(&failure, "open the font file", EINVAL);
+            Fail(&failure, FileStep::OpenFontFile, EINVAL);
             return FileStatus::OpenFailed;
         }
         const FileIdentity& expected = placement.expected;
         if (expected.Known() && (static_cast<uint64_t>(fontStat.st_dev) != expected.device ||
                                  static_cast<uint64_t>(fontStat.st_ino) != expected.index)) {
-            Fail(&failure, "open the font file", 0);
+            Fail(&failure, FileStep::OpenFontFile, 0);
             failure.reason = "the font file was replaced since it was read";
             return FileStatus::OpenFailed;
         }
@@ -370,13 +370,13 @@ FileStatus PosixOpenFolder::PutInPlace(const std::string& name, std::span<const 
         RemoveLeftovers(fd_.Get(), placement.time);
     }
     if (FolderRefusesReplacing(fd_.Get())) {
-        Fail(&failure, "replace the font file", EPERM);
+        Fail(&failure, FileStep::ReplaceFontFile, EPERM);
         return FileStatus::WriteFailed;
     }
     std::string sibling;
-    UniqueFd fd = StepMayRun("create") ? CreateNewFileIn(fd_.Get(), sibling, failure) : UniqueFd();
+    UniqueFd fd = StepMayRun(FileStep::CreateNewFontFile) ? CreateNewFileIn(fd_.Get(), sibling, failure) : UniqueFd();
     if (!fd.Valid() && !failure.Failed()) {
-        Fail(&failure, "create the new font file", errno);
+        Fail(&failure, FileStep::CreateNewFontFile, errno);
     }
     if (!fd.Valid()) {
         return FileStatus::OpenFailed;
@@ -392,8 +392,8 @@ FileStatus PosixOpenFolder::PutInPlace(const std::string& name, std::span<const 
         }
     } removeSibling{fd_.Get(), &sibling};
 
-    if (!StepMayRun("owner")) {
-        Fail(&failure, "give the new font file the font's owner and mode", errno);
+    if (!StepMayRun(FileStep::SetNewFontOwner)) {
+        Fail(&failure, FileStep::SetNewFontOwner, errno);
         return FileStatus::WriteFailed;
     }
     // A file of our own keeps us as its owner; a font gets the old font's
@@ -414,8 +414,8 @@ FileStatus PosixOpenFolder::PutInPlace(const std::string& name, std::span<const 
         given != nullptr
             ? timespec{static_cast<time_t>(given->modification), static_cast<long>(given->modificationNanoseconds)}
             : timespec{static_cast<time_t>(placement.time), 0}};
-    if (!StepMayRun("times") || ::futimens(fd.Get(), times) != 0) {
-        Fail(&failure, "set the new font file's times", errno);
+    if (!StepMayRun(FileStep::SetNewFontTimes) || ::futimens(fd.Get(), times) != 0) {
+        Fail(&failure, FileStep::SetNewFontTimes, errno);
         return FileStatus::WriteFailed;
     }
     // Only now, with its times set, does the file lose the owner-only mode
@@ -440,19 +440,19 @@ FileStatus PosixOpenFolder::PutInPlace(const std::string& name, std::span<const 
     // system calls. (No call links a file over an existing name; a process
     // killed between these two leaves a linked sibling, which the next
     // install in this folder removes.)
-    if (!StepMayRun("rename")) {
-        Fail(&failure, "replace the font file", errno);
+    if (!StepMayRun(FileStep::ReplaceFontFile)) {
+        Fail(&failure, FileStep::ReplaceFontFile, errno);
         return FileStatus::WriteFailed;
     }
     if (sibling.empty() && !LinkUnnamed(fd.Get(), fd_.Get(), sibling, failure)) {
         return FileStatus::WriteFailed;
     }
     if (::renameat(fd_.Get(), sibling.c_str(), fd_.Get(), name.c_str()) != 0) {
-        Fail(&failure, "replace the font file", errno);
+        Fail(&failure, FileStep::ReplaceFontFile, errno);
         return FileStatus::WriteFailed;
     }
     sibling.clear();  // it is the font now
-    (void)StepMayRun("flush folder");  // only a place to stop at: nothing fails here
+    (void)StepMayRun(FileStep::FlushFontFolder);  // only a place to stop at: nothing fails here
     // The file is in place whatever this answers; it only makes the rename
     // durable sooner.
     ::fsync(fd_.Get());
@@ -467,7 +467,7 @@ FileStatus PosixFiles::WriteUnnamedTemporaryFile(const std::string& folder,
     // taken as it is.
     UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folderFd.Valid()) {
-        Fail(&failure, "open the temporary folder", errno);
+        Fail(&failure, FileStep::OpenTemporaryFolder, errno);
         return FileStatus::OpenFailed;
     }
     std::string sibling;

@@ -110,11 +110,38 @@ FileAttributes AttributesOf(const struct stat& st) {
     return attributes;
 }
 
-bool Fail(FileFailure* failure, const char* step, int error) {
+FileError FileErrorOf(int error) {
+    switch (error) {
+        case 0:
+            return FileError::None;
+        case ENOENT:
+            return FileError::NotFound;
+        case ELOOP:  // what an open that follows no link gives for one
+            return FileError::IsLink;
+        case ENOTDIR:
+            return FileError::NotFolder;
+        case EISDIR:
+            return FileError::IsFolder;
+        case EACCES:
+        case EPERM:
+            return FileError::AccessDenied;
+        case ENOSPC:
+        case EDQUOT:
+            return FileError::NoSpace;
+        case EROFS:
+            return FileError::ReadOnly;
+        case EIO:
+            return FileError::InputOutput;
+        default:
+            return FileError::Other;
+    }
+}
+
+bool Fail(FileFailure* failure, FileStep step, int error) {
     if (failure != nullptr) {
         failure->step = step;
         failure->reason = error != 0 ? std::strerror(error) : std::string();
-        failure->error = error;
+        failure->error = FileErrorOf(error);
     }
     return false;
 }

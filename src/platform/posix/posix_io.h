@@ -32,9 +32,12 @@ std::string RandomHiddenName();
 // Owner, group, mode and times (whole seconds) of a file the system described.
 FileAttributes AttributesOf(const struct stat& st);
 
-// Records `step` and the text of `error` (an errno value) in `failure`, if
+// The portable kind of the errno value `error` (None for 0).
+FileError FileErrorOf(int error);
+
+// Records `step`, the kind and the text of `error` (an errno value) in `failure`, if
 // given; returns false for use in `return Fail(...)`.
-bool Fail(FileFailure* failure, const char* step, int error);
+bool Fail(FileFailure* failure, FileStep step, int error);
 
 // A listing of the open folder `folderFd` from its start (through a
 // descriptor of its own; the caller keeps `folderFd`). Null when it cannot

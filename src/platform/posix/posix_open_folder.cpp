@@ -19,6 +19,18 @@ namespace {
 
 using posix_io::Fail;
 
+// The error of a failed open of the folder `name` in `parentFd` that follows
+// no link: the system answers ENOTDIR (or ELOOP) for a link, as for a file,
+// so a link is told apart here and reported as one (ELOOP).
+int FolderOpenError(int parentFd, const char* name, int error) {
+    struct stat st {};
+    if ((error == ENOTDIR || error == ELOOP) && ::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(st.st_mode)) {
+        return ELOOP;
+    }
+    return error;
+}
+
 FileIdentity IdentityOf(const struct stat& st) {
     return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
@@ -75,7 +87,7 @@ public:
     }
 
 private:
-    static constexpr char kReadStep[] = "read the file";
+    static constexpr FileStep kReadStep = FileStep::ReadFile;
 
     UniqueFd fd_;
     uint64_t size_;
@@ -104,15 +116,19 @@ std::unique_ptr<FolderListing> PosixOpenFolder::ListOnce(FileFailure* failure) {
 }
 
 std::unique_ptr<OpenFolder> PosixOpenFolder::OpenSubfolder(const std::string& name, FileFailure* failure) {
-    constexpr char kStep[] = "open the folder";
+    constexpr FileStep kStep = FileStep::OpenFolder;
     if (!IsPlainName(name)) {
         Fail(failure, kStep, EINVAL);
         return nullptr;
     }
     UniqueFd fd(::openat(fd_.Get(), name.c_str(),
                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.Valid()) {
+        Fail(failure, kStep, FolderOpenError(fd_.Get(), name.c_str(), errno));
+        return nullptr;
+    }
     struct stat st {};
-    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0) {
+    if (::fstat(fd.Get(), &st) != 0) {
         Fail(failure, kStep, errno);
         return nullptr;
     }
@@ -126,13 +142,13 @@ std::unique_ptr<OpenFolder> PosixOpenFolder::OpenSubfolder(const std::string& na
 bool PosixOpenFolder::MayCreateFiles(FileFailure* failure) {
     // The effective ids decide, as they will for the writes.
     if (::faccessat(fd_.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
-        return Fail(failure, "check the folder for writing", errno);
+        return Fail(failure, FileStep::CheckFolderForWriting, errno);
     }
     return true;
 }
 
 std::unique_ptr<OpenFolder> PosixOpenFolder::MakeSubfolder(const std::string& name, FileFailure& failure) {
-    constexpr char kStep[] = "make the folder";
+    constexpr FileStep kStep = FileStep::MakeFolder;
     if (!IsPlainName(name)) {
         Fail(&failure, kStep, EINVAL);
         return nullptr;
@@ -156,7 +172,7 @@ FileStatus PosixOpenFolder::OpenFile(const std::string& name, std::unique_ptr<Re
                                      FileFailure* failure) {
     file.reset();
     if (!IsPlainName(name)) {
-        Fail(failure, "open the font file", EINVAL);
+        Fail(failure, FileStep::OpenFontFile, EINVAL);
         return FileStatus::OpenFailed;
     }
     UniqueFd fd = OpenForReading(name, failure);
@@ -165,11 +181,11 @@ FileStatus PosixOpenFolder::OpenFile(const std::string& name, std::unique_ptr<Re
     }
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0) {
-        Fail(failure, "open the font file", errno);
+        Fail(failure, FileStep::OpenFontFile, errno);
         return FileStatus::OpenFailed;
     }
     if (!S_ISREG(st.st_mode) || st.st_size < 0) {
-        Fail(failure, "open the font file", EINVAL);
+        Fail(failure, FileStep::OpenFontFile, EINVAL);
         return FileStatus::OpenFailed;
     }
     file = std::make_unique<PosixReadableFile>(std::move(fd), st);
@@ -187,14 +203,14 @@ UniqueFd PosixOpenFolder::OpenForReading(const std::string& name, FileFailure* f
     }
     if (!fd.Valid()) {
         // ELOOP: the name is a symbolic link.
-        Fail(failure, "open the font file", errno);
+        Fail(failure, FileStep::OpenFontFile, errno);
     }
     return fd;
 }
 
 std::unique_ptr<OpenFolder> PosixFiles::OpenFolderNoLinks(const std::string& folder,
                                                              FileFailure* failure) {
-    constexpr char kStep[] = "open the font's folder";
+    constexpr FileStep kStep = FileStep::OpenFontFolder;
     if (folder.empty() || folder.front() != '/') {
         Fail(failure, kStep, EINVAL);
         return nullptr;
@@ -219,14 +235,15 @@ std::unique_ptr<OpenFolder> PosixFiles::OpenFolderNoLinks(const std::string& fol
         components.push_back(component);
     }
     for (const std::string& component : components) {
-        if (!current.Valid()) {
-            break;
+        UniqueFd next(::openat(current.Get(), component.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.Valid()) {
+            Fail(failure, kStep, FolderOpenError(current.Get(), component.c_str(), errno));
+            return nullptr;
         }
-        current = UniqueFd(::openat(current.Get(), component.c_str(),
-                                    O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        current = std::move(next);
     }
     if (!current.Valid()) {
-        Fail(failure, kStep, errno);  // ELOOP or ENOTDIR: a link or no folder
+        Fail(failure, kStep, errno);
         return nullptr;
     }
     UniqueFd opened(::openat(current.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -29,7 +29,7 @@ private:
 
 LockStatus ClaimLockFile(const std::string& path, std::unique_ptr<RunLock>& lock,
                          FileFailure& failure) {
-    constexpr char kStep[] = "take the run lock";
+    constexpr FileStep kStep = FileStep::TakeRunLock;
     lock.reset();
     failure = {};
     UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));

@@ -21,8 +21,8 @@ namespace {
 using posix_io::Fail;
 
 constexpr char kStateFolder[] = "/var/lib/kanafix/";
-constexpr char kReadStep[] = "read the machine's state";
-constexpr char kWriteStep[] = "write the machine's state";
+constexpr FileStep kReadStep = FileStep::ReadMachineState;
+constexpr FileStep kWriteStep = FileStep::WriteMachineState;
 
 // Owned by root or by the user running, and writable by no one else.
 bool OnlyOwnerMayChange(const struct stat& st) {
@@ -32,7 +32,7 @@ bool OnlyOwnerMayChange(const struct stat& st) {
 // Opens the absolute folder `path` one component at a time from the root,
 // never through a link. With `make`, a missing last folder is made (mode
 // 0755). Invalid with `failure` (and errno ENOENT for a missing folder).
-UniqueFd OpenStateFolder(const std::string& path, bool make, const char* step, FileFailure& failure) {
+UniqueFd OpenStateFolder(const std::string& path, bool make, FileStep step, FileFailure& failure) {
     if (path.empty() || path[0] != '/') {
         Fail(&failure, step, EINVAL);
         return UniqueFd();
@@ -88,7 +88,7 @@ StateStatus PosixMachine::ReadStateFile(const std::string& name, std::string& te
     failure = {};
     const UniqueFd folder = OpenStateFolder(StateFolder(), false, kReadStep, failure);
     if (!folder.Valid()) {
-        return failure.error == ENOENT ? StateStatus::Missing : StateStatus::Failed;
+        return failure.error == FileError::NotFound ? StateStatus::Missing : StateStatus::Failed;
     }
     if (!IsPlainName(name)) {
         Fail(&failure, kReadStep, EINVAL);
@@ -97,7 +97,7 @@ StateStatus PosixMachine::ReadStateFile(const std::string& name, std::string& te
     const UniqueFd file(::openat(folder.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file.Valid()) {
         Fail(&failure, kReadStep, errno);
-        return failure.error == ENOENT ? StateStatus::Missing : StateStatus::Failed;
+        return failure.error == FileError::NotFound ? StateStatus::Missing : StateStatus::Failed;
     }
     struct stat st {};
     if (::fstat(file.Get(), &st) != 0) {

@@ -43,7 +43,7 @@ bool HoldsExactly(HANDLE handle, std::span<const uint8_t> bytes) {
 }  // namespace
 
 std::unique_ptr<OpenFolder> Win32OpenFolder::MakeSubfolder(const std::string& name, FileFailure& failure) {
-    constexpr char kStep[] = "make the folder";
+    constexpr FileStep kStep = FileStep::MakeFolder;
     const std::optional<std::wstring> path = IsPlainName(name) ? win32::ApiPath(path_ + name) : std::nullopt;
     if (!path) {
         Fail(&failure, kStep, ERROR_INVALID_NAME);
@@ -61,44 +61,44 @@ FileStatus Win32OpenFolder::WriteFile(const std::string& name, std::span<const u
     failure = {};
     const std::optional<std::wstring> target = IsPlainName(name) ? win32::ApiPath(path_ + name) : std::nullopt;
     if (!target) {
-        Fail(&failure, "create the new file", ERROR_INVALID_NAME);
+        Fail(&failure, FileStep::CreateNewFile, ERROR_INVALID_NAME);
         return FileStatus::OpenFailed;
     }
     std::wstring sibling;
-    UniqueHandle handle = RunFileStepHook("create")
-                              ? win32::CreateSibling(path_, 0, sibling, &failure, "create the new file")
+    UniqueHandle handle = RunFileStepHook(FileStep::CreateNewFile)
+                              ? win32::CreateSibling(path_, 0, sibling, &failure, FileStep::CreateNewFile)
                               : UniqueHandle();
     if (!handle.Valid()) {
         if (!failure.Failed()) {
-            Fail(&failure, "create the new file", ERROR_WRITE_FAULT);
+            Fail(&failure, FileStep::CreateNewFile, ERROR_WRITE_FAULT);
         }
         return FileStatus::OpenFailed;
     }
     win32::RemoveOnExit removeSibling(sibling, handle);
-    if (!RunFileStepHook("write") || !win32::WriteAll(handle.Get(), bytes)) {
-        Fail(&failure, "write the new file", ::GetLastError());
+    if (!win32::StepMayRun(FileStep::WriteNewFile) || !win32::WriteAll(handle.Get(), bytes)) {
+        Fail(&failure, FileStep::WriteNewFile, ::GetLastError());
         return FileStatus::WriteFailed;
     }
-    if (!RunFileStepHook("flush") || !::FlushFileBuffers(handle.Get())) {
-        Fail(&failure, "flush the new file", ::GetLastError());
+    if (!win32::StepMayRun(FileStep::FlushNewFile) || !::FlushFileBuffers(handle.Get())) {
+        Fail(&failure, FileStep::FlushNewFile, ::GetLastError());
         return FileStatus::WriteFailed;
     }
-    if (!RunFileStepHook("read back") || !HoldsExactly(handle.Get(), bytes)) {
-        Fail(&failure, "verify the new file", 0);
+    if (!RunFileStepHook(FileStep::VerifyNewFile) || !HoldsExactly(handle.Get(), bytes)) {
+        Fail(&failure, FileStep::VerifyNewFile, 0);
         return FileStatus::WriteFailed;
     }
     const FILETIME access = win32::ToFiletime(attributes.access, attributes.accessNanoseconds);
     const FILETIME modification = win32::ToFiletime(attributes.modification, attributes.modificationNanoseconds);
-    if (!RunFileStepHook("times") || !::SetFileTime(handle.Get(), nullptr, &access, &modification)) {
-        Fail(&failure, "set the new file's times", ::GetLastError());
+    if (!win32::StepMayRun(FileStep::SetNewFileTimes) || !::SetFileTime(handle.Get(), nullptr, &access, &modification)) {
+        Fail(&failure, FileStep::SetNewFileTimes, ::GetLastError());
         return FileStatus::WriteFailed;
     }
-    if (!RunFileStepHook("rename") || !win32::KeepWhenClosed(handle.Get()) || !handle.Close()) {
-        Fail(&failure, "put the new file in place", ERROR_WRITE_FAULT);
+    if (!RunFileStepHook(FileStep::PutNewFileInPlace) || !win32::KeepWhenClosed(handle.Get()) || !handle.Close()) {
+        Fail(&failure, FileStep::PutNewFileInPlace, ERROR_WRITE_FAULT);
         return FileStatus::WriteFailed;
     }
     if (!::MoveFileExW(sibling.c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        Fail(&failure, "put the new file in place", ::GetLastError());
+        Fail(&failure, FileStep::PutNewFileInPlace, ::GetLastError());
         return FileStatus::WriteFailed;
     }
     removeSibling.Release();

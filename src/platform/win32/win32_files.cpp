@@ -50,7 +50,7 @@ FileStatus Win32Files::ReadWholeFile(const std::string& path, std::vector<uint8_
 
 FileStatus Win32Files::ReadFileStart(const std::string& path, std::span<uint8_t> out, uint64_t maxSize,
                                         uint64_t& size, FileFailure& failure) {
-    constexpr char kStep[] = "read the file";
+    constexpr FileStep kStep = FileStep::ReadFile;
     failure = {};
     size = 0;
     UniqueHandle handle = win32::OpenNoFollow(path, GENERIC_READ, FILE_SHARE_READ);

@@ -10,7 +10,7 @@
 namespace kanafix::platform {
 namespace {
 
-constexpr char kListStep[] = "list the folder";
+constexpr FileStep kListStep = FileStep::ListFolder;
 
 class Win32FolderListing : public FolderListing {
 public:

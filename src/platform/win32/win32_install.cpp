@@ -53,20 +53,20 @@ constexpr size_t kReadBackPiece = size_t{1} << 20;
 // Writes, flushes and reads back into `check` the new file `handle`.
 bool WriteFlushAndCheck(HANDLE handle, std::span<const uint8_t> bytes, ReadBackCheck& check,
                         FileFailure& failure) {
-    if (!RunFileStepHook("write") || !win32::WriteAll(handle, bytes)) {
-        return Fail(&failure, "write the new font file", ::GetLastError());
+    if (!win32::StepMayRun(FileStep::WriteNewFontFile) || !win32::WriteAll(handle, bytes)) {
+        return Fail(&failure, FileStep::WriteNewFontFile, ::GetLastError());
     }
-    if (!RunFileStepHook("flush") || !::FlushFileBuffers(handle)) {
-        return Fail(&failure, "flush the new font file", ::GetLastError());
+    if (!win32::StepMayRun(FileStep::FlushNewFontFile) || !::FlushFileBuffers(handle)) {
+        return Fail(&failure, FileStep::FlushNewFontFile, ::GetLastError());
     }
-    if (!RunFileStepHook("read back")) {
-        return Fail(&failure, "read back the new font file", ERROR_READ_FAULT);
+    if (!RunFileStepHook(FileStep::ReadBackNewFontFile)) {
+        return Fail(&failure, FileStep::ReadBackNewFontFile, ERROR_READ_FAULT);
     }
     std::vector<uint8_t> piece(std::min(bytes.size(), kReadBackPiece));
     for (uint64_t done = 0; done < bytes.size();) {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), bytes.size() - done));
         if (!win32::ReadAtOffset(handle, done, std::span<uint8_t>(piece.data(), want))) {
-            return Fail(&failure, "read back the new font file", ::GetLastError());
+            return Fail(&failure, FileStep::ReadBackNewFontFile, ::GetLastError());
         }
         check.Add(std::span<const uint8_t>(piece.data(), want));
         done += want;
@@ -74,7 +74,7 @@ bool WriteFlushAndCheck(HANDLE handle, std::span<const uint8_t> bytes, ReadBackC
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(handle, &size) || static_cast<uint64_t>(size.QuadPart) != bytes.size() ||
         !check.Passed()) {
-        return Fail(&failure, "verify the new font file", 0);
+        return Fail(&failure, FileStep::VerifyNewFontFile, 0);
     }
     return true;
 }
@@ -209,9 +209,9 @@ FileStatus Win32OpenFolder::InstallFileAs(const std::string& name, std::span<con
 FileStatus Win32OpenFolder::Install(const std::string& name, std::span<const uint8_t> bytes, const FILETIME& time,
                                     FileIdentity expected, ReadBackCheck& check, FileFailure& failure) {
     failure = {};
-    constexpr char kOpen[] = "open the font file";
-    constexpr char kReplace[] = "replace the font file";
-    if (!RunFileStepHook("open")) {
+    constexpr FileStep kOpen = FileStep::OpenFontFile;
+    constexpr FileStep kReplace = FileStep::ReplaceFontFile;
+    if (!RunFileStepHook(FileStep::OpenFontFile)) {
         Fail(&failure, kOpen, ERROR_OPEN_FAILED);
         return FileStatus::OpenFailed;
     }
@@ -244,28 +244,28 @@ FileStatus Win32OpenFolder::Install(const std::string& name, std::span<const uin
     }
 
     std::wstring sibling;
-    UniqueHandle handle = RunFileStepHook("create") ? win32::CreateSibling(path_, 0, sibling, &failure) : UniqueHandle();
+    UniqueHandle handle = RunFileStepHook(FileStep::CreateNewFontFile) ? win32::CreateSibling(path_, 0, sibling, &failure) : UniqueHandle();
     if (!handle.Valid()) {
         if (!failure.Failed()) {
-            Fail(&failure, "create the new font file", ERROR_WRITE_FAULT);
+            Fail(&failure, FileStep::CreateNewFontFile, ERROR_WRITE_FAULT);
         }
         return FileStatus::OpenFailed;
     }
     win32::RemoveOnExit removeSibling(sibling, handle);
     // The replace carries the font's attributes and security over to the
     // new file: nothing to copy here (the step stays for its test hook).
-    if (!RunFileStepHook("owner")) {
-        Fail(&failure, "give the new font file the font's owner and mode", ERROR_WRITE_FAULT);
+    if (!RunFileStepHook(FileStep::SetNewFontOwner)) {
+        Fail(&failure, FileStep::SetNewFontOwner, ERROR_WRITE_FAULT);
         return FileStatus::WriteFailed;
     }
     if (!WriteFlushAndCheck(handle.Get(), bytes, check, failure)) {
         return FileStatus::WriteFailed;
     }
-    if (!RunFileStepHook("times") || !SetAllTimes(handle.Get(), time)) {
-        Fail(&failure, "set the new font file's times", ::GetLastError());
+    if (!win32::StepMayRun(FileStep::SetNewFontTimes) || !SetAllTimes(handle.Get(), time)) {
+        Fail(&failure, FileStep::SetNewFontTimes, ::GetLastError());
         return FileStatus::WriteFailed;
     }
-    if (!RunFileStepHook("rename")) {
+    if (!RunFileStepHook(FileStep::ReplaceFontFile)) {
         Fail(&failure, kReplace, ERROR_WRITE_FAULT);
         return FileStatus::WriteFailed;
     }
@@ -329,7 +329,7 @@ FileStatus Win32OpenFolder::Install(const std::string& name, std::span<const uin
         return FileStatus::WriteFailed;
     }
     removeSibling.Release();  // it is the font now
-    (void)RunFileStepHook("flush folder");
+    (void)RunFileStepHook(FileStep::FlushFontFolder);
 
     // The replace kept the old font's creation time: the fixed one goes on
     // again, through a handle of the font that is the new file. The font is
@@ -348,7 +348,7 @@ FileStatus Win32Files::WriteUnnamedTemporaryFile(const std::string& folder, std:
     std::wstring path;
     // Deleted by the system when closed, whatever happens to this process.
     UniqueHandle handle = win32::CreateSibling(WithTrailingSeparator(folder), FILE_FLAG_DELETE_ON_CLOSE, path,
-                                               &failure, "open the temporary folder");
+                                               &failure, FileStep::OpenTemporaryFolder);
     if (!handle.Valid()) {
         return FileStatus::OpenFailed;
     }
@@ -371,7 +371,7 @@ bool Win32OpenFolder::ReplacementAwaitsRestart(const std::string& name) {
         // gone does nothing at the restart.
         UniqueHandle waiting = OpenFileIn(FileNameOf(move.source), FILE_READ_ATTRIBUTES,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          "open the waiting font file", nullptr);
+                                          FileStep::OpenWaitingFontFile, nullptr);
         if (waiting.Valid()) {
             return true;
         }

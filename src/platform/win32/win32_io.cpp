@@ -161,16 +161,71 @@ std::string SystemReason(DWORD error) {
     return reason;
 }
 
-bool Fail(FileFailure* failure, const char* step, DWORD error) {
+bool StepMayRun(FileStep step) {
+    if (RunFileStepHook(step)) {
+        return true;
+    }
+    ::SetLastError(ERROR_WRITE_FAULT);
+    return false;
+}
+
+FileError FileErrorOf(DWORD error) {
+    // Codes the compiler's headers may not name.
+    constexpr DWORD kStoppedOnSymlink = 681;     // ERROR_STOPPED_ON_SYMLINK
+    constexpr DWORD kDiskQuotaExceeded = 1295;   // ERROR_DISK_QUOTA_EXCEEDED
+    switch (error) {
+        case ERROR_SUCCESS:
+            return FileError::None;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME:
+        case ERROR_DEV_NOT_EXIST:
+            return FileError::NotFound;
+        // A reparse point (a junction, a symbolic link) that an open which
+        // follows none reached, or a path that leads through one.
+        case ERROR_CANT_ACCESS_FILE:
+        case ERROR_CANT_RESOLVE_FILENAME:
+        case kStoppedOnSymlink:
+            return FileError::IsLink;
+        case ERROR_DIRECTORY:
+            return FileError::NotFolder;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_PRIVILEGE_NOT_HELD:
+        case ERROR_NETWORK_ACCESS_DENIED:
+            return FileError::AccessDenied;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+        case kDiskQuotaExceeded:
+            return FileError::NoSpace;
+        case ERROR_WRITE_PROTECT:
+            return FileError::ReadOnly;
+        case ERROR_CRC:
+        case ERROR_READ_FAULT:
+        case ERROR_WRITE_FAULT:
+        case ERROR_GEN_FAILURE:
+        case ERROR_IO_DEVICE:
+        case ERROR_SECTOR_NOT_FOUND:
+            return FileError::InputOutput;
+        default:
+            return FileError::Other;
+    }
+}
+
+bool Fail(FileFailure* failure, FileStep step, DWORD error) {
     if (failure != nullptr) {
         failure->step = step;
         failure->reason = error != 0 ? SystemReason(error) : std::string();
+        failure->error = FileErrorOf(error);
     }
     return false;
 }
 
 UniqueHandle CreateSibling(const std::string& folder, DWORD flags, std::wstring& path, FileFailure* failure,
-                           const char* step) {
+                           FileStep step) {
     // Each name is 64 random bits: only a broken generator could make all
     // of these taken.
     constexpr int kTries = 16;

@@ -60,9 +60,18 @@ bool ReadAtOffset(HANDLE handle, uint64_t offset, std::span<uint8_t> out);
 
 // The system's text for an error number, without the trailing line break.
 std::string SystemReason(DWORD error);
-// Records `step` and the text of `error` (none for 0) in `failure` when
+// Runs the test hook before `step`; false, with the last error set to an
+// I/O error, when it asks the step to fail (for steps that report the last
+// error of the call they guard).
+bool StepMayRun(FileStep step);
+
+// The portable kind of the system's error number `error` (None for 0). A
+// status of the native API is turned into an error number first
+// (RtlNtStatusToDosError).
+FileError FileErrorOf(DWORD error);
+// Records `step`, the kind and the text of `error` (none for 0) in `failure` when
 // there is one; always false, for `return Fail(...)`.
-bool Fail(FileFailure* failure, const char* step, DWORD error);
+bool Fail(FileFailure* failure, FileStep step, DWORD error);
 
 // A new file in `folder` (ending with a separator) under a name of 64
 // random bits, created exclusively (a planted name is never opened), for
@@ -71,7 +80,7 @@ bool Fail(FileFailure* failure, const char* step, DWORD error);
 // `failure` names `step`. Until KeepWhenClosed, the system deletes the file
 // when its handle closes, also when the process is killed.
 UniqueHandle CreateSibling(const std::string& folder, DWORD flags, std::wstring& path, FileFailure* failure,
-                           const char* step = "create the new font file");
+                           FileStep step = FileStep::CreateNewFontFile);
 
 // Clears the deletion that CreateSibling asked for, so the file stays when
 // `handle` closes; false when the system refuses.

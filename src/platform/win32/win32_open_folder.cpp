@@ -68,14 +68,22 @@ Win32OpenFolder::Win32OpenFolder(UniqueHandle handle, std::string path, FileIden
 
 std::unique_ptr<Win32OpenFolder> Win32OpenFolder::OpenHeld(const std::string& path, const Win32OpenFolder* parent,
                                                            const std::string& name, FileFailure* failure) {
-    constexpr char kStep[] = "open the font's folder";
+    constexpr FileStep kStep = FileStep::OpenFontFolder;
     UniqueHandle handle = win32::OpenNoFollow(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                               FILE_SHARE_READ | FILE_SHARE_WRITE);
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!handle.Valid() || !::GetFileInformationByHandle(handle.Get(), &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        Fail(failure, kStep, handle.Valid() ? ERROR_DIRECTORY : ::GetLastError());
+    if (!handle.Valid() || !::GetFileInformationByHandle(handle.Get(), &info)) {
+        Fail(failure, kStep, ::GetLastError());
+        return nullptr;
+    }
+    // The open follows no reparse point: a junction or a link in the
+    // folder's place is opened itself, and refused as what it is.
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        Fail(failure, kStep, ERROR_CANT_ACCESS_FILE);
+        return nullptr;
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        Fail(failure, kStep, ERROR_DIRECTORY);
         return nullptr;
     }
     if (parent != nullptr && !parent->FinalPathIsIn(handle.Get(), name)) {
@@ -96,7 +104,7 @@ std::unique_ptr<Win32OpenFolder> Win32OpenFolder::OpenRoot(const std::string& ro
 
 std::unique_ptr<Win32OpenFolder> Win32OpenFolder::OpenChild(const std::string& name, FileFailure* failure) {
     if (!IsPlainName(name)) {
-        Fail(failure, "open the font's folder", ERROR_BAD_PATHNAME);
+        Fail(failure, FileStep::OpenFontFolder, ERROR_BAD_PATHNAME);
         return nullptr;
     }
     return OpenHeld(path_ + name, this, name, failure);
@@ -131,7 +139,7 @@ bool Win32OpenFolder::FinalPathIsIn(HANDLE handle, const std::string& name) cons
     return inVolume && folderInVolume && win32::SamePathText(*inVolume, JoinPath(*folderInVolume, name));
 }
 
-UniqueHandle Win32OpenFolder::OpenFileIn(const std::string& name, DWORD access, DWORD share, const char* step,
+UniqueHandle Win32OpenFolder::OpenFileIn(const std::string& name, DWORD access, DWORD share, FileStep step,
                                          FileFailure* failure) {
     if (!IsPlainName(name)) {
         Fail(failure, step, ERROR_INVALID_NAME);
@@ -162,7 +170,7 @@ UniqueHandle Win32OpenFolder::OpenFileIn(const std::string& name, DWORD access, 
 FileStatus Win32OpenFolder::OpenFile(const std::string& name, std::unique_ptr<ReadableFile>& file,
                                      FileFailure* failure) {
     file.reset();
-    constexpr char kStep[] = "open the font file";
+    constexpr FileStep kStep = FileStep::OpenFontFile;
     // Others may read while we do, nobody may change or delete the file.
     UniqueHandle handle = OpenFileIn(name, GENERIC_READ, FILE_SHARE_READ, kStep, failure);
     if (!handle.Valid()) {
@@ -190,7 +198,7 @@ std::unique_ptr<OpenFolder> Win32Files::OpenFolderNoLinks(const std::string& fol
     // each is held while the next is looked at.
     // The folder starts at a drive's root ("C:\") or a share's
     // ("\\server\share\"); "C:" alone would be drive C's current folder.
-    constexpr char kStep[] = "open the font's folder";
+    constexpr FileStep kStep = FileStep::OpenFontFolder;
     const size_t rootLength = RootLength(folder);
     const bool driveRoot = rootLength == 3 && folder[1] == ':';
     const bool shareRoot = rootLength > 2 && folder[0] == '\\' && folder[1] == '\\' && folder[2] != '?' &&

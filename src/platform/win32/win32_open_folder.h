@@ -52,7 +52,7 @@ private:
     // `name` in this folder opened with `access` and `share`, never through
     // a reparse point, checked to be a regular file whose final path is its
     // path in this folder; invalid (with `failure` filled for `step`) when not.
-    win32::UniqueHandle OpenFileIn(const std::string& name, DWORD access, DWORD share, const char* step,
+    win32::UniqueHandle OpenFileIn(const std::string& name, DWORD access, DWORD share, FileStep step,
                                    FileFailure* failure);
     // True when the system reaches `handle` (a file or folder) as `name` in
     // this folder. (Some systems follow a link even when asked not to, and

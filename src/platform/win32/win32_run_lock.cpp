@@ -30,16 +30,16 @@ LockStatus ClaimNamedRunLock(const std::string& name, std::unique_ptr<RunLock>& 
     std::replace_if(own.begin(), own.end(), [](char c) { return c == '\\' || c == '/' || c == ':'; }, '_');
     std::optional<std::wstring> wide = win32::Widen("Global\\" + own);
     if (!wide) {
-        Fail(&failure, "take the run lock", ERROR_INVALID_NAME);
+        Fail(&failure, FileStep::TakeRunLock, ERROR_INVALID_NAME);
         return LockStatus::Unavailable;
     }
     UniqueHandle mutex(::CreateMutexW(nullptr, FALSE, wide->c_str()));
     if (!mutex.Valid()) {
-        Fail(&failure, "take the run lock", ::GetLastError());
+        Fail(&failure, FileStep::TakeRunLock, ::GetLastError());
         return LockStatus::Unavailable;
     }
     if (::GetLastError() == ERROR_ALREADY_EXISTS) {
-        failure.step = "take the run lock";
+        failure.step = FileStep::TakeRunLock;
         failure.reason = "another run holds it";
         return LockStatus::HeldElsewhere;
     }

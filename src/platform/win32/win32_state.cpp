@@ -25,8 +25,8 @@ namespace {
 using win32::Fail;
 using win32::UniqueHandle;
 
-constexpr char kReadStep[] = "read the machine's state";
-constexpr char kWriteStep[] = "write the machine's state";
+constexpr FileStep kReadStep = FileStep::ReadMachineState;
+constexpr FileStep kWriteStep = FileStep::WriteMachineState;
 // Owner Administrators; protected list: full control for SYSTEM and
 // Administrators, read for users, inherited by files made inside.
 constexpr wchar_t kStateSecurity[] = L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FR;;;BU)";
@@ -37,7 +37,7 @@ bool Missing(DWORD error) {
 
 // The state folder held open: a folder, not a reparse point.
 // `missing` tells a folder that does not exist.
-UniqueHandle HoldFolder(const std::string& folder, DWORD access, const char* step, FileFailure& failure,
+UniqueHandle HoldFolder(const std::string& folder, DWORD access, FileStep step, FileFailure& failure,
                         bool* missing = nullptr) {
     UniqueHandle handle = win32::OpenNoFollow(folder, access | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                                               FILE_SHARE_READ | FILE_SHARE_WRITE);

@@ -130,7 +130,7 @@ std::string UnreadableBecause(const Console& console, const std::string& path) {
     if (platform::Files().ReadFileStart(path, start, UINT64_MAX, size, failure) == platform::FileStatus::Ok) {
         return {};
     }
-    return failure.error != 0 ? ErrorText(console, failure.error) : ReadProblem(console, path);
+    return failure.error != platform::FileError::None ? ErrorText(console, failure) : ReadProblem(console, path);
 }
 
 revise::RevisionStatus Apply(const ApplyOptions& options, ProgressPrinter* printer, Console& console,

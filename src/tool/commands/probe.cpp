@@ -39,7 +39,7 @@ std::string ProbeFailure(Console& console, revise::ProbeResult result, const rev
             return Format(console.Text(ToolText::TooLargeForRevisionFile),
                           static_cast<unsigned long long>(revise::kLargestRevisionFile >> 20));
         case revise::ProbeResult::Unreadable:
-            return failure.error != 0 ? ErrorText(console, failure.error) : ReadProblem(console, path);
+            return failure.error != platform::FileError::None ? ErrorText(console, failure) : ReadProblem(console, path);
         default:
             break;
     }

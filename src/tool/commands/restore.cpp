@@ -31,6 +31,7 @@
 #include "tool/report/file_problem.h"
 #include "tool/report/json_report.h"
 #include "tool/report/restart_advice.h"
+#include "tool/report/step_text.h"
 #include "tool/text_format.h"
 #include "tool/commands/unattended_run.h"
 
@@ -135,7 +136,8 @@ std::string PutBack(platform::OpenFolder& backups, const BackupEntry& entry, con
     platform::SameBytesCheck check(bytes);
     if (folder->InstallFileAs(platform::FileNameOf(entry.installed), bytes, attributes, {}, check, failure) !=
         platform::FileStatus::Ok) {
-        return failure.reason.empty() ? failure.step : failure.step + ": " + failure.reason;
+        const std::string step = StepText(console, failure.step);
+        return failure.reason.empty() ? step : step + ": " + failure.reason;
     }
     return {};
 }

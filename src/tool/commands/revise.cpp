@@ -41,7 +41,7 @@ std::string BackupFolderProblem(const Console& console, const std::string& given
     }
     if (!folder->MayCreateFiles(&failure)) {
         return std::string(console.Text(ToolText::BackupNotWritable)) +
-               (failure.error != 0 ? " (" + ErrorText(console, failure.error) + ")" : "");
+               (failure.error != platform::FileError::None ? " (" + ErrorText(console, failure) + ")" : "");
     }
     return {};
 }

@@ -93,8 +93,8 @@ std::string ChangeReason(const Console& console, revise::ChangedSinceSearch chan
             reason = console.Text(ToolText::NotOpenedAfterSearch);
             break;
     }
-    if (failure.error != 0) {
-        reason += " (" + ErrorText(console, failure.error) + ")";
+    if (failure.error != platform::FileError::None) {
+        reason += " (" + ErrorText(console, failure) + ")";
     }
     return reason;
 }

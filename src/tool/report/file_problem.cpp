@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "texts/file_steps.h"
+
 namespace kanafix::tool {
 
 std::string ErrorText(const Console& console, int error) {
@@ -32,6 +34,17 @@ std::string ErrorText(const Console& console, int error) {
         }
     }
     return std::generic_category().message(error);
+}
+
+std::string ErrorText(const Console& console, platform::FileError error, const std::string& systemText) {
+    if (console.Japanese() && error != platform::FileError::Other) {
+        return texts::FileErrorText(error, texts::Language::Japanese);
+    }
+    return systemText.empty() ? texts::FileErrorText(error, console.language) : systemText;
+}
+
+std::string ErrorText(const Console& console, const platform::FileFailure& failure) {
+    return ErrorText(console, failure.error, failure.reason);
 }
 
 std::string ReadProblem(const Console& console, const std::string& path) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/file_types.h"
 #include "tool/console.h"
 
 namespace kanafix::tool {
@@ -11,6 +12,12 @@ namespace kanafix::tool {
 // The system's text for an error number ("No such file or directory");
 // Japanese for the common ones when the user reads Japanese.
 std::string ErrorText(const Console& console, int error);
+// The same for an error a file service reported: its kind in Japanese when
+// the user reads Japanese and the kind is a common one, else the system's
+// own text (`systemText`), else the kind's text.
+std::string ErrorText(const Console& console, platform::FileError error, const std::string& systemText);
+// The error of `failure`, as above.
+std::string ErrorText(const Console& console, const platform::FileFailure& failure);
 
 // Why `path` cannot be read as a file: missing, a folder, permission
 // denied, not a regular file. Asked after a read has failed, for the message.

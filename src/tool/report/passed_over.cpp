@@ -10,8 +10,8 @@
 namespace kanafix::tool {
 
 std::string FailureReason(const Console& console, const platform::FileFailure& failure) {
-    if (failure.error != 0) {
-        return ErrorText(console, failure.error);
+    if (failure.error != platform::FileError::None) {
+        return ErrorText(console, failure);
     }
     if (!failure.reason.empty()) {
         return failure.reason;

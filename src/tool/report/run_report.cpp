@@ -105,7 +105,7 @@ void RunReport::Tried(size_t index, const revise::RevisionOutcome& outcome) {
     font.facts.verifies = outcome.verifies;
 }
 
-void RunReport::Done(size_t index, revise::RevisionStatus status, const std::string& failedStep,
+void RunReport::Done(size_t index, revise::RevisionStatus status, platform::FileStep failedStep,
                      const std::string& reason, bool replacedAtRestart) {
     FontLine& font = found_.at(index);
     font.status = status;

@@ -5,6 +5,7 @@
 #include "tool/commands/host_trust.h"
 #include "tool/exit_codes.h"
 #include "tool/report/json_report.h"
+#include "texts/file_steps.h"
 #include "tool/report/run_report.h"
 
 namespace kanafix::tool {
@@ -58,8 +59,8 @@ void RunReport::FillJson(JsonReport& report, const std::string& message) const {
             if (ran) {
                 entry.code = font.status;
             }
-            if (!font.failedStep.empty()) {
-                entry.failedStep.emplace(font.failedStep);
+            if (font.failedStep != platform::FileStep::None) {
+                entry.failedStep.emplace(texts::FileStepText(font.failedStep, texts::Language::English));
             }
             if (!font.reason.empty()) {
                 entry.reason.emplace(font.reason);

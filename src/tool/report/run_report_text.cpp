@@ -68,7 +68,7 @@ void RunReport::PrintFontFailed(const FontLine& font, const std::string& message
     if (!message.empty()) {
         PrintErrorLine(message);
     }
-    if (!font.failedStep.empty()) {
+    if (font.failedStep != platform::FileStep::None) {
         const std::string reason = ReasonText(console_, font.reason);
         console_.err << console_.Text(ToolText::FailedStep) << StepText(console_, font.failedStep)
                      << (reason.empty() ? ""

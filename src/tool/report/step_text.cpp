@@ -4,9 +4,8 @@
 
 namespace kanafix::tool {
 
-std::string StepText(const Console& console, const std::string& step) {
-    const char* japanese = console.Japanese() ? texts::JapaneseFileStep(step) : nullptr;
-    return japanese != nullptr ? japanese : step;
+std::string StepText(const Console& console, platform::FileStep step) {
+    return texts::FileStepText(step, console.language);
 }
 
 std::string ReasonText(const Console& console, const std::string& reason) {

@@ -1,17 +1,17 @@
-// The engine's names of its file steps, and its own fixed reasons, in the
+// The platform's file steps and the engine's own fixed reasons, in the
 // language of the tool's messages. (The system's reasons come in the
 // system's language already.)
 #pragma once
 
 #include <string>
 
+#include "platform/file_types.h"
 #include "tool/console.h"
 
 namespace kanafix::tool {
 
-// `step` as the engine words it, in the console's language; a step the
-// table does not know stays as it is.
-std::string StepText(const Console& console, const std::string& step);
+// `step` in the console's language.
+std::string StepText(const Console& console, platform::FileStep step);
 // The same for a reason the engine words itself.
 std::string ReasonText(const Console& console, const std::string& reason);
 
