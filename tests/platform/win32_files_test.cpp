@@ -151,7 +151,7 @@ TEST_F(Win32Install, AFontHeldForAMomentIsReplacedNow) {
     });
     const FileStatus status = Run("revised font");
     release.join();
-    ASSERT_EQ(status, FileStatus::Ok) << failure.step << ": " << failure.reason;
+    ASSERT_EQ(status, FileStatus::Ok) << texts::FileStepText(failure.step, texts::Language::English) << ": " << failure.reason;
     EXPECT_EQ(ReadFileBytes(target), TextBytes("revised font"));
     EXPECT_EQ(NamesIn(dir_.Join("fonts")), std::vector<std::string>{"N-QRZabc.otf"});
 }

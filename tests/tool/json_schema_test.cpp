@@ -27,7 +27,7 @@
 namespace kanafix::testing {
 namespace {
 
-std::string SourceFile(const std::string& path) {
+[[maybe_unused]] std::string SourceFile(const std::string& path) {
     return std::string(KANAFIX_SOURCE_DIR) + "/" + path;
 }
 
