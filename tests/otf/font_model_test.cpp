@@ -51,6 +51,8 @@ std::unique_ptr<NameTableRecord> LoadName(const Bytes& font, bool* loaded) {
     *loaded = record->Init(kKindNameTableRecord, entry, font) && record->Load(font);
     return record;
 }
+// The records view the font's bytes: a temporary font would leave them dangling.
+std::unique_ptr<NameTableRecord> LoadName(Bytes&& font, bool* loaded) = delete;
 
 std::vector<NameEntry> FiveRecordsWithFifth(const NameEntry& fifth) {
     return {{1, 0, 0, 0, Text("c")}, {1, 0, 0, 1, Text("T")}, {1, 0, 0, 2, Text("R")},
@@ -273,7 +275,8 @@ TEST(NameTableTest, FifthRecordText) {
     };
     for (const Case& c : cases) {
         bool loaded = false;
-        const auto record = LoadName(FontWithNames(c.records), &loaded);
+        const Bytes font = FontWithNames(c.records);  // the records view its bytes
+        const auto record = LoadName(font, &loaded);
         ASSERT_TRUE(loaded) << c.what;
         char out[256];
         std::memset(out, '#', sizeof out);
@@ -295,7 +298,8 @@ TEST(NameTableTest, LongStringsAreHeldWholeAndZeroLengthHasNoText) {
     records[0].bytes = Text(longText);  // a long copyright string
     records[2].bytes = {};
     bool loaded = false;
-    const auto record = LoadName(FontWithNames(records), &loaded);
+    const Bytes font = FontWithNames(records);  // the records view its bytes
+    const auto record = LoadName(font, &loaded);
     ASSERT_TRUE(loaded);
     const NameRecord& copyright = record->nameTable.Records()[0];
     EXPECT_EQ(copyright.length, 400);
@@ -328,7 +332,8 @@ TEST(NameTableTest, RecordsOrStringsPastTheTableMakeItUnusable) {
     };
     for (const Case& c : cases) {
         bool loaded = true;
-        const auto record = LoadName(FontWithNameTable(c.table), &loaded);
+        const Bytes font = FontWithNameTable(c.table);  // the records view its bytes
+        const auto record = LoadName(font, &loaded);
         EXPECT_FALSE(loaded) << c.what;
         char fifth[256];
         EXPECT_FALSE(record->GetFifthRecordText(fifth)) << c.what;
@@ -373,7 +378,8 @@ TEST(NameTableTest, SerialNumberTexts) {
     };
     for (const Case& c : cases) {
         bool loaded = false;
-        const auto record = LoadName(FontWithNames(c.records), &loaded);
+        const Bytes font = FontWithNames(c.records);  // the records view its bytes
+        const auto record = LoadName(font, &loaded);
         ASSERT_TRUE(loaded) << c.what;
         uint8_t mac[kSerialSize] = {};
         uint8_t win[kSerialSize] = {};
@@ -390,8 +396,8 @@ TEST(NameTableTest, SerialNumberTexts) {
 TEST(NameTableTest, SerialOfExactly255BytesIsCopiedWhole) {
     const std::string serial(255, 's');
     bool loaded = false;
-    const auto record = LoadName(
-        FontWithNames({{1, 0, 0, 13, Text(serial)}, {3, 1, 0x409, 13, Text(serial)}}), &loaded);
+    const Bytes font = FontWithNames({{1, 0, 0, 13, Text(serial)}, {3, 1, 0x409, 13, Text(serial)}});
+    const auto record = LoadName(font, &loaded);
     ASSERT_TRUE(loaded);
     uint8_t mac[kSerialSize] = {};
     uint8_t win[kSerialSize] = {};
