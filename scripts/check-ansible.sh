@@ -124,14 +124,13 @@ recap "$second" 0 0 || fail "the second run reported a change: $second"
 json 'd["result"]["exitCode"] == 0 and d["result"]["found"] == 0' || fail "the second run's JSON does not say that nothing was left"
 [[ $(task_outcome "$second" "$fc_task") == skipping ]] || fail "fc-cache ran though nothing changed"
 
-# Two fonts fail and the run goes on past them: their backups cannot be made
-# (a file stands where their folder below the backup folder would go).
+# Two fonts fail and the run goes on past them: their folder takes no new
+# file (immutable), so neither can be replaced; the other two are revised.
 fonts_of "$scratch/a"
 fonts_of "$scratch/b"
-rm -rf "$scratch/backup"
-(umask 077 && mkdir -p "$scratch/backup$scratch")
-touch "$scratch/backup$scratch/b"
-partial=$(run -e "$(roots "$scratch/a" "$scratch/b")") && fail "the run with a failing font did not fail: $partial"
+chattr +i "$scratch/b"
+partial=$(run -e "$(roots "$scratch/a" "$scratch/b")") && { chattr -i "$scratch/b"; fail "the run with a failing font did not fail: $partial"; }
+chattr -i "$scratch/b"
 recap "$partial" 1 1 || fail "the run with a failing font was not both changed and failed: $partial"
 json 'd["result"]["exitCode"] == 24 and d["result"]["revised"] == 2 and d["result"]["failed"] == 2' ||
   fail "the failing run's JSON does not report two revised and the failure: $(cat "$results/localhost.json")"
