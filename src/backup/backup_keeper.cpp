@@ -1,9 +1,7 @@
 #include "backup/backup_keeper.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <set>
 
 #include "backup/backup_paths.h"
@@ -24,7 +22,7 @@ std::unique_ptr<platform::OpenFolder> OpenResolvedFolder(const std::string& give
                                                          platform::FileFailure& failure) {
     const std::optional<std::string> resolved = platform::Files().ResolvePath(given);
     if (!resolved) {
-        failure = {platform::FileStep::OpenBackupFolder, std::strerror(ENOENT)};
+        failure = {platform::FileStep::OpenBackupFolder, {}, platform::FileError::NotFound};
         return nullptr;
     }
     return platform::Files().OpenFolderNoLinks(*resolved, &failure);
@@ -52,7 +50,8 @@ bool BackupKeeper::OpenBackupFolder(platform::FileFailure& failure) {
         const std::string parent = platform::WithoutTrailingSeparators(platform::FolderOf(existing));
         if (name.empty() || name == "." || name == ".." || parent == existing ||
             existing.size() <= platform::RootLength(existing)) {
-            return Refuse(failure, platform::FileStep::OpenBackupFolder, std::strerror(ENOENT));
+            failure = {platform::FileStep::OpenBackupFolder, {}, platform::FileError::NotFound};
+            return false;
         }
         missing.push_back(name);
         existing = parent.empty() ? "." : parent;

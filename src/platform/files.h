@@ -39,6 +39,10 @@ public:
     // Deletes a file; a missing file is no error.
     virtual bool DeleteFile(const std::string& path) = 0;
     virtual bool FileExists(const std::string& path) = 0;
+    // What `path` names, looked at without opening it: through a link at its
+    // end when `followLinks`, else the link itself. nullopt when the system
+    // could not tell (missing, no right), with `failure` saying why.
+    virtual std::optional<EntryType> LookAt(const std::string& path, bool followLinks, FileFailure& failure) = 0;
 
     // Starts a listing of `folder` (with or without trailing '/'); null when
     // the folder cannot be listed, with `failure` filled when given.

@@ -175,7 +175,7 @@ TEST(InspectTest, UnusableFilesGetOneLineAndExitCodeOne) {
          "the name table's records or strings run past the table"},
         {"no head table", dir.Write("nohead.otf", testing::BuildFont(noHead)), "no head table"},
         {"empty file", dir.Write("empty.otf", Bytes{}), "not an OpenType font"},
-        {"missing file", dir.Join("absent.otf"), "No such file or directory"},
+        {"missing file", dir.Join("absent.otf"), testing::MissingFileText()},
         {"a folder", dir.folder(), "Is a directory"},
     };
     for (const Case& c : cases) {
@@ -279,7 +279,7 @@ TEST(ProbeTest, RefusedFilesGetOneLineAndExitCodeOne) {
         {"patch past the end", dir.Write("patch.krv", cutPatch), "a patch block runs past the end of the file"},
         {"more than 64 KiB after the last table", dir.Write("tail.krv", testing::BuildRevisionFile(longTail)),
          "the revised font goes on for more than 64 KiB after its last table"},
-        {"missing file", dir.Join("absent.krv"), "No such file or directory"},
+        {"missing file", dir.Join("absent.krv"), testing::MissingFileText()},
     };
     for (const Case& c : cases) {
         const ToolResult result = RunTool(dir, {"probe", c.path});

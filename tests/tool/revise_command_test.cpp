@@ -450,8 +450,9 @@ TEST_F(ReviseCommandTest, AFontHeldOpenIsReplacedAtTheRestartAndNotQueuedTwice) 
                                       "d['result']['found'] == 0 and d['result']['pendingRestart'] == 1"))
         << search.out;
 
+    // Nothing is left to do: the font waits for the restart already.
     const ToolResult second = Run({"--yes", "--json"});
-    EXPECT_EQ(second.exitCode, 14) << second.err;
+    EXPECT_EQ(second.exitCode, 0) << second.err;
     EXPECT_TRUE(Contains(second.err, "waiting for the restart: " + a)) << second.err;
     EXPECT_TRUE(JsonHolds(second.out, "d['fonts'][0]['status'] == 'pending-restart' and "
                                       "d['result']['pendingRestart'] == 1"))

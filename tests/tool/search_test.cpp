@@ -100,7 +100,7 @@ TEST_F(SearchCommandTest, AHostFolderWithoutRevisionFilesIsAnError) {
         int exitCode;
     } cases[] = {
         {temp.Join("host"), "no revision file (named N-QRZ...) in '" + temp.Join("host") + kSeparator + "'", 13},
-        {temp.Join("missing"), "'" + temp.Join("missing") + "': No such file or directory", 64},
+        {temp.Join("missing"), "'" + temp.Join("missing") + "': " + MissingFileText(), 64},
     };
     for (const auto& [host, message, exitCode] : cases) {
         const ToolResult run = Run({"--host", host, temp.Join("root")});

@@ -13,6 +13,10 @@
 #include "tool/exit_codes.h"
 #include "tool/json_check.h"
 
+#ifdef _WIN32
+#include "platform/win32/win32_io.h"
+#endif
+
 namespace kanafix::tool {
 
 // A command's code compares with the number a script sees, and prints as it.
@@ -104,6 +108,15 @@ struct CapturedConsole {
 
 inline bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// What the system says of a file that is not there, as the tool shows it.
+inline std::string MissingFileText() {
+#ifdef _WIN32
+    return platform::win32::SystemReason(ERROR_FILE_NOT_FOUND);
+#else
+    return "No such file or directory";
+#endif
 }
 
 }  // namespace kanafix::testing

@@ -205,4 +205,19 @@ bool PosixFiles::FileExists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+std::optional<EntryType> PosixFiles::LookAt(const std::string& path, bool followLinks, FileFailure& failure) {
+    struct stat st {};
+    if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
+        posix_io::Fail(&failure, FileStep::ReadFile, errno);
+        return std::nullopt;
+    }
+    if (S_ISREG(st.st_mode)) {
+        return EntryType::File;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return EntryType::Folder;
+    }
+    return S_ISLNK(st.st_mode) ? EntryType::Link : EntryType::Other;
+}
+
 }  // namespace kanafix::platform

@@ -158,4 +158,37 @@ bool Win32Files::FileExists(const std::string& path) {
     return wide && ::GetFileAttributesW(wide->c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+std::optional<EntryType> Win32Files::LookAt(const std::string& path, bool followLinks, FileFailure& failure) {
+    const std::optional<std::wstring> wide = win32::ApiPath(path);
+    if (!wide) {
+        win32::Fail(&failure, FileStep::ReadFile, ERROR_INVALID_NAME);
+        return std::nullopt;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(wide->c_str(), GetFileExInfoStandard, &data)) {
+        win32::Fail(&failure, FileStep::ReadFile, ::GetLastError());
+        return std::nullopt;
+    }
+    DWORD attributes = data.dwFileAttributes;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        if (!followLinks) {
+            return EntryType::Link;
+        }
+        // What the reparse point leads to: opened for its attributes only.
+        const UniqueHandle target(::CreateFileW(wide->c_str(), FILE_READ_ATTRIBUTES,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        BY_HANDLE_FILE_INFORMATION information{};
+        if (!target.Valid() || !::GetFileInformationByHandle(target.Get(), &information)) {
+            win32::Fail(&failure, FileStep::ReadFile, ::GetLastError());
+            return std::nullopt;
+        }
+        attributes = information.dwFileAttributes;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return EntryType::Folder;
+    }
+    return (attributes & FILE_ATTRIBUTE_DEVICE) != 0 ? EntryType::Other : EntryType::File;
+}
+
 }  // namespace kanafix::platform

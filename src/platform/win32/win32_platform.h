@@ -20,6 +20,7 @@ public:
     bool GetFileTimes(const std::string& path, FileTime& access, FileTime& modification) override;
     bool DeleteFile(const std::string& path) override;
     bool FileExists(const std::string& path) override;
+    std::optional<EntryType> LookAt(const std::string& path, bool followLinks, FileFailure& failure) override;
     std::unique_ptr<FolderListing> ListFolder(const std::string& folder, FileFailure* failure = nullptr) override;
     std::optional<uint64_t> FolderDevice(const std::string& folder) override;
     std::unique_ptr<OpenFolder> OpenFolderNoLinks(const std::string& folder,

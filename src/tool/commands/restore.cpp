@@ -79,7 +79,7 @@ std::string ReadKeptCopy(platform::OpenFolder& backups, const BackupEntry& entry
     std::unique_ptr<platform::ReadableFile> file;
     if (folder->OpenFile(entry.copy.back(), file, &failure) != platform::FileStatus::Ok) {
         return console.Text(ToolText::CopyCannotOpen) +
-               (failure.reason.empty() ? std::string() : " (" + failure.reason + ")");
+               (failure.Failed() ? " (" + ErrorText(console, failure) + ")" : std::string());
     }
     attributes = file->Attributes();
     if (!platform::Files().OnlyThisUserMayChange(attributes) || (attributes.mode & kSetIdBits) != 0) {
@@ -124,7 +124,7 @@ std::string PutBack(platform::OpenFolder& backups, const BackupEntry& entry, con
         platform::Files().OpenFolderNoLinks(platform::FolderOf(entry.installed), &failure);
     if (!folder) {
         return console.Text(ToolText::FontFolderBehindLink) +
-               (failure.reason.empty() ? std::string() : " (" + failure.reason + ")");
+               (failure.Failed() ? " (" + ErrorText(console, failure) + ")" : std::string());
     }
     if (folder->Identity() != entry.folder) {
         return console.Text(ToolText::FontFolderMoved);
@@ -137,7 +137,8 @@ std::string PutBack(platform::OpenFolder& backups, const BackupEntry& entry, con
     if (folder->InstallFileAs(platform::FileNameOf(entry.installed), bytes, attributes, {}, check, failure) !=
         platform::FileStatus::Ok) {
         const std::string step = StepText(console, failure.step);
-        return failure.reason.empty() ? step : step + ": " + failure.reason;
+        const std::string reason = ErrorText(console, failure);
+        return reason.empty() ? step : step + ": " + reason;
     }
     return {};
 }
@@ -168,7 +169,7 @@ ExitCode RunRestore(const ParsedArguments& args, Console& console) {
     std::unique_ptr<platform::OpenFolder> backups = OpenResolvedFolder(given, failure);
     std::string refused;
     if (!backups) {
-        refused = failure.reason;
+        refused = ErrorText(console, failure);
     } else if (!platform::Files().OnlyThisUserMayChange(backups->Attributes())) {
         refused = console.Text(ToolText::WritableByOthers);
     }

@@ -37,7 +37,8 @@ std::string BackupFolderProblem(const Console& console, const std::string& given
     platform::FileFailure failure;
     const std::unique_ptr<platform::OpenFolder> folder = OpenResolvedFolder(existing, failure);
     if (!folder) {
-        return failure.reason.empty() ? std::string(console.Text(ToolText::BackupNotFolder)) : failure.reason;
+        const std::string reason = ErrorText(console, failure);
+        return reason.empty() ? std::string(console.Text(ToolText::BackupNotFolder)) : reason;
     }
     if (!folder->MayCreateFiles(&failure)) {
         return std::string(console.Text(ToolText::BackupNotWritable)) +

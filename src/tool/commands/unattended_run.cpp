@@ -71,10 +71,11 @@ void ReportNoRevisionFile(const catalog::RevisionCatalog& catalogue, Console& co
 // Says why the copy of `fontPath` could not be kept in the run's folder `runFolder`.
 void ReportBackupFailure(const std::string& runFolder, const std::string& fontPath,
                          const platform::FileFailure& failure, Console& console) {
+    const std::string reason = ErrorText(console, failure);
     PrintError(console, kCommand,
                Format(console.Text(ToolText::CannotBackUp),
                       PrintableText(fontPath).c_str(), PrintableText(BackupPathFor(runFolder, fontPath)).c_str(),
-                      !failure.reason.empty() ? failure.reason.c_str() : console.Text(ToolText::Failed)));
+                      reason.empty() ? console.Text(ToolText::Failed) : reason.c_str()));
 }
 
 // Why a found font was skipped, for its message.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "backup/backup_keeper.h"
+#include "tool/report/file_problem.h"
 
 namespace kanafix::tool {
 
@@ -25,8 +26,8 @@ std::string RecordProblem(RecordRead read, const platform::FileFailure& failure,
         case RecordRead::Unreadable:
             break;
     }
-    return console.Text(ToolText::BackupRecordUnreadable) +
-           (failure.reason.empty() ? std::string() : " (" + failure.reason + ")");
+    const std::string reason = ErrorText(console, failure);
+    return console.Text(ToolText::BackupRecordUnreadable) + (reason.empty() ? std::string() : " (" + reason + ")");
 }
 
 std::string BackupRecordRefusal(const std::string& given, const Console& console) {

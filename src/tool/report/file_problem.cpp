@@ -1,42 +1,18 @@
 #include "tool/report/file_problem.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <cstdint>
+#include <optional>
 
+#include "platform/paths.h"
+#include "platform/platform.h"
 #include "texts/file_steps.h"
 
 namespace kanafix::tool {
 
-std::string ErrorText(const Console& console, int error) {
-    if (console.Japanese()) {
-        switch (error) {
-            case ENOENT:
-                return console.Text(ToolText::ErrorNotFound);
-            case EACCES:
-            case EPERM:
-                return console.Text(ToolText::ErrorAccessDenied);
-            case EISDIR:
-                return console.Text(ToolText::ErrorIsFolder);
-            case ENOTDIR:
-                return console.Text(ToolText::ErrorNotFolder);
-            case ELOOP:
-                return console.Text(ToolText::ErrorIsLink);
-            case ENOSPC:
-                return console.Text(ToolText::ErrorDiskFull);
-            case EROFS:
-                return console.Text(ToolText::ErrorReadOnlyFileSystem);
-            case EIO:
-                return console.Text(ToolText::ErrorInputOutput);
-            default:
-                break;
-        }
-    }
-    return std::generic_category().message(error);
-}
-
 std::string ErrorText(const Console& console, platform::FileError error, const std::string& systemText) {
+    if (error == platform::FileError::None) {
+        return systemText;  // a reason of the service's own, not a system error
+    }
     if (console.Japanese() && error != platform::FileError::Other) {
         return texts::FileErrorText(error, texts::Language::Japanese);
     }
@@ -48,43 +24,46 @@ std::string ErrorText(const Console& console, const platform::FileFailure& failu
 }
 
 std::string ReadProblem(const Console& console, const std::string& path) {
-    std::error_code code;
-    const std::filesystem::file_status status = std::filesystem::status(path, code);
-    if (code) {
-        return ErrorText(console, code.value());
+    platform::FileFailure failure;
+    const std::optional<platform::EntryType> type = platform::Files().LookAt(path, true, failure);
+    if (!type) {
+        return ErrorText(console, failure);
     }
-    if (std::filesystem::is_directory(status)) {
-        return ErrorText(console, EISDIR);
+    if (*type == platform::EntryType::Folder) {
+        return ErrorText(console, platform::FileError::IsFolder, {});
     }
-    if (!std::filesystem::is_regular_file(status)) {
+    if (*type != platform::EntryType::File) {
         return console.Text(ToolText::NotRegularFile);
     }
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return ErrorText(console, errno != 0 ? errno : EACCES);
+    // A plain file that was not read: opening it tells why (no right, held).
+    uint64_t size = 0;
+    const platform::FileStatus opened =
+        platform::Files().ReadFileStart(path, {}, UINT64_MAX, size, failure);
+    if (opened != platform::FileStatus::Ok && failure.error != platform::FileError::None) {
+        return ErrorText(console, failure);
     }
-    std::fclose(file);
     return console.Text(ToolText::NotReadWhole);
 }
 
 std::string WriteProblem(const Console& console, const std::string& path) {
-    std::error_code code;
-    const std::filesystem::path target(path);
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    const std::filesystem::file_status folderStatus = std::filesystem::status(folder, code);
-    if (code) {
-        return ErrorText(console, code.value());
+    std::string folder = platform::FolderOf(path);
+    if (folder.empty()) {
+        folder = ".";
     }
-    if (!std::filesystem::is_directory(folderStatus)) {
-        return ErrorText(console, ENOTDIR);
+    platform::FileFailure failure;
+    const std::optional<platform::EntryType> folderType = platform::Files().LookAt(folder, true, failure);
+    if (!folderType) {
+        return ErrorText(console, failure);
     }
-    const std::filesystem::file_status status = std::filesystem::symlink_status(target, code);
-    if (!code && std::filesystem::is_directory(status)) {
-        return ErrorText(console, EISDIR);
+    if (*folderType != platform::EntryType::Folder) {
+        return ErrorText(console, platform::FileError::NotFolder, {});
     }
-    if (!code && std::filesystem::is_symlink(status)) {
-        return ErrorText(console, ELOOP);
+    const std::optional<platform::EntryType> type = platform::Files().LookAt(path, false, failure);
+    if (type == platform::EntryType::Folder) {
+        return ErrorText(console, platform::FileError::IsFolder, {});
+    }
+    if (type == platform::EntryType::Link) {
+        return ErrorText(console, platform::FileError::IsLink, {});
     }
     return console.Text(ToolText::PermissionOrDiskFull);
 }

@@ -9,12 +9,10 @@
 
 namespace kanafix::tool {
 
-// The system's text for an error number ("No such file or directory");
-// Japanese for the common ones when the user reads Japanese.
-std::string ErrorText(const Console& console, int error);
-// The same for an error a file service reported: its kind in Japanese when
+// The text of an error a file service reported: its kind in Japanese when
 // the user reads Japanese and the kind is a common one, else the system's
-// own text (`systemText`), else the kind's text.
+// own text (`systemText`), else the kind's text. With no kind (None),
+// `systemText` is the service's own reason and is given as it is.
 std::string ErrorText(const Console& console, platform::FileError error, const std::string& systemText);
 // The error of `failure`, as above.
 std::string ErrorText(const Console& console, const platform::FileFailure& failure);
