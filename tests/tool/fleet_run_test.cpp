@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 #endif
 
@@ -155,6 +157,54 @@ TEST_F(FleetRunTest, ExcludedFoldersAreNeitherSearchedNorRevisedAndTheDryRunSays
     // A root that matches is not searched at all.
     const ToolResult none = Run("revise", {"-n", "--exclude", fonts});
     EXPECT_EQ(none.exitCode, 0) << none.err;  // nothing to do
+}
+
+// A file system mounted below a root (a memory file system here, as /tmp
+// or /run often are) is left out by --one-file-system and told with
+// --verbose, in the dry run and in the JSON; its fonts are never touched.
+TEST_F(FleetRunTest, AFileSystemKeptOutByOneFileSystemIsToldWithVerbose) {
+#ifdef _WIN32
+    GTEST_SKIP() << "mounts below a folder are a POSIX matter";
+#else
+    const std::string kept = AddFont("kept");
+    const std::string mounted = temp.MakeFolder("fonts/scratch");
+    // A mount of this test's own (the tool's processes inherit it), gone
+    // with the test's process.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("kanafix-test", mounted.c_str(), "tmpfs", 0, nullptr) != 0) {
+        GTEST_SKIP() << "cannot mount a file system here (needs root)";
+    }
+    struct Unmount {
+        const std::string& path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{mounted};
+    const std::string onTmpfs = AddFont("scratch");
+
+    const std::string told = "left out: " + fonts + Native("scratch/") + " (another file system, --one-file-system)";
+    struct Case {
+        std::vector<std::string> args;
+        bool tells;
+    };
+    const Case cases[] = {
+        {{"search", "-x"}, false},
+        {{"search", "-x", "-v"}, true},
+        {{"revise", "-x", "-n"}, true},
+        {{"revise", "-x", "-v", "-n"}, true},
+    };
+    for (const Case& c : cases) {
+        const ToolResult result = Run(c.args[0], {c.args.begin() + 1, c.args.end()});
+        EXPECT_EQ(result.exitCode, 0) << c.args[1] << result.err;
+        EXPECT_EQ(Contains(result.err, told), c.tells) << result.err;
+        EXPECT_FALSE(Contains(result.out + result.err, onTmpfs)) << result.out << result.err;
+    }
+    const ToolResult json = Run("revise", {"-x", "--yes", "--json"});
+    EXPECT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_TRUE(JsonHolds(json.out, "d['result']['revised'] == 1 and len(d['excluded']) == 1 and "
+                                    "d['excluded'][0]['path'].endswith('scratch/')"))
+        << json.out;
+    EXPECT_TRUE(ReadFileBytes(kept) == pair.expected);
+    EXPECT_TRUE(ReadFileBytes(onTmpfs) == pair.installed);
+#endif
 }
 
 TEST_F(FleetRunTest, ScopeOptionsNeedWhatTheyWorkOn) {
