@@ -65,7 +65,7 @@ cases=(
 for case in "${cases[@]}"; do
   form=${case%%|*} landing=${case#*|}
   rm -rf "$work/fonts" "$prefix/drive_c/KanafixBackup" "$prefix/drive_c/KanafixLong" "$work/share/Backup" \
-    "$prefix/drive_c/kanafix-backup.entries" "$prefix/drive_c/B"
+    "$prefix"/drive_c/kanafix-run-*
   mkdir -p "$work/fonts"
   for face in "${faces[@]}"; do cp "samples/installed/$face.otf" "$work/fonts/"; done
   status=0
@@ -73,8 +73,11 @@ for case in "${cases[@]}"; do
     >"$work/out" 2>"$work/err" || status=$?
   ((status == 0)) || { cat "$work/err" >&2; fail "revise --backup $form ended with $status"; }
   for face in "${faces[@]}"; do
-    copy=$landing/B/e2e-checks/fonts/$face.otf.kanafix-backup
-    [[ -f $copy ]] || { find "$landing" -maxdepth 5 >&2 || true; fail "revise --backup $form kept no copy of $face at $copy"; }
+    # Each run keeps its copies in a run folder of its own below the folder given.
+    copies=("$landing"/kanafix-run-*/B/e2e-checks/fonts/"$face".otf.kanafix-backup)
+    copy=${copies[0]}
+    ((${#copies[@]} == 1)) && [[ -f $copy ]] ||
+      { find "$landing" -maxdepth 6 >&2 || true; fail "revise --backup $form kept no copy of $face in a run folder below $landing"; }
     cmp -s "$copy" "samples/installed/$face.otf" || fail "the copy of $face below $form is not the installed font"
   done
   [[ -z $(ls -A "$work/elsewhere") ]] || fail "revise --backup $form wrote into the current folder: $(ls -A "$work/elsewhere")"
@@ -86,8 +89,8 @@ for case in "${cases[@]}"; do
     cmp -s "$work/fonts/$face.otf" "samples/installed/$face.otf" || fail "restore --yes $form did not put $face back"
   done
 done
-rm -rf "$prefix/drive_c/KanafixBackup" "$prefix/drive_c/KanafixLong" "$prefix/drive_c/kanafix-backup.entries" \
-  "$prefix/drive_c/B" "$prefix/dosdevices/unc/kanafix-server"
+rm -rf "$prefix/drive_c/KanafixBackup" "$prefix/drive_c/KanafixLong" "$prefix"/drive_c/kanafix-run-* \
+  "$prefix/dosdevices/unc/kanafix-server"
 echo "windows checks: backups made below C:\\, C:\\X, \\\\?\\C:\\X and \\\\server\\share\\X from another folder, and restored from there"
 
 # --- The silent run: its exit code from what the run did.
@@ -128,9 +131,9 @@ for row in "${rows[@]}"; do
     mkfifo "$work/fonts-b/odd/${faces[0]}.otf"
   elif [[ $what == "a font failed, the others revised" ]]; then
     fresh_fonts
-    # A file stands where the backup of fonts-a's fonts needs a folder.
-    mkdir -p "$work/silent-backup/B/e2e-checks"
-    : >"$work/silent-backup/B/e2e-checks/fonts-a"
+    # fonts-a's fonts are read-only (wine shows a file without write
+    # permission so): kept in the backup, but not replaced.
+    chmod a-w "$work"/fonts-a/*.otf
   fi
   status=0
   # shellcheck disable=SC2086
