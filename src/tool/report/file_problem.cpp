@@ -46,10 +46,9 @@ std::string ReadProblem(const Console& console, const std::string& path) {
 }
 
 std::string WriteProblem(const Console& console, const std::string& path) {
-    std::string folder = platform::FolderOf(path);
-    if (folder.empty()) {
-        folder = ".";
-    }
+    // A bare name lies in the current folder.
+    const std::string named = platform::FolderOf(path);
+    const std::string folder = named.empty() ? std::string(1, '.') : named;
     platform::FileFailure failure;
     const std::optional<platform::EntryType> folderType = platform::Files().LookAt(folder, true, failure);
     if (!folderType) {
