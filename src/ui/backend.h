@@ -73,6 +73,8 @@ public:
     virtual int ItemCount() const = 0;
     virtual std::string ItemText(int item, int subItem) const = 0;
     virtual int SelectedCount() const = 0;
+    // The tip shown over the row `item` (empty when the list shows none).
+    virtual std::string ItemTip(int item) const = 0;
 };
 
 // What a dialog window reports to the dialog that owns it.
