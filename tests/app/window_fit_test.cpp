@@ -27,7 +27,8 @@ struct Scale {
 };
 
 // Base units of the templates' fonts at 100 %: the 9-point gothic and the
-// 8-point shell font.
+// 8-point shell font (what the dialog manager under wine measures, rounded
+// up).
 ui::DialogBaseUnits BaseUnitsAt(const ui::DialogTemplate& dialog, Scale scale) {
     return dialog.pointSize >= 9 ? ui::DialogBaseUnits{scale.Of(7), scale.Of(15)}
                                  : ui::DialogBaseUnits{scale.Of(6), scale.Of(13)};

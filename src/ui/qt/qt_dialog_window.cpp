@@ -165,6 +165,17 @@ void QtDialogWindow::PlaceInitially() {
     }
 }
 
+PixelRect QtDialogWindow::FrameRect() const {
+    const QRect frame = frameGeometry();
+    return {frame.x(), frame.y(), frame.width(), frame.height()};
+}
+
+PixelRect QtDialogWindow::WorkArea() const {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    return {area.x(), area.y(), area.width(), area.height()};
+}
+
 void QtDialogWindow::FocusFirstTabStop() {
     for (const QtControlEntry& entry : controls_) {
         if (entry.tabStop && entry.widget->isEnabled()) {

@@ -38,6 +38,8 @@ public:
     void FocusFirstTabStop() override;
     int ClientWidth() const override { return width(); }
     int ClientHeight() const override { return height(); }
+    PixelRect FrameRect() const override;
+    PixelRect WorkArea() const override;
     bool HasSystemMenu() const override;
     void AppendMenuSeparator() override;
     void AppendMenuItem(int id, const std::string& text) override;

@@ -580,6 +580,22 @@ int Win32DialogWindow::ClientHeight() const {
     return client.bottom - client.top;
 }
 
+PixelRect Win32DialogWindow::FrameRect() const {
+    RECT rect{};
+    ::GetWindowRect(hwnd_, &rect);
+    return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+PixelRect Win32DialogWindow::WorkArea() const {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!::GetMonitorInfoW(::MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        return {};
+    }
+    const RECT& area = monitor.rcWork;
+    return {area.left, area.top, area.right - area.left, area.bottom - area.top};
+}
+
 int Win32DialogWindow::FocusedControlId() const {
     const HWND focus = ::GetFocus();
     for (const ControlEntry& entry : controls_) {

@@ -48,6 +48,8 @@ public:
     void FocusFirstTabStop() override;
     int ClientWidth() const override;
     int ClientHeight() const override;
+    PixelRect FrameRect() const override;
+    PixelRect WorkArea() const override;
     bool HasSystemMenu() const override;
     void AppendMenuSeparator() override;
     void AppendMenuItem(int id, const std::string& text) override;
