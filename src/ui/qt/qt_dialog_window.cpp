@@ -5,11 +5,11 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
-#include <QFontMetrics>
 #include <QScreen>
 #include <QTimer>
 #include <memory>
