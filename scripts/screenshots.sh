@@ -2,8 +2,9 @@
 # Renders every dialog of the wizard, filled as the user sees it, to PNG files
 # in BUILD/screenshots: scripts/screenshots.sh [BUILD] (default: build).
 # With the Windows build (build-win) the dialogs are real Win32 dialogs under
-# wine, on a display of their own, in the Japanese locale, at 100 % and (in
-# BUILD/screenshots/150) at 150 % scaling.
+# wine, on a 1024x768 desktop of their own, in the Japanese locale, at 100 %
+# and (in BUILD/screenshots/150 and /200) at 150 % and 200 % scaling; a
+# window outside the desktop's work area, or a control cut off, fails it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
@@ -23,10 +24,12 @@ if [[ "$dir" == build-win* ]]; then
     scripts/build.sh "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
   fi
   cmake --build "$dir" --target kanafix_screenshots --parallel "$(nproc)"
-  ctest --test-dir "$dir" -L screenshots --output-on-failure --timeout 180
-  # The same at 150 % (144 dots per inch) on the 1024x768 desktop, into
-  # screenshots/150; the prefix goes back to 100 % afterwards. The setting
-  # is read when the session starts.
+  # At 100 %, 150 % and 200 % (96, 144 and 192 dots per inch) on the
+  # 1024x768 desktop, into screenshots, screenshots/150 and screenshots/200;
+  # the prefix goes back to 100 % afterwards. The setting is read when the
+  # session starts. At every scale the program fails when a window does not
+  # lie inside the work area or a control is cut off (the sizes it prints go
+  # to windows.txt beside the pictures).
   set_dpi() {
     WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
     WINEPREFIX=$prefix WINEDEBUG=-all wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
@@ -34,11 +37,22 @@ if [[ "$dir" == build-win* ]]; then
     WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
   }
   trap 'set_dpi 96; stop' EXIT
-  set_dpi 144
-  mkdir -p "$dir/screenshots/150"
-  KANAFIX_WINE_LANG=ja_JP.UTF-8 scripts/wine-run.sh "$prefix" "$PWD" "$PWD/$dir" 'B:\tests\app\kanafix_screenshots.exe' 'B:\screenshots\150' \
-    </dev/null >/dev/null
-  ls "$dir"/screenshots/*.png "$dir"/screenshots/150/*.png
+  for scale in 100 150 200; do
+    set_dpi $((96 * scale / 100))
+    if [[ $scale == 100 ]]; then
+      out=$dir/screenshots shown='B:\screenshots'
+    else
+      out=$dir/screenshots/$scale shown="B:\\screenshots\\$scale"
+    fi
+    mkdir -p "$out"
+    if ! KANAFIX_WINE_LANG=ja_JP.UTF-8 scripts/wine-run.sh "$prefix" "$PWD" "$PWD/$dir" \
+      'B:\tests\app\kanafix_screenshots.exe' "$shown" </dev/null >"$out/windows.txt"; then
+      echo "The windows at $scale % do not fit the 1024x768 desktop:" >&2
+      grep -v '\.png$' "$out/windows.txt" >&2 || true
+      exit 1
+    fi
+  done
+  ls "$dir"/screenshots/*.png "$dir"/screenshots/150/*.png "$dir"/screenshots/200/*.png
   exit 0
 fi
 if [[ ! -f "$dir/build.ninja" ]]; then

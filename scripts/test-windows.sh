@@ -53,3 +53,6 @@ if ! cmp "$dir/Kanafix-windows-test.first.zip" "$dir/Kanafix-windows-test.zip"; 
 fi
 rm -f "$dir/Kanafix-windows-test.first.zip"
 scripts/wizard-e2e-windows.sh "$dir/Kanafix-windows-test.zip" build/src/tool/kanafix-tool "$dir/e2e"
+
+echo "-- The wizard's windows at 100 %, 150 % and 200 % on the 1024x768 desktop: inside the work area, nothing cut off"
+scripts/screenshots.sh "$dir" >/dev/null

@@ -135,7 +135,7 @@ void CMainDialog::OnSysCommand(int id) {
 
 void CMainDialog::OnExecute() {
     if (m_run.FoundFontCount() == 0) {
-        ShowMessage<COKDialog>(IDS_NO_TARGET_FONT);
+        ShowMessage<COKDialog>(IDS_NO_TARGET_FONT, this);
         return;
     }
 
@@ -171,22 +171,23 @@ void CMainDialog::OnExecute() {
 }
 
 void CMainDialog::ShowClosingMessage(const run::ClosingMessage& message) {
+    // Owned by the (hidden) main window: the wizard's one taskbar button.
     const std::string text = texts::FormatResourceString(message.stringId, message.argument);
     if (message.stringId == IDS_REVISION_SUCCEEDED) {
         CNormalEndDialog dialog;
         dialog.SetMessage(text);
-        if (dialog.DoModal() == ui::kIdOk) {
+        if (dialog.DoModal(this) == ui::kIdOk) {
             env::RestartWindows();
         }
         return;
     }
     CEndDialog dialog;
     dialog.SetMessage(text);
-    dialog.DoModal();
+    dialog.DoModal(this);
 }
 
 void CMainDialog::OnStop() {
-    if (ShowMessage<CMessageDialog>(IDS_STOP_REVISION) == ui::kIdOk) {
+    if (ShowMessage<CMessageDialog>(IDS_STOP_REVISION, this) == ui::kIdOk) {
         EndDialog(ui::kIdCancel);
     }
 }

@@ -65,12 +65,13 @@ public:
 };
 
 // Shows `dialog` modally with the text `stringId` of the string table and
-// returns its result.
+// returns its result. A confirmation is owned by the window it asks about
+// (`owner`), so it has no taskbar button of its own.
 template <typename MessageDialog>
-int ShowMessage(int stringId) {
+int ShowMessage(int stringId, ui::Dialog* owner = nullptr) {
     MessageDialog dialog;
     dialog.SetMessage(LoadString(stringId));
-    return dialog.DoModal();
+    return dialog.DoModal(owner);
 }
 
 }  // namespace kanafix::app

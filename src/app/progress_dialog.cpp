@@ -84,7 +84,7 @@ int CProgressDialog::UpdateProgress(int overallPercent, int currentPercent,
 
     ui::Sleep(kReportYieldMs);
 
-    if (m_stopRequested && ShowMessage<CMessageDialog>(IDS_STOP_REVISION) != ui::kIdOk) {
+    if (m_stopRequested && ShowMessage<CMessageDialog>(IDS_STOP_REVISION, this) != ui::kIdOk) {
         m_stopRequested = 0;
     }
     if (overallPercent == 100 && currentPercent == 100) {

@@ -46,7 +46,7 @@ int CSearchDialog::UpdateStatus(const std::string& text) {
     }
     // A click on 中止 is handled here.
     ui::PumpMessages();
-    if (m_stopRequested && ShowMessage<CMessageDialog>(IDS_STOP_SEARCH) != ui::kIdOk) {
+    if (m_stopRequested && ShowMessage<CMessageDialog>(IDS_STOP_SEARCH, this) != ui::kIdOk) {
         m_stopRequested = 0;
     }
     // The report is shown whether or not a stop was confirmed.

@@ -23,7 +23,7 @@ bool CStartDialog::OnInitDialog() {
 }
 
 void CStartDialog::OnCancel() {
-    if (ShowMessage<CMessageDialog>(IDS_STOP_REVISION) == ui::kIdOk) {
+    if (ShowMessage<CMessageDialog>(IDS_STOP_REVISION, this) == ui::kIdOk) {
         EndDialog(ui::kIdCancel);
     }
 }

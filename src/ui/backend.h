@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/dialog_template.h"
+#include "ui/fit_layout.h"
 #include "ui/resource_module.h"
 #include "ui/window_defs.h"
 
@@ -73,6 +74,8 @@ public:
     virtual int ItemCount() const = 0;
     virtual std::string ItemText(int item, int subItem) const = 0;
     virtual int SelectedCount() const = 0;
+    // The tip shown over the row `item` (empty when the list shows none).
+    virtual std::string ItemTip(int item) const = 0;
 };
 
 // What a dialog window reports to the dialog that owns it.
@@ -119,6 +122,10 @@ public:
     virtual void FocusFirstTabStop() = 0;
     virtual int ClientWidth() const = 0;
     virtual int ClientHeight() const = 0;
+    // The window with its frame, and the work area of the screen it is on,
+    // in screen pixels.
+    virtual PixelRect FrameRect() const = 0;
+    virtual PixelRect WorkArea() const = 0;
 
     // The window menu; HasSystemMenu is false when the template has none.
     virtual bool HasSystemMenu() const = 0;

@@ -75,8 +75,8 @@ bool Dialog::BuildWindow(Dialog* parent, bool modal) {
     return window_ != nullptr;
 }
 
-int Dialog::DoModal() {
-    if (!BuildWindow(nullptr, true)) {
+int Dialog::DoModal(Dialog* owner) {
+    if (!BuildWindow(owner && owner->window_ ? owner : nullptr, true)) {
         return -1;
     }
     const bool focusFirst = OnInitDialog();

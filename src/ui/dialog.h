@@ -65,8 +65,10 @@ public:
     std::string LoadString(int id) const { return resources_.LoadString(id); }
 
     // Builds the window, initialises it, shows it and runs it until EndDialog.
-    // The result given to EndDialog; -1 when the window cannot be built.
-    int DoModal();
+    // `owner` (may be null) owns the window: it stays above the owner and
+    // shares its taskbar button. The result given to EndDialog; -1 when the
+    // window cannot be built.
+    int DoModal(Dialog* owner = nullptr);
     // Builds the window as a modeless dialog owned by `parent` (may be null)
     // and initialises it; shows it only when its template is visible.
     bool Create(Dialog* parent);

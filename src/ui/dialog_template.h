@@ -39,6 +39,9 @@ inline constexpr uint32_t kNoIntegralHeight = 1u << 9; // list box
 inline constexpr uint32_t kNotify = 1u << 10;         // list box
 inline constexpr uint32_t kVScroll = 1u << 11;        // a vertical scroll bar
 inline constexpr uint32_t kSmooth = 1u << 12;         // progress bar
+// List view: texts too long for their column are shortened in the middle
+// (the start of a path and its file name stay), the whole text as the row's tip.
+inline constexpr uint32_t kPathEllipsis = 1u << 13;
 }  // namespace control_style
 
 // Dialog styles (bit flags).

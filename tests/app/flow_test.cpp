@@ -186,17 +186,52 @@ TEST_F(WizardFlowTest, ExecuteWithAnEmptyListShows108AndTheMainWindowStays) {
         main.Window()->ClickButton(1, false);  // 実行, answered with 了　解 below
         mainStayed = main.IsWindowVisible();
     });
-    script.Press(IDD_OK_DIALOG, 1);
+    const ui::Dialog* noticeOwner = nullptr;
+    script.Press(IDD_OK_DIALOG, 1, [&](ui::Dialog& notice) { noticeOwner = notice.Parent(); });
     script.Press(IDD_MESSAGE_DIALOG, 1);  // 中止 confirmed
     EXPECT_EQ(RunWizard(script),
               (std::vector<int>{IDD_START_DIALOG, IDD_MAIN_DIALOG, IDD_OK_DIALOG, IDD_MESSAGE_DIALOG}));
     EXPECT_EQ(script.Shown()[2].TextOf(IDC_MESSAGE_EDIT), texts::LoadResourceString(IDS_NO_TARGET_FONT));
     EXPECT_EQ(script.Shown()[1].focusedControlId, 1);  // 実行
     EXPECT_TRUE(mainStayed);
+    EXPECT_NE(noticeOwner, nullptr);  // 108 belongs to the main window
     EXPECT_EQ(heading, "フォント名");
     EXPECT_EQ(columnWidth, 600);
     EXPECT_EQ(listStyle, ui::kLvsExFullRowSelect);
     EXPECT_EQ(rows, 0);
+}
+
+// Every confirmation and closing message belongs to the wizard's window it
+// is about (so it has no taskbar button of its own); the font list shows
+// each whole path as the tip of its row.
+TEST_F(WizardFlowTest, ConfirmationsAndTheClosingMessageBelongToTheWizardsWindow) {
+    const InstalledFont font = AddFont("Torivane-Regular", "fonts", 1);
+    ModalScript script;
+    const ui::Dialog* start = nullptr;
+    const ui::Dialog* main = nullptr;
+    std::vector<const ui::Dialog*> owners;
+    const auto ownerOf = [&](ui::Dialog& shown) { owners.push_back(shown.Parent()); };
+    std::string tip;
+    script.Press(IDD_START_DIALOG, 1, [&](ui::Dialog& shown) {
+        start = &shown;
+        shown.Window()->ClickButton(2, false);  // 中　止, answered いいえ below
+    });
+    script.Press(IDD_MESSAGE_DIALOG, 2, ownerOf);  // 102 from the start dialog
+    script.Press(IDD_MAIN_DIALOG, 1, [&](ui::Dialog& shown) {
+        main = &shown;
+        auto* list = dynamic_cast<ui::ListViewWindow*>(shown.GetDlgItem(IDC_FONT_LIST));
+        ASSERT_NE(list, nullptr);
+        tip = list->ItemTip(0);
+        shown.Window()->ClickButton(2, false);  // 中止, answered いいえ below
+    });
+    script.Press(IDD_MESSAGE_DIALOG, 2, ownerOf);    // 102 from the main window
+    script.Press(IDD_NORMAL_END_DIALOG, 2, ownerOf);  // 105 after the run
+    RunWizard(script);
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(owners, (std::vector<const ui::Dialog*>{start, main, main}));
+    EXPECT_EQ(tip, font.path);
+    EXPECT_EQ(testing::ReadFileBytes(font.path), font.revised);
 }
 
 TEST_F(WizardFlowTest, StopInTheMainWindowAsksAndTouchesNoFont) {

@@ -127,7 +127,11 @@ TEST_F(ProgressDialogTest, ADeclinedStopClearsTheRequestAndTheRunGoesOn) {
         SCOPED_TRACE(byEsc);
         ui::ModalScript answers;
         std::string lineAtQuestion;
-        const auto inspect = [&](ui::Dialog&) { lineAtQuestion = Text(IDC_LINE_TEXT1); };
+        const ui::Dialog* owner = nullptr;
+        const auto inspect = [&](ui::Dialog& question) {
+            lineAtQuestion = Text(IDC_LINE_TEXT1);
+            owner = question.Parent();
+        };
         if (byEsc) {
             answers.PressKey(IDD_MESSAGE_DIALOG, ui::kVkEscape, inspect);
         } else {
@@ -139,6 +143,7 @@ TEST_F(ProgressDialogTest, ADeclinedStopClearsTheRequestAndTheRunGoesOn) {
         ASSERT_EQ(answers.ShownIds(), std::vector<int>{IDD_MESSAGE_DIALOG});
         EXPECT_EQ(answers.Shown()[0].TextOf(IDC_MESSAGE_EDIT), LoadString(IDS_STOP_REVISION));
         EXPECT_EQ(lineAtQuestion, "/今のフォント.otfの改訂をしています。");  // the report is shown before the question
+        EXPECT_EQ(owner, &progress);  // the question belongs to the progress window
         EXPECT_EQ(Report(31, 60), 0);  // asks nothing
         EXPECT_EQ(answers.Shown().size(), 1u);
         EXPECT_TRUE(answers.Unexpected().empty());

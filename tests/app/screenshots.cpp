@@ -40,6 +40,7 @@ public:
     explicit Shooter(std::string folder) : folder_(std::move(folder)) {}
 
     void Save(ui::Dialog& dialog, const std::string& name) {
+        CheckFits(dialog, name);
         const std::string path = folder_ + "/" + name + ".png";
         if (dialog.Window() && dialog.Window()->SaveImage(path)) {
             std::printf("%s\n", path.c_str());
@@ -66,6 +67,30 @@ public:
         T dialog;
         dialog.SetMessage(text);
         Modal(dialog, name);
+    }
+
+    // The window lies inside its screen's work area and every control
+    // inside the window: nothing is cut off. Prints the window's size.
+    void CheckFits(ui::Dialog& dialog, const std::string& name) {
+        ui::DialogWindow* window = dialog.Window();
+        if (!window) {
+            return;
+        }
+        const ui::PixelRect frame = window->FrameRect();
+        const ui::PixelRect area = window->WorkArea();
+        std::printf("%s: %dx%d at %d,%d in a work area of %dx%d\n", name.c_str(), frame.width, frame.height,
+                    frame.x, frame.y, area.width, area.height);
+        if (frame.x < area.x || frame.y < area.y || frame.Right() > area.Right() || frame.Bottom() > area.Bottom()) {
+            std::fprintf(stderr, "%s: the window is not inside the work area\n", name.c_str());
+            ++failures_;
+        }
+        for (const ui::ControlWindow* control : window->Controls()) {
+            if (control->Left() < 0 || control->Top() < 0 || control->Left() + control->Width() > window->ClientWidth() ||
+                control->Top() + control->Height() > window->ClientHeight()) {
+                std::fprintf(stderr, "%s: control %d is cut off\n", name.c_str(), control->Id());
+                ++failures_;
+            }
+        }
     }
 
     void Fail() { ++failures_; }

@@ -62,11 +62,16 @@ TEST_F(SearchDialogTest, EnterAndEscDoNothing) {
 TEST_F(SearchDialogTest, ADeclinedStopIsAskedBeforeTheNewTextAndTheSearchGoesOn) {
     ui::ModalScript answers;
     std::string statusAtQuestion;
-    answers.Press(IDD_MESSAGE_DIALOG, 2, [&](ui::Dialog&) { statusAtQuestion = Status(); });
+    const ui::Dialog* owner = nullptr;
+    answers.Press(IDD_MESSAGE_DIALOG, 2, [&](ui::Dialog& question) {
+        statusAtQuestion = Status();
+        owner = question.Parent();
+    });
     Report("前の報告");
     ClickStop();
     EXPECT_EQ(Report("次の報告"), 0);
     EXPECT_EQ(statusAtQuestion, "前の報告");
+    EXPECT_EQ(owner, &search);  // the question belongs to the search window
     EXPECT_EQ(Status(), "次の報告");
     EXPECT_EQ(search.StopRequested(), 0);
     ASSERT_EQ(answers.ShownIds(), std::vector<int>{IDD_MESSAGE_DIALOG});

@@ -67,8 +67,9 @@ DialogTemplate MainDialog() {
             MakeControl(kNoControlId, ControlKind::StaticText,
                     "以下のフォントに対して、改訂を行います。\nよろしいですか？\n\n改訂する場合は、”実行”ボタン、\n中止する場合は、”中止”ボタンを押してください。",
                     20, 10, 405, 45),
+            // The found fonts' paths, shortened in the middle when too long.
             MakeControl(IDC_FONT_LIST, ControlKind::ListView, "", 21, 70, 415, 190,
-                    cs::kBorder | cs::kTabStop),
+                    cs::kBorder | cs::kTabStop | cs::kPathEllipsis),
         });
 }
 

@@ -143,6 +143,9 @@ int QtListBox::SelectedCount() const {
 QtListView::QtListView(const ControlTemplate& control, QTreeWidget* tree)
     : QtControl(control, tree), tree_(tree) {
     ApplyColumns();
+    if (HasStyle(control_style::kPathEllipsis)) {
+        tree_->setTextElideMode(Qt::ElideMiddle);
+    }
 }
 
 void QtListView::ApplyColumns() {
@@ -218,12 +221,20 @@ int QtListView::InsertItem(int index, const std::string& text) {
     items_.insert(items_.begin() + at, std::vector<std::string>{text});
     auto item = std::make_unique<QTreeWidgetItem>();
     item->setText(0, ToQString(text));
+    if (HasStyle(control_style::kPathEllipsis)) {
+        item->setToolTip(0, ToQString(text));
+    }
     tree_->insertTopLevelItem(at, item.release());
     return at;
 }
 
 int QtListView::ItemCount() const {
     return static_cast<int>(items_.size());
+}
+
+std::string QtListView::ItemTip(int item) const {
+    const QTreeWidgetItem* row = item >= 0 ? tree_->topLevelItem(item) : nullptr;
+    return row ? FromQString(row->toolTip(0)) : std::string();
 }
 
 std::string QtListView::ItemText(int item, int subItem) const {

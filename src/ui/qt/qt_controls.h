@@ -24,7 +24,7 @@ template <typename Interface>
 class QtControl : public Interface {
 public:
     QtControl(const ControlTemplate& control, QWidget* widget)
-        : id_(control.id), kind_(control.kind), widget_(widget) {}
+        : id_(control.id), kind_(control.kind), styles_(control.styles), widget_(widget) {}
 
     int Id() const override { return id_; }
     ControlKind Kind() const override { return kind_; }
@@ -45,6 +45,7 @@ public:
     int Height() const override { return widget_ ? widget_->height() : 0; }
 
     QWidget* widget() const { return widget_; }
+    bool HasStyle(uint32_t style) const { return (styles_ & style) == style; }
 
 protected:
     // Puts text_ on the widget.
@@ -55,6 +56,7 @@ protected:
 private:
     int id_;
     ControlKind kind_;
+    uint32_t styles_;
     QPointer<QWidget> widget_;
 };
 
@@ -141,6 +143,7 @@ public:
     int ItemCount() const override;
     std::string ItemText(int item, int subItem) const override;
     int SelectedCount() const override;
+    std::string ItemTip(int item) const override;
 
 private:
     struct Column {

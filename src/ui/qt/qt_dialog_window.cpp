@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -112,7 +113,45 @@ void QtDialogWindow::SetIcon(const IconImage& icon, bool /*big*/) {
     }
 }
 
+void QtDialogWindow::FitToWorkArea() {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        return;
+    }
+    if (!designRecorded_) {
+        designed_.client = {width(), height()};
+        for (const QtControlEntry& entry : controls_) {
+            const QRect rect = entry.widget->geometry();
+            designed_.controls.push_back({rect.x(), rect.y(), rect.width(), rect.height()});
+        }
+        const QFontMetrics metrics(font());
+        minimum_ = MinimumSizes(template_, designed_, baseUnits_, [&metrics](const std::string& line) {
+            return metrics.horizontalAdvance(ToQString(line));
+        });
+        designRecorded_ = true;
+    }
+    // The frame is known once the window has been shown; none before.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QRect area = screen->availableGeometry();
+    const DialogLayout fitted = FitLayout(designed_, minimum_, {frame.width(), frame.height()},
+                                          {area.width(), area.height()},
+                                          BlankKept(baseUnits_));
+    const QSize client(fitted.client.width, fitted.client.height);
+    if (client != size()) {
+        if (template_.HasStyle(dialog_style::kModalFrame)) {
+            setFixedSize(client);
+        } else {
+            resize(client);
+        }
+    }
+    for (size_t i = 0; i < controls_.size() && i < fitted.controls.size(); ++i) {
+        const PixelRect& rect = fitted.controls[i];
+        controls_[i].widget->setGeometry(rect.x, rect.y, rect.width, rect.height);
+    }
+}
+
 void QtDialogWindow::PlaceInitially() {
+    FitToWorkArea();
     // Centred on the owner when it is on the screen, otherwise on the screen's
     // work area.
     QRect area;
@@ -124,6 +163,17 @@ void QtDialogWindow::PlaceInitially() {
     if (area.isValid()) {
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
+}
+
+PixelRect QtDialogWindow::FrameRect() const {
+    const QRect frame = frameGeometry();
+    return {frame.x(), frame.y(), frame.width(), frame.height()};
+}
+
+PixelRect QtDialogWindow::WorkArea() const {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    return {area.x(), area.y(), area.width(), area.height()};
 }
 
 void QtDialogWindow::FocusFirstTabStop() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/backend.h"
+#include "ui/fit_layout.h"
 #include "ui/qt/qt_template.h"
 
 class QAction;
@@ -37,6 +38,8 @@ public:
     void FocusFirstTabStop() override;
     int ClientWidth() const override { return width(); }
     int ClientHeight() const override { return height(); }
+    PixelRect FrameRect() const override;
+    PixelRect WorkArea() const override;
     bool HasSystemMenu() const override;
     void AppendMenuSeparator() override;
     void AppendMenuItem(int id, const std::string& text) override;
@@ -64,6 +67,9 @@ protected:
 private:
     QWidget* WidgetOf(int id) const;
     QAction* AddMenuAction(int id, const QString& text);
+    // Lays the window out to fit its screen's work area (fitted from the
+    // layout it was built with; unchanged where that fits).
+    void FitToWorkArea();
 
     DialogTemplate template_;
     WindowEvents* events_;
@@ -72,6 +78,9 @@ private:
     std::vector<QAction*> menu_;  // children of this window
     QEventLoop* modalLoop_ = nullptr;
     bool exitRequested_ = false;
+    bool designRecorded_ = false;
+    DialogLayout designed_;
+    std::vector<PixelSize> minimum_;
 };
 
 }  // namespace kanafix::ui::qt

@@ -143,12 +143,23 @@ int Win32ListView::ColumnWidth(int index) const {
     return static_cast<int>(::SendMessageW(window_, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(index), 0));
 }
 
+Win32ListView::Win32ListView(const ControlTemplate& control, HWND window) : Win32Control(control, window) {
+    SetExtendedStyle(0, 0);
+}
+
+// A list that shortens its texts keeps the tips that show them whole,
+// whatever the dialog sets; they are not among the styles it reads back.
+uint32_t Win32ListView::OwnStyles() const {
+    return HasStyle(control_style::kPathEllipsis) ? LVS_EX_INFOTIP : 0;
+}
+
 void Win32ListView::SetExtendedStyle(uint32_t mask, uint32_t style) {
-    ::SendMessageW(window_, LVM_SETEXTENDEDLISTVIEWSTYLE, mask, style);
+    const uint32_t own = OwnStyles();
+    ::SendMessageW(window_, LVM_SETEXTENDEDLISTVIEWSTYLE, mask == 0 ? 0 : (mask | own), style | own);
 }
 
 uint32_t Win32ListView::ExtendedStyle() const {
-    return static_cast<uint32_t>(::SendMessageW(window_, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+    return static_cast<uint32_t>(::SendMessageW(window_, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0)) & ~OwnStyles();
 }
 
 int Win32ListView::InsertItem(int index, const std::string& text) {
@@ -164,10 +175,7 @@ int Win32ListView::ItemCount() const {
     return static_cast<int>(::SendMessageW(window_, LVM_GETITEMCOUNT, 0, 0));
 }
 
-std::string Win32ListView::ItemText(int item, int subItem) const {
-    if (item < 0 || item >= ItemCount() || subItem < 0) {
-        return {};
-    }
+std::wstring ListItemText(HWND list, int item, int subItem) {
     // The list view answers with as much as fits: grow until the text fits.
     for (size_t size = 1024; size <= (1u << 20); size *= 4) {
         std::wstring buffer(size, L'\0');
@@ -175,13 +183,38 @@ std::string Win32ListView::ItemText(int item, int subItem) const {
         query.iSubItem = subItem;
         query.pszText = buffer.data();
         query.cchTextMax = static_cast<int>(size);
-        const LRESULT length = ::SendMessageW(window_, LVM_GETITEMTEXTW, static_cast<WPARAM>(item),
+        const LRESULT length = ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item),
                                               reinterpret_cast<LPARAM>(&query));
         if (length < static_cast<LRESULT>(size) - 1) {
-            return Narrow(std::wstring_view(buffer.c_str(), static_cast<size_t>(std::max<LRESULT>(length, 0))));
+            buffer.resize(static_cast<size_t>(std::max<LRESULT>(length, 0)));
+            return buffer;
         }
     }
     return {};
+}
+
+std::string Win32ListView::ItemText(int item, int subItem) const {
+    if (item < 0 || item >= ItemCount() || subItem < 0) {
+        return {};
+    }
+    return Narrow(ListItemText(window_, item, subItem));
+}
+
+std::string Win32ListView::ItemTip(int item) const {
+    if (!HasStyle(control_style::kPathEllipsis) || item < 0 || item >= ItemCount()) {
+        return {};
+    }
+    // Asked of the dialog as the list view asks when the mouse rests on a row.
+    std::wstring buffer(INFOTIPSIZE, L'\0');
+    NMLVGETINFOTIPW tip{};
+    tip.hdr.hwndFrom = window_;
+    tip.hdr.idFrom = static_cast<UINT_PTR>(id_);
+    tip.hdr.code = LVN_GETINFOTIPW;
+    tip.pszText = buffer.data();
+    tip.cchTextMax = static_cast<int>(buffer.size());
+    tip.iItem = item;
+    ::SendMessageW(::GetParent(window_), WM_NOTIFY, static_cast<WPARAM>(id_), reinterpret_cast<LPARAM>(&tip));
+    return Narrow(std::wstring_view(buffer.c_str(), wcsnlen(buffer.c_str(), buffer.size())));
 }
 
 int Win32ListView::SelectedCount() const {

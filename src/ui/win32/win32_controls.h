@@ -75,7 +75,7 @@ public:
 
 class Win32ListView : public Win32Control<ListViewWindow> {
 public:
-    using Win32Control::Win32Control;
+    Win32ListView(const ControlTemplate& control, HWND window);
     int InsertColumn(int index, const std::string& heading, int format, int width,
                      int subItem) override;
     int ColumnCount() const override;
@@ -87,7 +87,14 @@ public:
     int ItemCount() const override;
     std::string ItemText(int item, int subItem) const override;
     int SelectedCount() const override;
+    std::string ItemTip(int item) const override;
+
+private:
+    uint32_t OwnStyles() const;
 };
+
+// The whole text of a list view's cell.
+std::wstring ListItemText(HWND list, int item, int subItem);
 
 // The control object for the child window `window` made from `control`.
 std::unique_ptr<ControlWindow> MakeControlWindow(const ControlTemplate& control, HWND window);

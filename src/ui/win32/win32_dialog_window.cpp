@@ -150,9 +150,14 @@ INT_PTR CALLBACK Win32DialogWindow::DialogProc(HWND hwnd, UINT message, WPARAM w
     return window->HandleMessage(message, wParam, lParam);
 }
 
-INT_PTR Win32DialogWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM /*lParam*/) {
+INT_PTR Win32DialogWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_DPICHANGED:
+        // The dialog manager scales the window as it stands: that is the
+        // layout fitted from now on.
+        designRecorded_ = false;
+        ::PostMessageW(hwnd_, kKeepInWorkAreaMessage, 0, 0);
+        return FALSE;
     case WM_DISPLAYCHANGE:
         // The dialog manager scales the window to the new DPI (or the screen
         // changed size); then it must still be within reach.
@@ -164,8 +169,18 @@ INT_PTR Win32DialogWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM /*l
         }
         return FALSE;
     case kKeepInWorkAreaMessage:
+        FitToWorkArea();
         KeepInWorkArea();
         return TRUE;
+    case WM_DRAWITEM:
+        return DrawListRow(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)) ? TRUE : FALSE;
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->code == LVN_GETINFOTIPW) {
+            return GiveListTip(*reinterpret_cast<NMLVGETINFOTIPW*>(lParam)) ? TRUE : FALSE;
+        }
+        return FALSE;
+    }
     case WM_COMMAND:
         // Button clicks, and the commands of Enter and Esc from the dialog
         // manager; other notifications of the controls are not commands.
@@ -381,6 +396,106 @@ void Win32DialogWindow::KeepInWorkArea() {
     }
 }
 
+void Win32DialogWindow::FitToWorkArea() {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    RECT window{};
+    RECT client{};
+    if (!::GetMonitorInfoW(::MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &monitor) ||
+        !::GetWindowRect(hwnd_, &window) || !::GetClientRect(hwnd_, &client)) {
+        return;
+    }
+    if (!designRecorded_) {
+        designed_.client = {client.right, client.bottom};
+        designed_.controls.clear();
+        for (const ControlEntry& entry : controls_) {
+            RECT rect{};
+            if (entry.handle) {
+                ::GetWindowRect(entry.handle, &rect);
+                ::MapWindowPoints(HWND_DESKTOP, hwnd_, reinterpret_cast<POINT*>(&rect), 2);
+            }
+            designed_.controls.push_back({rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top});
+        }
+        // Lines of text measured in the dialog's font.
+        const HDC dc = ::GetDC(hwnd_);
+        const HGDIOBJ font = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
+        minimum_ = MinimumSizes(template_, designed_, BaseUnits(), [dc](const std::string& line) {
+            const std::wstring wide = WidenLossy(line);
+            SIZE size{};
+            ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+            return static_cast<int>(size.cx);
+        });
+        ::SelectObject(dc, font);
+        ::ReleaseDC(hwnd_, dc);
+        designRecorded_ = true;
+    }
+    const PixelSize frame{(window.right - window.left) - client.right, (window.bottom - window.top) - client.bottom};
+    const PixelSize area{monitor.rcWork.right - monitor.rcWork.left, monitor.rcWork.bottom - monitor.rcWork.top};
+    const DialogLayout fitted = FitLayout(designed_, minimum_, frame, area,
+                                          BlankKept(BaseUnits()));
+    if (fitted.client != PixelSize{client.right, client.bottom}) {
+        ::SetWindowPos(hwnd_, nullptr, 0, 0, fitted.client.width + frame.width, fitted.client.height + frame.height,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    for (size_t i = 0; i < controls_.size() && i < fitted.controls.size(); ++i) {
+        const PixelRect& rect = fitted.controls[i];
+        if (controls_[i].handle) {
+            ::SetWindowPos(controls_[i].handle, nullptr, rect.x, rect.y, rect.width, rect.height,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+}
+
+bool Win32DialogWindow::DrawListRow(const DRAWITEMSTRUCT& item) {
+    if (item.CtlType != ODT_LISTVIEW || item.itemID == static_cast<UINT>(-1)) {
+        return false;
+    }
+    const HWND list = item.hwndItem;
+    const HDC dc = item.hDC;
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    ::FillRect(dc, &item.rcItem, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    const COLORREF oldColour = ::SetTextColor(dc, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    const int oldMode = ::SetBkMode(dc, TRANSPARENT);
+    RECT visible{};
+    ::GetClientRect(list, &visible);
+    const HWND header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
+    const int columns = header ? static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
+    for (int column = 0; column < std::max(columns, 1); ++column) {
+        RECT cell{};
+        cell.top = column;
+        cell.left = LVIR_LABEL;
+        if (!::SendMessageW(list, LVM_GETSUBITEMRECT, item.itemID, reinterpret_cast<LPARAM>(&cell))) {
+            continue;
+        }
+        // A column wider than the list shortens its text to what is in view.
+        cell.right = std::min(cell.right, visible.right);
+        cell.left += 2;
+        cell.right -= 2;
+        const std::wstring text = ListItemText(list, static_cast<int>(item.itemID), column);
+        ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &cell,
+                    DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_PATH_ELLIPSIS);
+    }
+    if ((item.itemState & ODS_FOCUS) != 0) {
+        ::DrawFocusRect(dc, &item.rcItem);
+    }
+    ::SetBkMode(dc, oldMode);
+    ::SetTextColor(dc, oldColour);
+    return true;
+}
+
+bool Win32DialogWindow::GiveListTip(NMLVGETINFOTIPW& tip) {
+    if (!tip.pszText || tip.cchTextMax <= 0) {
+        return false;
+    }
+    // The tip replaces what the list view would show (dwFlags 0: nothing
+    // of its own).
+    const std::wstring text = ListItemText(tip.hdr.hwndFrom, tip.iItem, 0);
+    const size_t length = std::min(text.size(), static_cast<size_t>(tip.cchTextMax - 1));
+    std::wmemcpy(tip.pszText, text.c_str(), length);
+    tip.pszText[length] = L'\0';
+    return true;
+}
+
 bool Win32DialogWindow::IsVisible() const {
     return ::IsWindowVisible(hwnd_) != FALSE;
 }
@@ -418,6 +533,7 @@ void Win32DialogWindow::SetIcon(const IconImage& icon, bool big) {
 }
 
 void Win32DialogWindow::PlaceInitially() {
+    FitToWorkArea();
     // Centred on the owner when it is on the screen, otherwise on the work
     // area of the screen the window is on.
     RECT area{};
@@ -462,6 +578,22 @@ int Win32DialogWindow::ClientHeight() const {
     RECT client{};
     ::GetClientRect(hwnd_, &client);
     return client.bottom - client.top;
+}
+
+PixelRect Win32DialogWindow::FrameRect() const {
+    RECT rect{};
+    ::GetWindowRect(hwnd_, &rect);
+    return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+PixelRect Win32DialogWindow::WorkArea() const {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!::GetMonitorInfoW(::MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        return {};
+    }
+    const RECT& area = monitor.rcWork;
+    return {area.left, area.top, area.right - area.left, area.bottom - area.top};
 }
 
 int Win32DialogWindow::FocusedControlId() const {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ui/backend.h"
+#include "ui/fit_layout.h"
 #include "ui/win32/win32_windows.h"
 
 namespace kanafix::ui::win32 {
@@ -47,6 +48,8 @@ public:
     void FocusFirstTabStop() override;
     int ClientWidth() const override;
     int ClientHeight() const override;
+    PixelRect FrameRect() const override;
+    PixelRect WorkArea() const override;
     bool HasSystemMenu() const override;
     void AppendMenuSeparator() override;
     void AppendMenuItem(int id, const std::string& text) override;
@@ -86,6 +89,13 @@ private:
     // Moves the window as little as needed to lie inside its monitor's work
     // area (a window too large for it keeps its top left corner inside).
     void KeepInWorkArea();
+    // Lays the window out to fit its monitor's work area (fitted from the
+    // layout it had when first placed; unchanged where that fits).
+    void FitToWorkArea();
+    // Draws a row of a list that shortens its texts in the middle.
+    bool DrawListRow(const DRAWITEMSTRUCT& item);
+    // The whole text of a list row as the tip of that row.
+    bool GiveListTip(NMLVGETINFOTIPW& tip);
 
     DialogTemplate template_;
     const ResourceModule& resources_;
@@ -97,6 +107,9 @@ private:
     std::vector<HICON> icons_;  // made for this window, destroyed with it
     HICON bigIcon_ = nullptr;
     bool exitRequested_ = false;
+    bool designRecorded_ = false;
+    DialogLayout designed_;             // as the dialog manager made it
+    std::vector<PixelSize> minimum_;    // how small each control may get
     bool* destroyedFlag_ = nullptr;  // set while a modal loop runs
 };
 

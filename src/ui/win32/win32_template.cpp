@@ -107,6 +107,8 @@ uint32_t ControlStyle(const ControlTemplate& control) {
         break;
     case ControlKind::ListView:
         style |= LVS_REPORT;
+        // The window draws the rows, with the path ellipsis.
+        if (Has(control, cs::kPathEllipsis)) style |= LVS_OWNERDRAWFIXED;
         break;
     case ControlKind::ProgressBar:
         if (Has(control, cs::kSmooth)) style |= PBS_SMOOTH;

@@ -12,6 +12,7 @@
 
 #include "test_templates.h"
 #include "ui/dialog.h"
+#include "ui/modal_script.h"
 #include "ui/win32/win32_dialog_window.h"
 
 namespace kanafix::ui {
@@ -192,6 +193,83 @@ TEST(Win32DialogTest, AWindowIsMovedIntoTheWorkAreaAsLittleAsNeeded) {
     GetWindowRect(hwnd, &window);
     EXPECT_EQ(window.left, monitor.rcWork.left);
     EXPECT_EQ(window.top, monitor.rcWork.top);
+}
+
+// A confirmation made with an owner belongs to it: the system keeps it
+// above the owner and gives it no taskbar button of its own.
+TEST(Win32DialogTest, AModalDialogWithAnOwnerIsOwnedAndHasNoTaskbarButtonOfItsOwn) {
+    RecordingDialog owner;
+    ASSERT_TRUE(owner.Create(nullptr));
+    owner.ShowWindow(kSwShow);
+    HWND ownerSeen = nullptr;
+    LONG_PTR exStyle = WS_EX_APPWINDOW;
+    ModalScript script;
+    script.Press(testing::kPlainDialog, 1, [&](Dialog& shown) {
+        ownerSeen = GetWindow(HandleOf(shown), GW_OWNER);
+        exStyle = GetWindowLongPtrW(HandleOf(shown), GWL_EXSTYLE);
+    });
+    RecordingDialog confirmation(testing::kPlainDialog);
+    EXPECT_EQ(confirmation.DoModal(&owner), kIdOk);
+    EXPECT_EQ(ownerSeen, HandleOf(owner));
+    EXPECT_EQ(exStyle & WS_EX_APPWINDOW, 0);
+}
+
+// A window larger than its monitor's work area is laid out smaller: it lies
+// inside the work area, its list gave up space, and its button kept its size
+// and lies inside the window; one that fits keeps its template's size.
+TEST(Win32DialogTest, AWindowLargerThanTheWorkAreaIsLaidOutToFitIt) {
+    ResourceModule module;
+    DialogTemplate big;
+    big.id = 900;
+    big.caption = "大きな窓";
+    big.fontFace = "MS Shell Dlg";
+    big.pointSize = 8;
+    big.cx = 1000;  // several times any test screen
+    big.cy = 800;
+    big.styles = dialog_style::kCaption | dialog_style::kModalFrame;
+    big.controls = {
+        MakeControl(testing::kListViewId, ControlKind::ListView, "", 10, 10, 980, 750,
+                    control_style::kBorder | control_style::kPathEllipsis),
+        MakeControl(1, ControlKind::DefaultPushButton, "OK", 940, 775, 50, 14, control_style::kTabStop),
+    };
+    module.AddTemplate(big);
+    Dialog dialog(module, 900);
+    ASSERT_TRUE(dialog.Create(nullptr));
+    dialog.ShowWindow(kSwShow);
+    const HWND hwnd = HandleOf(dialog);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor));
+    RECT window{};
+    GetWindowRect(hwnd, &window);
+    EXPECT_GE(window.left, monitor.rcWork.left);
+    EXPECT_GE(window.top, monitor.rcWork.top);
+    EXPECT_LE(window.right, monitor.rcWork.right);
+    EXPECT_LE(window.bottom, monitor.rcWork.bottom);
+    RECT button{0, 0, 50, 14};
+    MapDialogRect(hwnd, &button);
+    ControlWindow* ok = dialog.GetDlgItem(1);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->Width(), button.right);
+    EXPECT_EQ(ok->Height(), button.bottom);
+    EXPECT_LE(ok->Left() + ok->Width(), dialog.Window()->ClientWidth());
+    EXPECT_LE(ok->Top() + ok->Height(), dialog.Window()->ClientHeight());
+    ControlWindow* list = dialog.GetDlgItem(testing::kListViewId);
+    ASSERT_NE(list, nullptr);
+    RECT designedList{0, 0, 980, 750};
+    MapDialogRect(hwnd, &designedList);
+    EXPECT_LT(list->Width(), designedList.right);
+    EXPECT_LT(list->Height(), designedList.bottom);
+    EXPECT_LE(list->Top() + list->Height(), ok->Top());
+    // The list draws its rows itself, shortening paths in the middle.
+    EXPECT_NE(StyleOf(GetDlgItem(hwnd, testing::kListViewId)) & LVS_OWNERDRAWFIXED, 0);
+
+    RecordingDialog fits;
+    ASSERT_TRUE(fits.Create(nullptr));
+    RECT designed{0, 0, 300, 200};
+    MapDialogRect(HandleOf(fits), &designed);
+    EXPECT_EQ(fits.Window()->ClientWidth(), designed.right);
+    EXPECT_EQ(fits.Window()->ClientHeight(), designed.bottom);
 }
 
 uint32_t BigEndianAt(const std::vector<uint8_t>& bytes, size_t at) {
