@@ -178,7 +178,7 @@ TEST_F(OpenFolders, AFileReachedThroughALinkIsRefused) {
     FileFailure failure;
     EXPECT_EQ(open->OpenFile("file-link.otf", file, &failure), FileStatus::OpenFailed);
     EXPECT_EQ(file, nullptr);
-    EXPECT_FALSE(failure.reason.empty());
+    EXPECT_FALSE(failure.ReasonIn(texts::Language::English).empty());
     RecordingCheck check;
     EXPECT_EQ(open->InstallFile("file-link.otf", Bytes("x"), 0, {}, check, failure), FileStatus::OpenFailed);
     EXPECT_EQ(ReadFileBytes(links->real + "file.otf"), Bytes("real font"));
@@ -285,7 +285,7 @@ TEST_F(Install, FailuresLeaveTheFileAsItWasAndNothingBehind) {
 
     // The file was replaced by another since it was read.
     EXPECT_EQ(Run("revised", check, FileIdentity{1, 2}), FileStatus::OpenFailed);
-    EXPECT_FALSE(failure.reason.empty());
+    EXPECT_EQ(failure.ownReason, FileReason::FontReplacedSinceRead);
 
     // A step of the system fails (an I/O error), and is named as the step
     // that failed.
