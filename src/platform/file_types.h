@@ -6,6 +6,7 @@
 #include <string>
 
 #include "texts/file_steps.h"
+#include "texts/fill.h"
 
 namespace kanafix::platform {
 
@@ -75,15 +76,17 @@ struct FileFailure {
     FileStep step = FileStep::None;     // what was being done
     std::string reason;                 // the system's text for the error (may be empty)
     FileError error = FileError::None;  // the kind of error the system reported (None: none reported)
-    // A reason the service or the engine gives itself, by id; it takes the
-    // place of `reason` in messages.
+    // A reason the service or the engine gives itself, by id, and the path
+    // it names (for its "%s"); it takes the place of `reason` in messages.
     FileReason ownReason = FileReason::None;
+    std::string ownReasonPath = {};
 
     bool Failed() const { return step != FileStep::None; }
     // Why it failed in `language`: the own reason worded, or else the
     // system's text.
     std::string ReasonIn(texts::Language language) const {
-        return ownReason != FileReason::None ? texts::FileReasonText(ownReason, language) : reason;
+        return ownReason != FileReason::None ? texts::FillText(texts::FileReasonText(ownReason, language), ownReasonPath)
+                                             : reason;
     }
 };
 

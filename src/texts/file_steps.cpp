@@ -108,6 +108,14 @@ constexpr ReasonWords kReasons[] = {
      "フォルダが検索で見つけたものではなくなりました"},
     {FileReason::FileBecameShorter, "the file became shorter while it was read",
      "読み込んでいる間にファイルが短くなりました"},
+    {FileReason::RunLockNotOwnFile, "%s is not a regular file of this user",
+     "%s はこのユーザーの通常のファイルではありません"},
+    {FileReason::RunLockHeldAt, "another run holds %s", "別の実行が %s を使っています"},
+    {FileReason::StateFolderOpenToOthers, "%s may be changed by others than its owner",
+     "%s は所有者以外のユーザーも変更できます"},
+    {FileReason::StateFileNotPrivate, "%s is not a small regular file that only its owner may change",
+     "%s は所有者だけが変更できる小さな通常のファイルではありません"},
+    {FileReason::RunLockHeld, "another run holds it", "別の実行が使っています"},
 };
 
 static_assert(InIdOrder(kSteps, FileStep::End), "one entry per file step, in the order of FileStep");

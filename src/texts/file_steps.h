@@ -86,6 +86,13 @@ enum class FileReason : uint8_t {
     FolderReachedByAnotherPath,
     FolderNoLongerTheOneFound,
     FileBecameShorter,
+    // "%s": the file or folder the failure names.
+    RunLockNotOwnFile,
+    RunLockHeldAt,
+    StateFolderOpenToOthers,
+    StateFileNotPrivate,
+    // The run lock that has no file (Windows).
+    RunLockHeld,
     // Not a reason: the number of reasons.
     End,
 };
@@ -95,7 +102,8 @@ const char* FileStepText(FileStep step, Language language);
 // The text of `error` in `language`; "" for FileError::None.
 const char* FileErrorText(FileError error, Language language);
 
-// The text of `reason` in `language`; "" for FileReason::None.
+// The text of `reason` in `language`, with a "%s" for the path some take;
+// "" for FileReason::None.
 const char* FileReasonText(FileReason reason, Language language);
 
 }  // namespace kanafix::texts

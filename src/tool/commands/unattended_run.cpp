@@ -324,7 +324,7 @@ ExitCode RunUnattended(const UnattendedOptions& options, Console& console) {
             return report.RefusedBeforeSearch(ExitCode::AnotherRun);
         }
         if (locked == platform::LockStatus::Unavailable) {
-            console.err << console.Text(ToolText::RunWithoutLock) << lockFailure.reason
+            console.err << console.Text(ToolText::RunWithoutLock) << lockFailure.ReasonIn(console.language)
                         << console.Text(ToolText::RunWithoutLockEnd);
         }
     }
@@ -394,7 +394,7 @@ ExitCode RunUnattended(const UnattendedOptions& options, Console& console) {
         PrintError(console, kCommand,
                    Format(console.Text(ToolText::ReleaseNotRecorded), std::to_string(catalogue.HostReport().trust.release).c_str(),
                           PrintableText(manifest::StateFilePath()).c_str(),
-                          outcome.releaseNotRecorded.reason.c_str()));
+                          outcome.releaseNotRecorded.ReasonIn(console.language).c_str()));
     }
     // Each failed font has said why; a stop is said at the end.
     std::string message;
