@@ -106,8 +106,10 @@ void BM_BuildRevision(benchmark::State& state) {
             break;
         }
         kanafix::revise::BuildResult result;
-        std::string error;
-        if (!kanafix::revise::BuildRevision(oldFont, newFont, {}, result, error)) {
+        kanafix::revise::BuildFault fault;
+        if (!kanafix::revise::BuildRevision(oldFont, newFont, {}, result, fault)) {
+            const std::string error = kanafix::revise::BuildFaultMessage(fault, g_files->oldPath, g_files->newPath,
+                                                                          kanafix::texts::Language::English);
             state.SkipWithError(error.c_str());
             break;
         }

@@ -71,9 +71,9 @@ void BuildFromFiles(const uint8_t* data, size_t size) {
     Bytes newFont;
     kanafix::fuzz::SplitPair(data, size, oldFont, newFont);
     kanafix::revise::BuildResult result;
-    std::string error;
-    if (!kanafix::revise::BuildRevision(oldFont, newFont, {}, result, error)) {
-        Check(!error.empty() && result.revision.empty(), "a refusal names its cause and gives no file");
+    kanafix::revise::BuildFault fault;
+    if (!kanafix::revise::BuildRevision(oldFont, newFont, {}, result, fault)) {
+        Check(fault.Failed() && result.revision.empty(), "a refusal names its cause and gives no file");
         return;
     }
     Bytes revised;
@@ -190,8 +190,10 @@ void BuildFromEdits(const uint8_t* data, size_t size) {
     const Bytes oldFont = BuildFont(oldSpec);
     const Bytes newFont = BuildFont(newSpec);
     kanafix::revise::BuildResult result;
-    std::string error;
-    if (!kanafix::revise::BuildRevision(oldFont, newFont, {}, result, error)) {
+    kanafix::revise::BuildFault fault;
+    if (!kanafix::revise::BuildRevision(oldFont, newFont, {}, result, fault)) {
+        const std::string error =
+            kanafix::revise::BuildFaultMessage(fault, "old font", "new font", kanafix::texts::Language::English);
         std::fprintf(stderr, "refused: %s\n", error.c_str());
         kanafix::fuzz::Fail("the builder takes every pair of well-formed fonts with the same tables");
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "texts/file_steps.h"
+#include "texts/fill.h"
 
 namespace kanafix::platform {
 
@@ -65,6 +66,7 @@ struct FileAttributes {
 // texts words them in each language.
 using FileStep = texts::FileStep;
 using FileError = texts::FileError;
+using FileReason = texts::FileReason;
 
 // Where a file service failed: the step under way, the system's own reason
 // (or the service's own, for a failure the system did not report) and the
@@ -74,8 +76,18 @@ struct FileFailure {
     FileStep step = FileStep::None;     // what was being done
     std::string reason;                 // the system's text for the error (may be empty)
     FileError error = FileError::None;  // the kind of error the system reported (None: none reported)
+    // A reason the service or the engine gives itself, by id, and the path
+    // it names (for its "%s"); it takes the place of `reason` in messages.
+    FileReason ownReason = FileReason::None;
+    std::string ownReasonPath = {};
 
     bool Failed() const { return step != FileStep::None; }
+    // Why it failed in `language`: the own reason worded, or else the
+    // system's text.
+    std::string ReasonIn(texts::Language language) const {
+        return ownReason != FileReason::None ? texts::FillText(texts::FileReasonText(ownReason, language), ownReasonPath)
+                                             : reason;
+    }
 };
 
 // Test hook: called with each step of a file service that changes files,

@@ -17,7 +17,8 @@ std::unique_ptr<platform::OpenFolder> OpenFontFolder(const std::string& path,
     if (folder && expected.Known() && folder->Identity() != expected) {
         // Another folder under the same path: no system error, a reason of
         // the engine's own.
-        failure = {platform::FileStep::OpenFontFolder, "the folder is no longer the one the search found"};
+        failure = {platform::FileStep::OpenFontFolder, {}, platform::FileError::None,
+                   platform::FileReason::FolderNoLongerTheOneFound};
         return nullptr;
     }
     return folder;

@@ -15,7 +15,6 @@
 #include "revise/revision_file.h"
 #include "revise/revision_writer.h"
 #include "revise/table_delta.h"
-#include "texts/fill.h"
 
 namespace kanafix::revise {
 namespace {
@@ -25,24 +24,27 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kTrueTypeSignature = 0x00010000;
 constexpr uint32_t kAppleTrueTypeSignature = 0x74727565;  // 'true'
 
-using texts::Format;
+// A fault naming the table `tag` (or the four bytes there).
+BuildFault TableFault(BuildFaultKind kind, BuildFont font, const uint8_t* tag,
+                      std::initializer_list<int64_t> numbers = {}) {
+    BuildFault fault = MakeBuildFault(kind, font, numbers);
+    std::copy_n(tag, fault.tag.size(), fault.tag.begin());
+    return fault;
+}
 
-// A tag as it can be shown: printable characters as they are, others as \xNN.
-std::string ShowTag(const uint8_t* tag) {
-    std::string text;
-    for (int i = 0; i < 4; ++i) {
-        if (tag[i] >= 0x20 && tag[i] < 0x7F) {
-            text += static_cast<char>(tag[i]);
-        } else {
-            text += Format("\\x%02X", tag[i]);
-        }
-    }
-    return text;
+// Sets `fault` and answers false.
+bool Refuse(BuildFault& fault, BuildFault found) {
+    fault = std::move(found);
+    return false;
+}
+
+int64_t Count(size_t value) {
+    return static_cast<int64_t>(value);
 }
 
 struct Font {
     const Bytes* image = nullptr;
-    std::string label;
+    BuildFont role = BuildFont::Old;
     otf::FontView view;
 
     std::span<const otf::TableRecord> Tables() const { return view.Records(); }
@@ -51,40 +53,28 @@ struct Font {
     std::span<const uint8_t> TableBytes(const otf::TableRecord& table) const { return view.Table(table); }
 };
 
-std::string ShowTag(const otf::TableRecord& table) {
-    return ShowTag(table.tag);
-}
-
 // Parses the offset table and the directory, and checks that every table
 // lies in the file, carries one of the known tags and appears once; the
 // first entry that breaks one of these is named.
-bool ParseFont(const Bytes& image, const std::string& label, Font& font, std::string& error) {
+bool ParseFont(const Bytes& image, BuildFont role, Font& font, BuildFault& fault) {
     font.image = &image;
-    font.label = label;
+    font.role = role;
     const bool parsed = font.view.Parse(image);
     switch (font.view.fault()) {
         case otf::Fault::TooLarge:
-            error = Format("%s: too large (%zu bytes; a revised font must stay below 2 GiB)",
-                           label.c_str(), image.size());
-            return false;
+            return Refuse(fault, MakeBuildFault(BuildFaultKind::FontTooLarge, role, {Count(image.size())}));
         case otf::Fault::TooShort:
-            error = Format("%s: too short to be a font (%zu bytes)", label.c_str(), image.size());
-            return false;
+            return Refuse(fault, MakeBuildFault(BuildFaultKind::FontTooShort, role, {Count(image.size())}));
         case otf::Fault::NotCff: {
             const uint32_t signature = otf::ReadU32(image.data());
             if (signature == kTrueTypeSignature || signature == kAppleTrueTypeSignature) {
-                error = Format("%s: a TrueType font; only CFF OpenType fonts ('OTTO') can be revised",
-                               label.c_str());
-            } else {
-                error = Format("%s: not a CFF OpenType font (signature '%s' instead of 'OTTO')",
-                               label.c_str(), ShowTag(image.data()).c_str());
+                return Refuse(fault, MakeBuildFault(BuildFaultKind::TrueTypeFont, role));
             }
-            return false;
+            return Refuse(fault, TableFault(BuildFaultKind::NotCffFont, role, image.data()));
         }
         case otf::Fault::DirectoryPastEnd:
-            error = Format("%s: the table directory (%u tables) runs past the end of the file",
-                           label.c_str(), font.view.header().numTables);
-            return false;
+            return Refuse(fault, MakeBuildFault(BuildFaultKind::DirectoryPastEnd, role,
+                                                {font.view.header().numTables}));
         case otf::Fault::OutOfMemory:
             throw std::bad_alloc();
         default:
@@ -93,52 +83,37 @@ bool ParseFont(const Bytes& image, const std::string& label, Font& font, std::st
     // The entries before one that runs past the file are checked first.
     for (const otf::TableRecord& table : font.Tables()) {
         if (!otf::IsKnownTag(table.tag)) {
-            error = Format("%s: table '%s' is not one of the tables a revision can carry "
-                           "(BASE, CFF, GPOS, GSUB, OS/2, VORG, cmap, head, hhea, hmtx, maxp, "
-                           "name, post, vhea, vmtx)",
-                           label.c_str(), ShowTag(table).c_str());
-            return false;
+            return Refuse(fault, TableFault(BuildFaultKind::UnknownTable, role, table.tag));
         }
         if (font.Find(table.tag)->directorySlot != table.directorySlot) {
-            error = Format("%s: table '%s' appears twice in the directory", label.c_str(),
-                           ShowTag(table).c_str());
-            return false;
+            return Refuse(fault, TableFault(BuildFaultKind::TableTwice, role, table.tag));
         }
     }
     if (!parsed) {
-        error = Format("%s: table '%s' runs past the end of the file", label.c_str(),
-                       ShowTag(font.view.faultEntry()).c_str());
-        return false;
+        return Refuse(fault, TableFault(BuildFaultKind::TablePastEnd, role, font.view.faultEntry().tag));
     }
     return true;
 }
 
 // The two fonts must have the same tables and offset tables (the engine keeps
 // the installed offset table and rebuilds each installed table).
-bool CheckSameTables(const Font& oldFont, const Font& newFont, std::string& error) {
+bool CheckSameTables(const Font& oldFont, const Font& newFont, BuildFault& fault) {
     if (oldFont.Tables().size() != newFont.Tables().size()) {
-        error = Format("%s has %zu tables, %s has %zu; both fonts must have the same tables",
-                       oldFont.label.c_str(), oldFont.Tables().size(), newFont.label.c_str(),
-                       newFont.Tables().size());
-        return false;
+        return Refuse(fault, MakeBuildFault(BuildFaultKind::TableCountsDiffer, BuildFont::Old,
+                                            {Count(oldFont.Tables().size()), Count(newFont.Tables().size())}));
     }
     for (const otf::TableRecord& table : newFont.Tables()) {
         if (oldFont.Find(table.tag) == nullptr) {
-            error = Format("%s has table '%s', which %s lacks; both fonts must have the same tables",
-                           newFont.label.c_str(), ShowTag(table).c_str(), oldFont.label.c_str());
-            return false;
+            return Refuse(fault, TableFault(BuildFaultKind::TableMissing, BuildFont::New, table.tag));
         }
     }
     const otf::SfntHeader& a = oldFont.view.header();
     const otf::SfntHeader& b = newFont.view.header();
     if (a.searchRange != b.searchRange || a.entrySelector != b.entrySelector ||
         a.rangeShift != b.rangeShift) {
-        error = Format("%s: the offset table (searchRange %u, entrySelector %u, rangeShift %u) "
-                       "differs from that of %s (%u, %u, %u); the revised font keeps the "
-                       "installed font's",
-                       newFont.label.c_str(), b.searchRange, b.entrySelector, b.rangeShift,
-                       oldFont.label.c_str(), a.searchRange, a.entrySelector, a.rangeShift);
-        return false;
+        return Refuse(fault, MakeBuildFault(BuildFaultKind::OffsetTablesDiffer, BuildFont::New,
+                                            {b.searchRange, b.entrySelector, b.rangeShift, a.searchRange,
+                                             a.entrySelector, a.rangeShift}));
     }
     return true;
 }
@@ -146,7 +121,7 @@ bool CheckSameTables(const Font& oldFont, const Font& newFont, std::string& erro
 // A revision describes each table by its bytes; checksums in NEW's directory
 // and bytes outside its tables are not carried but made by the engine (zero
 // fill, checksums of the rebuilt tables). NEW must agree with what it makes.
-bool CheckNewFontLayout(Font& font, std::string& error) {
+bool CheckNewFontLayout(Font& font, BuildFault& fault) {
     const Bytes& image = *font.image;
     // The engine places tables only on 4-byte boundaries and apart.
     const otf::Fault layout = font.view.CheckLayout();
@@ -155,15 +130,10 @@ bool CheckNewFontLayout(Font& font, std::string& error) {
     }
     if (layout != otf::Fault::None) {
         const otf::TableRecord& table = font.view.faultEntry();
-        error = layout == otf::Fault::Misaligned
-                    ? Format("%s: table '%s' starts at offset %u, not on a 4-byte boundary; a "
-                             "revised font keeps every table on one",
-                             font.label.c_str(), ShowTag(table).c_str(), table.offset)
-                    : Format("%s: table '%s' (offset %u, %u bytes) overlaps the directory or "
-                             "another table; a revised font keeps its tables apart",
-                             font.label.c_str(), ShowTag(table).c_str(), table.offset,
-                             table.length);
-        return false;
+        return Refuse(fault, layout == otf::Fault::Misaligned
+                                 ? TableFault(BuildFaultKind::TableMisaligned, font.role, table.tag, {table.offset})
+                                 : TableFault(BuildFaultKind::TablesOverlap, font.role, table.tag,
+                                              {table.offset, table.length}));
     }
     for (const otf::TableRecord& table : font.Tables()) {
         if (table.HasTag("name") || table.HasTag("head")) {
@@ -171,10 +141,8 @@ bool CheckNewFontLayout(Font& font, std::string& error) {
         }
         const uint32_t sum = otf::PaddedChecksum(font.TableBytes(table));
         if (sum != table.checkSum) {
-            error = Format("%s: the directory gives table '%s' the checksum 0x%08X, but its bytes "
-                           "sum to 0x%08X",
-                           font.label.c_str(), ShowTag(table).c_str(), table.checkSum, sum);
-            return false;
+            return Refuse(fault, TableFault(BuildFaultKind::ChecksumWrong, font.role, table.tag,
+                                            {table.checkSum, sum}));
         }
     }
     // The extents that hold something (offset table and directory, tables),
@@ -192,10 +160,8 @@ bool CheckNewFontLayout(Font& font, std::string& error) {
     // engine makes it as zero fill); a longer one is refused.
     const size_t paddedLastEnd = (lastEnd + 3) / 4 * 4;
     if (image.size() > paddedLastEnd + kLongestZeroTail) {
-        error = Format("%s: the file goes on for %zu bytes after its last table and that "
-                       "table's padding; a revised font holds at most %u zero bytes there",
-                       font.label.c_str(), image.size() - paddedLastEnd, kLongestZeroTail);
-        return false;
+        return Refuse(fault, MakeBuildFault(BuildFaultKind::LongZeroTail, font.role,
+                                            {Count(image.size() - paddedLastEnd), kLongestZeroTail}));
     }
     extents.emplace_back(image.size(), image.size());
     std::sort(extents.begin(), extents.end());
@@ -203,10 +169,7 @@ bool CheckNewFontLayout(Font& font, std::string& error) {
     for (const auto& [begin, end] : extents) {
         for (size_t i = coveredEnd; i < begin; ++i) {
             if (image[i] != 0) {
-                error = Format("%s: byte %zu lies outside every table and is not zero; a revised "
-                               "font holds only zero bytes there",
-                               font.label.c_str(), i);
-                return false;
+                return Refuse(fault, MakeBuildFault(BuildFaultKind::ByteOutsideTables, font.role, {Count(i)}));
             }
         }
         coveredEnd = std::max(coveredEnd, end);
@@ -221,19 +184,16 @@ struct Serials {
 };
 
 // The font's name table, every record and string inside it.
-bool LoadNameTable(const Font& font, otf::NameTable& names, std::string& error) {
+bool LoadNameTable(const Font& font, otf::NameTable& names, BuildFault& fault) {
     const otf::TableRecord* name = font.Find("name");
     if (name == nullptr) {
-        error = Format("%s: no name table", font.label.c_str());
-        return false;
+        return Refuse(fault, MakeBuildFault(BuildFaultKind::NoNameTable, font.role));
     }
     if (!names.Parse(font.TableBytes(*name)) || names.CheckStrings() != otf::Fault::None) {
         if (names.fault() == otf::Fault::OutOfMemory) {
             throw std::bad_alloc();
         }
-        error = Format("%s: the name table is damaged (a record or string runs past its end)",
-                       font.label.c_str());
-        return false;
+        return Refuse(fault, MakeBuildFault(BuildFaultKind::NameTableDamaged, font.role));
     }
     return true;
 }
@@ -242,10 +202,10 @@ bool LoadNameTable(const Font& font, otf::NameTable& names, std::string& error) 
 // installed serial, then the name and head checksums and the
 // checkSumAdjustment are recomputed.
 bool MakeExpectedFont(const Font& newFont, const Serials& serials, Bytes& expected,
-                      std::string& error) {
+                      BuildFault& fault) {
     expected = *newFont.image;
     otf::NameTable names;
-    if (!LoadNameTable(newFont, names, error)) {
+    if (!LoadNameTable(newFont, names, fault)) {
         return false;
     }
     const otf::TableRecord& name = *newFont.Find("name");
@@ -254,10 +214,8 @@ bool MakeExpectedFont(const Font& newFont, const Serials& serials, Bytes& expect
             continue;
         }
         if (record.length > otf::kSerialSize) {
-            error = Format("%s: a record 13 string of %u bytes; the serial written there holds "
-                           "at most %zu",
-                           newFont.label.c_str(), record.length, otf::kSerialSize);
-            return false;
+            return Refuse(fault, MakeBuildFault(BuildFaultKind::SerialStringTooLong, newFont.role,
+                                                {record.length, Count(otf::kSerialSize)}));
         }
         const uint8_t* serial = record.platformID == otf::kMacPlatform ? serials.mac : serials.win;
         std::memcpy(expected.data() + name.offset + record.stringStart, serial, record.length);
@@ -267,13 +225,10 @@ bool MakeExpectedFont(const Font& newFont, const Serials& serials, Bytes& expect
 
     const otf::TableRecord* head = newFont.Find("head");
     if (head == nullptr) {
-        error = Format("%s: no head table", newFont.label.c_str());
-        return false;
+        return Refuse(fault, MakeBuildFault(BuildFaultKind::NoHeadTable, newFont.role));
     }
     if (head->length < otf::kCheckSumAdjustmentOffset + 4) {
-        error = Format("%s: the head table is too short (%u bytes)", newFont.label.c_str(),
-                       head->length);
-        return false;
+        return Refuse(fault, MakeBuildFault(BuildFaultKind::HeadTableTooShort, newFont.role, {head->length}));
     }
     uint8_t* adjustment = expected.data() + head->offset + otf::kCheckSumAdjustmentOffset;
     otf::WriteU32(adjustment, 0);
@@ -283,42 +238,43 @@ bool MakeExpectedFont(const Font& newFont, const Serials& serials, Bytes& expect
     return true;
 }
 
-// Names the part of the font that holds byte `position`, for messages.
-std::string PartAt(const Font& font, size_t position) {
+// The revision does not reproduce NEW at byte `position`: the fault names
+// the part of NEW that holds it (OLD is named first, NEW second).
+BuildFault MismatchAt(const Font& newFont, size_t position) {
     if (position < otf::kOffsetTableSize) {
-        return "the offset table";
+        return MakeBuildFault(BuildFaultKind::OffsetTableNotReproduced, BuildFont::Old);
     }
     const size_t directoryEnd =
-        otf::kOffsetTableSize + otf::kDirectoryEntrySize * font.Tables().size();
+        otf::kOffsetTableSize + otf::kDirectoryEntrySize * newFont.Tables().size();
     if (position < directoryEnd) {
         const size_t slot = (position - otf::kOffsetTableSize) / otf::kDirectoryEntrySize;
-        return Format("the directory entry of table '%s'", ShowTag(font.Tables()[slot]).c_str());
+        return TableFault(BuildFaultKind::DirectoryEntryNotReproduced, BuildFont::Old, newFont.Tables()[slot].tag);
     }
-    for (const otf::TableRecord& table : font.Tables()) {
+    for (const otf::TableRecord& table : newFont.Tables()) {
         if (position >= table.offset && position - table.offset < table.length) {
-            return Format("table '%s' (byte %zu of the table)", ShowTag(table).c_str(),
-                          position - table.offset);
+            return TableFault(BuildFaultKind::TableNotReproduced, BuildFont::Old, table.tag,
+                              {Count(position - table.offset)});
         }
     }
-    return Format("byte %zu outside the tables", position);
+    return MakeBuildFault(BuildFaultKind::OutsideTablesNotReproduced, BuildFont::Old, {Count(position)});
 }
 
 // BuildRevision without its guard against a lack of memory.
 bool BuildCheckedRevision(const Bytes& oldImage, const Bytes& newImage, const BuildOptions& options,
-                          BuildResult& result, std::string& error) {
+                          BuildResult& result, BuildFault& fault) {
     result = BuildResult{};
     Font oldFont;
     Font newFont;
-    if (!ParseFont(oldImage, options.oldLabel, oldFont, error) ||
-        !ParseFont(newImage, options.newLabel, newFont, error) ||
-        !CheckSameTables(oldFont, newFont, error) || !CheckNewFontLayout(newFont, error)) {
+    if (!ParseFont(oldImage, BuildFont::Old, oldFont, fault) ||
+        !ParseFont(newImage, BuildFont::New, newFont, fault) ||
+        !CheckSameTables(oldFont, newFont, fault) || !CheckNewFontLayout(newFont, fault)) {
         return false;
     }
 
     // The installed font's name table gives the default font name and the
     // serial that every installed copy keeps.
     otf::NameTable oldNames;
-    if (!LoadNameTable(oldFont, oldNames, error)) {
+    if (!LoadNameTable(oldFont, oldNames, fault)) {
         return false;
     }
     if (options.fontName) {
@@ -326,40 +282,33 @@ bool BuildCheckedRevision(const Bytes& oldImage, const Bytes& newImage, const Bu
     } else {
         char text[otf::kFifthTextLimit + 1] = {};
         if (!oldNames.GetFifthRecordText(text)) {
-            error = Format("%s: the name table has no fifth record with a text to take the font "
-                           "name from; give the name with --name",
-                           oldFont.label.c_str());
-            return false;
+            return Refuse(fault, MakeBuildFault(BuildFaultKind::NoFifthNameText, BuildFont::Old));
         }
         result.fontName = text;
     }
     if (result.fontName.empty()) {
-        error = "the font name is empty";
-        return false;
+        return Refuse(fault, MakeBuildFault(BuildFaultKind::FontNameEmpty, BuildFont::Old));
     }
     if (result.fontName.size() > kFontNameSize) {
-        error = Format("the font name '%s' is %zu bytes long; a revision file holds at most %zu",
-                       result.fontName.c_str(), result.fontName.size(), kFontNameSize);
-        return false;
+        BuildFault tooLong = MakeBuildFault(BuildFaultKind::FontNameTooLong, BuildFont::Old,
+                                            {Count(result.fontName.size()), Count(kFontNameSize)});
+        tooLong.fontName = result.fontName;
+        return Refuse(fault, std::move(tooLong));
     }
     Serials serials;
     if (!oldNames.GetSerialNumberTexts(serials.mac, serials.win)) {
-        error = Format("%s: the name table lacks the record 13 pair (1,0,0,13) and (3,1,0x409,13) "
-                       "of at most %zu bytes each; the engine revises only fonts that carry one",
-                       oldFont.label.c_str(), otf::kSerialSize);
-        return false;
+        return Refuse(fault, MakeBuildFault(BuildFaultKind::NoSerialPair, BuildFont::Old, {Count(otf::kSerialSize)}));
     }
 
     const otf::TableRecord* oldHead = oldFont.Find("head");
     otf::HeadTable head;
     if (oldHead == nullptr || !head.Parse(oldFont.TableBytes(*oldHead))) {
-        error = Format("%s: no complete head table", oldFont.label.c_str());
-        return false;
+        return Refuse(fault, MakeBuildFault(BuildFaultKind::NoCompleteHead, BuildFont::Old));
     }
     result.versionLimit = options.versionLimit.value_or(head.fontRevision);
 
     Bytes expected;
-    if (!MakeExpectedFont(newFont, serials, expected, error)) {
+    if (!MakeExpectedFont(newFont, serials, expected, fault)) {
         return false;
     }
 
@@ -420,44 +369,32 @@ bool BuildCheckedRevision(const Bytes& oldImage, const Bytes& newImage, const Bu
     header.newFontLength = static_cast<uint32_t>(newImage.size());
     Bytes revision;
     if (!WriteRevisionFile(header, plans, revision)) {
-        error = "the revision file cannot be laid out: it would hold more than 255 tables or "
-                "reach 2 GiB";
-        return false;
+        return Refuse(fault, MakeBuildFault(BuildFaultKind::RevisionCannotBeLaidOut, BuildFont::Old));
     }
 
     // The engine makes a revised font no larger than the installed font,
     // the revision file and a short zero tail together.
     if (newImage.size() > LargestRevisedFont(oldImage.size(), revision.size())) {
-        error = Format("%s (%zu bytes) is larger than %s (%zu bytes), the revision file (%zu "
-                       "bytes) and %u bytes together; a revised font cannot grow by more "
-                       "than what the revision file carries",
-                       newFont.label.c_str(), newImage.size(), oldFont.label.c_str(),
-                       oldImage.size(), revision.size(), kLongestZeroTail);
-        return false;
+        return Refuse(fault, MakeBuildFault(BuildFaultKind::NewFontTooLarge, BuildFont::New,
+                                            {Count(newImage.size()), Count(oldImage.size()),
+                                             Count(revision.size()), kLongestZeroTail}));
     }
 
     // The proof: the engine's own code must turn OLD into the expected font.
     Bytes revised;
     const RevisionStatus status = ReviseInMemory(oldImage, revision, revised);
     if (status != kStatusOk) {
-        error = Format("the engine does not accept the revision made from %s and "
-                       "%s (status %d); nothing was written",
-                       oldFont.label.c_str(), newFont.label.c_str(), status);
-        return false;
+        return Refuse(fault, MakeBuildFault(BuildFaultKind::EngineRefusesRevision, BuildFont::Old, {status}));
     }
     if (revised != expected) {
         const size_t common = std::min(revised.size(), expected.size());
         const auto mismatch = std::mismatch(revised.begin(), revised.begin() + common,
                                             expected.begin());
         const size_t position = static_cast<size_t>(mismatch.first - revised.begin());
-        const std::string where = position < common
-                                      ? PartAt(newFont, position)
-                                      : Format("the file length (%zu instead of %zu bytes)",
-                                               revised.size(), expected.size());
-        error = Format("the revision made from %s would not reproduce %s: %s "
-                       "differs; nothing was written",
-                       oldFont.label.c_str(), newFont.label.c_str(), where.c_str());
-        return false;
+        return Refuse(fault, position < common
+                                 ? MismatchAt(newFont, position)
+                                 : MakeBuildFault(BuildFaultKind::LengthNotReproduced, BuildFont::Old,
+                                                  {Count(revised.size()), Count(expected.size())}));
     }
 
     result.revision = std::move(revision);
@@ -468,15 +405,16 @@ bool BuildCheckedRevision(const Bytes& oldImage, const Bytes& newImage, const Bu
 }  // namespace
 
 bool BuildRevision(const Bytes& oldImage, const Bytes& newImage, const BuildOptions& options,
-                   BuildResult& result, std::string& error) {
+                   BuildResult& result, BuildFault& fault) {
     // The work takes memory in proportion to the fonts; without it the
     // revision cannot be made, which is said like any other refusal.
+    fault = BuildFault{};
     try {
-        if (BuildCheckedRevision(oldImage, newImage, options, result, error)) {
+        if (BuildCheckedRevision(oldImage, newImage, options, result, fault)) {
             return true;
         }
     } catch (const std::bad_alloc&) {
-        error = "there is not enough memory to compare the two fonts";
+        fault = MakeBuildFault(BuildFaultKind::NoMemory, BuildFont::Old);
     }
     result = BuildResult{};
     return false;

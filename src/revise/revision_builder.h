@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "revise/build_fault.h"
+
 namespace kanafix::revise {
 
 struct BuildOptions {
@@ -18,9 +20,6 @@ struct BuildOptions {
     std::optional<std::string> fontName;
     // Default: OLD's head fontRevision.
     std::optional<uint32_t> versionLimit;
-    // How the two fonts are called in messages (usually their paths).
-    std::string oldLabel = "old font";
-    std::string newLabel = "new font";
 };
 
 struct BuildResult {
@@ -31,9 +30,9 @@ struct BuildResult {
     int patchedTables = 0;
 };
 
-// True with `result` filled, or false with a message naming the problem in
-// `error` (and no revision bytes).
+// True with `result` filled, or false with the problem in `fault` (and no
+// revision bytes); BuildFaultMessage words it.
 bool BuildRevision(const std::vector<uint8_t>& oldFont, const std::vector<uint8_t>& newFont,
-                   const BuildOptions& options, BuildResult& result, std::string& error);
+                   const BuildOptions& options, BuildResult& result, BuildFault& fault);
 
 }  // namespace kanafix::revise

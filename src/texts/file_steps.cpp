@@ -87,22 +87,40 @@ constexpr bool InIdOrder(const Table& table, Id end) {
     return true;
 }
 
-static_assert(InIdOrder(kSteps, FileStep::End), "one entry per file step, in the order of FileStep");
-static_assert(InIdOrder(kErrors, FileError::End), "one entry per file error, in the order of FileError");
-
 struct ReasonWords {
-    std::string_view english;
+    FileReason id;
+    const char* english;
     const char* japanese;
 };
 
 constexpr ReasonWords kReasons[] = {
-    {"the font file was replaced since it was read", "読み込んだ後にフォントファイルが置き換えられました"},
-    {"the font file is read-only", "フォントファイルが読み取り専用です"},
-    {"not a regular file (a folder, link or device)", "通常のファイルではありません（フォルダ、リンクまたはデバイス）"},
-    {"the file is reached by another path than the one found", "見つけたパスとは別のパスのファイルです"},
-    {"the folder is reached by another path than its own (a link)", "フォルダが別のパスにあります（リンク）"},
-    {"the folder is no longer the one the search found", "フォルダが検索で見つけたものではなくなりました"},
+    {FileReason::None, "", ""},
+    {FileReason::FontReplacedSinceRead, "the font file was replaced since it was read",
+     "読み込んだ後にフォントファイルが置き換えられました"},
+    {FileReason::FontReadOnly, "the font file is read-only", "フォントファイルが読み取り専用です"},
+    {FileReason::NotRegularFile, "not a regular file (a folder, link or device)",
+     "通常のファイルではありません（フォルダ、リンクまたはデバイス）"},
+    {FileReason::FileReachedByAnotherPath, "the file is reached by another path than the one found",
+     "見つけたパスとは別のパスのファイルです"},
+    {FileReason::FolderReachedByAnotherPath, "the folder is reached by another path than its own (a link)",
+     "フォルダが別のパスにあります（リンク）"},
+    {FileReason::FolderNoLongerTheOneFound, "the folder is no longer the one the search found",
+     "フォルダが検索で見つけたものではなくなりました"},
+    {FileReason::FileBecameShorter, "the file became shorter while it was read",
+     "読み込んでいる間にファイルが短くなりました"},
+    {FileReason::RunLockNotOwnFile, "%s is not a regular file of this user",
+     "%s はこのユーザーの通常のファイルではありません"},
+    {FileReason::RunLockHeldAt, "another run holds %s", "別の実行が %s を使っています"},
+    {FileReason::StateFolderOpenToOthers, "%s may be changed by others than its owner",
+     "%s は所有者以外のユーザーも変更できます"},
+    {FileReason::StateFileNotPrivate, "%s is not a small regular file that only its owner may change",
+     "%s は所有者だけが変更できる小さな通常のファイルではありません"},
+    {FileReason::RunLockHeld, "another run holds it", "別の実行が使っています"},
 };
+
+static_assert(InIdOrder(kSteps, FileStep::End), "one entry per file step, in the order of FileStep");
+static_assert(InIdOrder(kErrors, FileError::End), "one entry per file error, in the order of FileError");
+static_assert(InIdOrder(kReasons, FileReason::End), "one entry per file reason, in the order of FileReason");
 
 }  // namespace
 
@@ -122,13 +140,12 @@ const char* FileErrorText(FileError error, Language language) {
     return ToolMessage(kErrors[index].text, language);
 }
 
-const char* JapaneseFileReason(std::string_view english) {
-    for (const ReasonWords& words : kReasons) {
-        if (words.english == english) {
-            return words.japanese;
-        }
+const char* FileReasonText(FileReason reason, Language language) {
+    const size_t index = static_cast<size_t>(reason);
+    if (index >= std::size(kReasons)) {
+        return "";
     }
-    return nullptr;
+    return language == Language::Japanese ? kReasons[index].japanese : kReasons[index].english;
 }
 
 }  // namespace kanafix::texts

@@ -1,11 +1,10 @@
 // The file steps the platform layer names when one fails ("open the font
 // file"), the portable kinds of error it reports, and the reasons it words
-// itself, in Japanese and English. The platform reports a step and an error
-// by id; a front end words them in its language.
+// itself, in Japanese and English. The platform reports a step, an error and
+// a reason of its own by id; a front end words them in its language.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "texts/language.h"
 
@@ -75,13 +74,36 @@ enum class FileError : uint8_t {
     End,
 };
 
+// Why a step failed when the system reported no error, or one that says
+// less than the service knows: the reasons the platform and the engine give
+// themselves.
+enum class FileReason : uint8_t {
+    None,  // the system's own text (if any) says why
+    FontReplacedSinceRead,
+    FontReadOnly,
+    NotRegularFile,
+    FileReachedByAnotherPath,
+    FolderReachedByAnotherPath,
+    FolderNoLongerTheOneFound,
+    FileBecameShorter,
+    // "%s": the file or folder the failure names.
+    RunLockNotOwnFile,
+    RunLockHeldAt,
+    StateFolderOpenToOthers,
+    StateFileNotPrivate,
+    // The run lock that has no file (Windows).
+    RunLockHeld,
+    // Not a reason: the number of reasons.
+    End,
+};
+
 // The text of `step` in `language`; "" for FileStep::None.
 const char* FileStepText(FileStep step, Language language);
 // The text of `error` in `language`; "" for FileError::None.
 const char* FileErrorText(FileError error, Language language);
 
-// The Japanese of one of the platform's own reasons (worded in English);
-// null for a reason the catalogue does not know.
-const char* JapaneseFileReason(std::string_view english);
+// The text of `reason` in `language`, with a "%s" for the path some take;
+// "" for FileReason::None.
+const char* FileReasonText(FileReason reason, Language language);
 
 }  // namespace kanafix::texts

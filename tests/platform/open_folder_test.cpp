@@ -178,7 +178,7 @@ TEST_F(OpenFolders, AFileReachedThroughALinkIsRefused) {
     FileFailure failure;
     EXPECT_EQ(open->OpenFile("file-link.otf", file, &failure), FileStatus::OpenFailed);
     EXPECT_EQ(file, nullptr);
-    EXPECT_FALSE(failure.reason.empty());
+    EXPECT_FALSE(failure.ReasonIn(texts::Language::English).empty());
     RecordingCheck check;
     EXPECT_EQ(open->InstallFile("file-link.otf", Bytes("x"), 0, {}, check, failure), FileStatus::OpenFailed);
     EXPECT_EQ(ReadFileBytes(links->real + "file.otf"), Bytes("real font"));
@@ -285,7 +285,7 @@ TEST_F(Install, FailuresLeaveTheFileAsItWasAndNothingBehind) {
 
     // The file was replaced by another since it was read.
     EXPECT_EQ(Run("revised", check, FileIdentity{1, 2}), FileStatus::OpenFailed);
-    EXPECT_FALSE(failure.reason.empty());
+    EXPECT_EQ(failure.ownReason, FileReason::FontReplacedSinceRead);
 
     // A step of the system fails (an I/O error), and is named as the step
     // that failed.
@@ -485,7 +485,7 @@ TEST(RunLock, OneHolderAtATime) {
     std::unique_ptr<RunLock> second;
     EXPECT_EQ(ClaimLockFile(path, second, failure), LockStatus::HeldElsewhere);
     EXPECT_EQ(second, nullptr);
-    EXPECT_FALSE(failure.reason.empty());
+    EXPECT_EQ(failure.ReasonIn(texts::Language::English), "another run holds " + path);
     const pid_t child = ::fork();
     if (child == 0) {
         std::unique_ptr<RunLock> inChild;
@@ -510,6 +510,10 @@ TEST(RunLock, RefusesALinkOrAFileOfAnotherUser) {
     EXPECT_EQ(ReadFileBytes(victim), Bytes("precious"));
     ::mkfifo(dir.Join("fifo.lock").c_str(), 0600);
     EXPECT_EQ(ClaimLockFile(dir.Join("fifo.lock"), lock, failure), LockStatus::Unavailable);
+    // The reason names the file, in either language.
+    EXPECT_EQ(failure.ReasonIn(texts::Language::English), dir.Join("fifo.lock") + " is not a regular file of this user");
+    EXPECT_EQ(failure.ReasonIn(texts::Language::Japanese),
+              dir.Join("fifo.lock") + " はこのユーザーの通常のファイルではありません");
     if (::geteuid() == 0) {
         const std::string foreign = dir.Write("foreign.lock", "");
         ASSERT_EQ(::chown(foreign.c_str(), 4321, 4321), 0);

@@ -133,7 +133,7 @@ TEST_F(Win32Install, AReadOnlyFontStaysAsItWas) {
     ASSERT_TRUE(::SetFileAttributesW(PathFromText(target).c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_NE(Run("revised"), FileStatus::Ok);
     EXPECT_EQ(failure.step, FileStep::ReplaceFontFile);
-    EXPECT_FALSE(failure.reason.empty());
+    EXPECT_EQ(failure.ownReason, FileReason::FontReadOnly);
     EXPECT_EQ(ReadFileBytes(target), TextBytes("installed font"));
     EXPECT_EQ(NamesIn(dir_.Join("fonts")), std::vector<std::string>{"N-QRZabc.otf"});
     ::SetFileAttributesW(PathFromText(target).c_str(), FILE_ATTRIBUTE_NORMAL);

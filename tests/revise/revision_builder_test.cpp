@@ -125,8 +125,9 @@ TestFont BaseFont(uint32_t seed = 1) {
 
 BuildResult Build(const Bytes& oldFont, const Bytes& newFont, const BuildOptions& options = {}) {
     BuildResult result;
-    std::string error;
-    EXPECT_TRUE(BuildRevision(oldFont, newFont, options, result, error)) << error;
+    BuildFault fault;
+    EXPECT_TRUE(BuildRevision(oldFont, newFont, options, result, fault))
+        << BuildFaultMessage(fault, "old", "new", texts::Language::English);
     return result;
 }
 
@@ -462,13 +463,12 @@ TEST(RevisionBuilder, RefusesWhatItCannotDoWithAMessage) {
         Bytes oldBytes = oldFont.Build();
         Bytes newBytes = newFont.Build();
         BuildOptions options;
-        options.oldLabel = "old";
-        options.newLabel = "new";
         c.editBytes(oldBytes, newBytes, options);
         BuildResult result;
         result.revision = {1, 2, 3};
-        std::string error;
-        EXPECT_FALSE(BuildRevision(oldBytes, newBytes, options, result, error));
+        BuildFault fault;
+        EXPECT_FALSE(BuildRevision(oldBytes, newBytes, options, result, fault));
+        const std::string error = BuildFaultMessage(fault, "old", "new", texts::Language::English);
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_TRUE(result.revision.empty());
     }

@@ -1,5 +1,6 @@
-// The platform's file steps and kinds of error: every one has its own text
-// in English and in Japanese, so no message mixes the two languages.
+// The platform's file steps, kinds of error and own reasons: every one has
+// its own text in English and in Japanese, so no message mixes the two
+// languages.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -46,9 +47,8 @@ TEST(FileTexts, EveryErrorHasEnglishAndJapanese) {
     ExpectEveryIdWorded(FileError::End, FileErrorText);
 }
 
-TEST(FileTexts, TheEngineOwnReasonsHaveJapanese) {
-    EXPECT_NE(JapaneseFileReason("the folder is no longer the one the search found"), nullptr);
-    EXPECT_EQ(JapaneseFileReason("Input/output error"), nullptr);  // the system's own words stay
+TEST(FileTexts, EveryOwnReasonHasEnglishAndJapanese) {
+    ExpectEveryIdWorded(FileReason::End, FileReasonText);
 }
 
 }  // namespace

@@ -182,6 +182,12 @@ TEST(BuildTool, RefusalsWriteNothing) {
         EXPECT_EQ(std::string(left.begin(), left.end()), "earlier content");
     }
 
+    // The refusal in the user's language: the same facts in Japanese.
+    const ToolResult japanese =
+        RunTool(dir, {"build", oldFont, fewerTables, "-o", output}, {{"LANG", "ja_JP.UTF-8"}});
+    EXPECT_EQ(japanese.exitCode, 1);
+    EXPECT_TRUE(Contains(japanese.err, oldFont + " のテーブルは 9 個、" + fewerTables + " のテーブルは 8 個です。"))
+        << japanese.err;
 }
 
 // A revision that revise would apply again and again (NEW within the limit)

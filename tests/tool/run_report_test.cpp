@@ -138,7 +138,7 @@ TEST(RunReport, AFontReplacedAtTheNextRestartIsToldApartAndAsksForTheRestart) {
     report.AddFound("/fonts/N-QRZb.otf", nullptr);
     report.AddReplacedAtRestart("/fonts/N-QRZc.otf", "N-QRZc");
     report.Done(0, 0);
-    report.Done(1, 0, platform::FileStep::None, "", true);
+    report.Done(1, 0, platform::FileStep::None, "", platform::FileReason::None, true);
 
     EXPECT_EQ(report.Finish(0, ""), 0);
     EXPECT_EQ(err.str(),
@@ -176,7 +176,7 @@ TEST(RunReport, TheFailedStepIsNamedInTheMessagesLanguage) {
     RunReport report(console, options);
     report.AddFound("/fonts/N-QRZa.otf", nullptr);
     report.AddFound("/fonts/N-QRZb.otf", nullptr);
-    report.Done(0, 2, platform::FileStep::ReplaceFontFile, "the font file is read-only");
+    report.Done(0, 2, platform::FileStep::ReplaceFontFile, "", platform::FileReason::FontReadOnly);
     report.FontFailed(0, "", "");
     report.Done(1, 2, platform::FileStep::PutNewFileInPlace, "a system reason");
     report.FontFailed(1, "", "");

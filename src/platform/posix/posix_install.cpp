@@ -358,7 +358,7 @@ FileStatus PosixOpenFolder::PutInPlace(const std::string& name, std::span<const 
         if (expected.Known() && (static_cast<uint64_t>(fontStat.st_dev) != expected.device ||
                                  static_cast<uint64_t>(fontStat.st_ino) != expected.index)) {
             Fail(&failure, FileStep::OpenFontFile, 0);
-            failure.reason = "the font file was replaced since it was read";
+            failure.ownReason = FileReason::FontReplacedSinceRead;
             return FileStatus::OpenFailed;
         }
     }

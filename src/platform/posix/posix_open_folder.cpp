@@ -65,7 +65,7 @@ public:
             if (got == 0) {
                 // Shorter now than when it was opened.
                 Fail(&lastFailure_, kReadStep, 0);
-                lastFailure_.reason = "the file became shorter while it was read";
+                lastFailure_.ownReason = FileReason::FileBecameShorter;
                 return false;
             }
             done += static_cast<size_t>(got);

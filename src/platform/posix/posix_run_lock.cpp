@@ -44,7 +44,8 @@ LockStatus ClaimLockFile(const std::string& path, std::unique_ptr<RunLock>& lock
     }
     if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
         posix_io::Fail(&failure, kStep, EPERM);
-        failure.reason = path + " is not a regular file of this user";
+        failure.ownReason = FileReason::RunLockNotOwnFile;
+        failure.ownReasonPath = path;
         return LockStatus::Unavailable;
     }
     while (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
@@ -53,7 +54,8 @@ LockStatus ClaimLockFile(const std::string& path, std::unique_ptr<RunLock>& lock
         }
         if (errno == EWOULDBLOCK) {
             failure.step = kStep;
-            failure.reason = "another run holds " + path;
+            failure.ownReason = FileReason::RunLockHeldAt;
+            failure.ownReasonPath = path;
             return LockStatus::HeldElsewhere;
         }
         posix_io::Fail(&failure, kStep, errno);

@@ -64,7 +64,8 @@ UniqueFd OpenStateFolder(const std::string& path, bool make, FileStep step, File
     }
     if (!OnlyOwnerMayChange(st)) {
         Fail(&failure, step, EPERM);
-        failure.reason = path + " may be changed by others than its owner";
+        failure.ownReason = FileReason::StateFolderOpenToOthers;
+        failure.ownReasonPath = path;
         return UniqueFd();
     }
     return folder;
@@ -107,7 +108,8 @@ StateStatus PosixMachine::ReadStateFile(const std::string& name, std::string& te
     if (!S_ISREG(st.st_mode) || !OnlyOwnerMayChange(st) || st.st_size < 0 ||
         static_cast<uint64_t>(st.st_size) > kLargestStateFile) {
         Fail(&failure, kReadStep, EPERM);
-        failure.reason = StateFolder() + name + " is not a small regular file that only its owner may change";
+        failure.ownReason = FileReason::StateFileNotPrivate;
+        failure.ownReasonPath = StateFolder() + name;
         return StateStatus::Failed;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));

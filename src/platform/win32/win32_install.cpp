@@ -229,7 +229,7 @@ FileStatus Win32OpenFolder::Install(const std::string& name, std::span<const uin
         identity = win32::IdentityOf(font.Get());
         if (!identity || (expected.Known() && *identity != expected)) {
             Fail(&failure, kOpen, 0);
-            failure.reason = "the font file was replaced since it was read";
+            failure.ownReason = FileReason::FontReplacedSinceRead;
             return FileStatus::OpenFailed;
         }
         // The system would refuse the replace only at its end; a move at the
@@ -238,7 +238,7 @@ FileStatus Win32OpenFolder::Install(const std::string& name, std::span<const uin
         if (!::GetFileInformationByHandle(font.Get(), &info) ||
             (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
             Fail(&failure, kReplace, ERROR_ACCESS_DENIED);
-            failure.reason = "the font file is read-only";
+            failure.ownReason = FileReason::FontReadOnly;
             return FileStatus::OpenFailed;
         }
     }

@@ -89,7 +89,7 @@ std::unique_ptr<Win32OpenFolder> Win32OpenFolder::OpenHeld(const std::string& pa
     if (parent != nullptr && !parent->FinalPathIsIn(handle.Get(), name)) {
         Fail(failure, kStep, ERROR_CANT_ACCESS_FILE);
         if (failure != nullptr) {
-            failure->reason = "the folder is reached by another path than its own (a link)";
+            failure->ownReason = FileReason::FolderReachedByAnotherPath;
         }
         return nullptr;
     }
@@ -153,14 +153,14 @@ UniqueHandle Win32OpenFolder::OpenFileIn(const std::string& name, DWORD access, 
     if (!win32::IsRegularFile(handle.Get())) {
         Fail(failure, step, 0);
         if (failure != nullptr) {
-            failure->reason = "not a regular file (a folder, link or device)";
+            failure->ownReason = FileReason::NotRegularFile;
         }
         return UniqueHandle();
     }
     if (!FinalPathIsIn(handle.Get(), name)) {
         Fail(failure, step, 0);
         if (failure != nullptr) {
-            failure->reason = "the file is reached by another path than the one found";
+            failure->ownReason = FileReason::FileReachedByAnotherPath;
         }
         return UniqueHandle();
     }

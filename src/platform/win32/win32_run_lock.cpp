@@ -40,7 +40,7 @@ LockStatus ClaimNamedRunLock(const std::string& name, std::unique_ptr<RunLock>& 
     }
     if (::GetLastError() == ERROR_ALREADY_EXISTS) {
         failure.step = FileStep::TakeRunLock;
-        failure.reason = "another run holds it";
+        failure.ownReason = FileReason::RunLockHeld;
         return LockStatus::HeldElsewhere;
     }
     lock = std::make_unique<Win32RunLock>(std::move(mutex));

@@ -202,12 +202,10 @@ ExitCode RunBuild(const ParsedArguments& args, Console& console) {
     revise::BuildOptions options;
     options.fontName = parsed.name;
     options.versionLimit = parsed.limit;
-    options.oldLabel = oldPath;
-    options.newLabel = newPath;
     revise::BuildResult result;
-    std::string error;
-    if (!revise::BuildRevision(oldFont, newFont, options, result, error)) {
-        PrintError(console, command.name, error);
+    revise::BuildFault fault;
+    if (!revise::BuildRevision(oldFont, newFont, options, result, fault)) {
+        PrintError(console, command.name, revise::BuildFaultMessage(fault, oldPath, newPath, console.language));
         return ExitCode::FontUnusable;
     }
     const std::string settling = SettlingProblem(console, oldFont, newFont, result.versionLimit);

@@ -44,7 +44,7 @@ std::string RefusalClause(const Console& console, const manifest::HostTrust& tru
                           std::to_string(trust.appliedRelease).c_str());
         case HostRefusal::StateUnreadable:
             return Format(console.Text(ToolText::HostStateUnreadable), PrintableText(manifest::StateFilePath()).c_str(),
-                          trust.stateFailure.reason.c_str());
+                          trust.stateFailure.ReasonIn(console.language).c_str());
     }
     return {};
 }

@@ -169,6 +169,7 @@ public:
         // A revision file not as listed is named itself, never the font, and
         // counts among the host folder's problems.
         std::string reason = result.failure.reason;
+        platform::FileReason ownReason = result.failure.ownReason;
         if (result.fault == revise::RevisionFault::NotAsSigned ||
             result.fault == revise::RevisionFault::ResultNotAsSigned) {
             const catalog::FoundFont& font = search_.catalogue.FoundFontAt(index);
@@ -176,6 +177,7 @@ public:
             const bool fileNotAsListed = result.fault == revise::RevisionFault::NotAsSigned && entry != nullptr;
             const std::string named = fileNotAsListed ? entry->revisionPath : std::string(font.path);
             reason = RevisionFaultText(console_, result.fault);
+            ownReason = platform::FileReason::None;
             PrintError(console_, kCommand, "'" + PrintableText(named) + "': " + reason);
             if (fileNotAsListed) {
                 report_.AddHostProblem({named, "not-as-listed", reason});
@@ -189,7 +191,7 @@ public:
         // font is revised on disk and is reported so.
         const revise::RevisionStatus status =
             result.status == revise::kStatusStopped && result.replaced ? revise::kStatusOk : result.status;
-        report_.Done(index, status, result.failure.step, reason, result.replacedAtRestart);
+        report_.Done(index, status, result.failure.step, reason, ownReason, result.replacedAtRestart);
         if (status != revise::kStatusOk && status != revise::kStatusStopped) {
             // The run goes on: the font's own message now (a failed backup
             // has said why already).
@@ -322,7 +324,7 @@ ExitCode RunUnattended(const UnattendedOptions& options, Console& console) {
             return report.RefusedBeforeSearch(ExitCode::AnotherRun);
         }
         if (locked == platform::LockStatus::Unavailable) {
-            console.err << console.Text(ToolText::RunWithoutLock) << lockFailure.reason
+            console.err << console.Text(ToolText::RunWithoutLock) << lockFailure.ReasonIn(console.language)
                         << console.Text(ToolText::RunWithoutLockEnd);
         }
     }
@@ -392,7 +394,7 @@ ExitCode RunUnattended(const UnattendedOptions& options, Console& console) {
         PrintError(console, kCommand,
                    Format(console.Text(ToolText::ReleaseNotRecorded), std::to_string(catalogue.HostReport().trust.release).c_str(),
                           PrintableText(manifest::StateFilePath()).c_str(),
-                          outcome.releaseNotRecorded.reason.c_str()));
+                          outcome.releaseNotRecorded.ReasonIn(console.language).c_str()));
     }
     // Each failed font has said why; a stop is said at the end.
     std::string message;

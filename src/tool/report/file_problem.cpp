@@ -20,7 +20,7 @@ std::string ErrorText(const Console& console, platform::FileError error, const s
 }
 
 std::string ErrorText(const Console& console, const platform::FileFailure& failure) {
-    return ErrorText(console, failure.error, failure.reason);
+    return ErrorText(console, failure.error, failure.ReasonIn(console.language));
 }
 
 std::string ReadProblem(const Console& console, const std::string& path) {

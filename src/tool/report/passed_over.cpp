@@ -13,8 +13,8 @@ std::string FailureReason(const Console& console, const platform::FileFailure& f
     if (failure.error != platform::FileError::None) {
         return ErrorText(console, failure);
     }
-    if (!failure.reason.empty()) {
-        return failure.reason;
+    if (const std::string reason = failure.ReasonIn(console.language); !reason.empty()) {
+        return reason;
     }
     return console.Text(ToolText::CouldNotRead);
 }

@@ -106,12 +106,13 @@ void RunReport::Tried(size_t index, const revise::RevisionOutcome& outcome) {
 }
 
 void RunReport::Done(size_t index, revise::RevisionStatus status, platform::FileStep failedStep,
-                     const std::string& reason, bool replacedAtRestart) {
+                     const std::string& reason, platform::FileReason ownReason, bool replacedAtRestart) {
     FontLine& font = found_.at(index);
     font.status = status;
     if (status != revise::kStatusOk) {
         font.failedStep = failedStep;
         font.reason = reason;
+        font.ownReason = ownReason;
     }
     font.outcome = status == revise::kStatusOk ? (replacedAtRestart ? Outcome::ReplacedAtRestart : Outcome::Revised)
                                                : Outcome::Failed;
@@ -123,7 +124,7 @@ void RunReport::Done(size_t index, revise::RevisionStatus status, platform::File
 
 void RunReport::FontFailed(size_t index, const std::string& message, const std::string& faultReason) {
     FontLine& font = found_.at(index);
-    if (font.reason.empty()) {
+    if (font.reason.empty() && font.ownReason == platform::FileReason::None) {
         font.reason = faultReason;
     }
     PrintFontFailed(font, message);

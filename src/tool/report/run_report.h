@@ -83,11 +83,12 @@ public:
     // (`reason` says which). Its message is printed at once.
     void Skipped(size_t index, const std::string& reason);
     // Found font `index` ended with `status`; for a failure in the file
-    // steps, `failedStep` names the step and
-    // `reason` the system's reason, when the engine tells them. A font
+    // steps, `failedStep` names the step and `reason` the system's reason
+    // (or `ownReason` the engine's own), when the engine tells them. A font
     // ending with status 0 that was held open is `replacedAtRestart`.
     void Done(size_t index, revise::RevisionStatus status, platform::FileStep failedStep = platform::FileStep::None,
-              const std::string& reason = "", bool replacedAtRestart = false);
+              const std::string& reason = "", platform::FileReason ownReason = platform::FileReason::None,
+              bool replacedAtRestart = false);
     // Found font `index` failed (after Done) and the run goes on: its
     // `message` (none when one was printed already) and the step that
     // failed are printed at once, as errors; `faultReason` is why its
@@ -152,6 +153,7 @@ private:
         bool tried = false;  // the engine ran on it and told its facts
         FontFacts facts;
         std::string reason;      // for Unreadable and PassedOver, and with failedStep
+        platform::FileReason ownReason = platform::FileReason::None;  // in place of reason, with failedStep
         platform::FileStep failedStep = platform::FileStep::None;  // for Failed, when known
         bool verified = false;   // its revision file is pinned by a signed manifest
     };

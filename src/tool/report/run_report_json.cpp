@@ -62,7 +62,9 @@ void RunReport::FillJson(JsonReport& report, const std::string& message) const {
             if (font.failedStep != platform::FileStep::None) {
                 entry.failedStep.emplace(texts::FileStepText(font.failedStep, texts::Language::English));
             }
-            if (!font.reason.empty()) {
+            if (font.ownReason != platform::FileReason::None) {
+                entry.reason.emplace(texts::FileReasonText(font.ownReason, texts::Language::English));
+            } else if (!font.reason.empty()) {
                 entry.reason.emplace(font.reason);
             } else if (font.outcome == Outcome::Failed) {
                 // The engine gave no reason of its own: the status's meaning.

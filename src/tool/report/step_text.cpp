@@ -8,9 +8,8 @@ std::string StepText(const Console& console, platform::FileStep step) {
     return texts::FileStepText(step, console.language);
 }
 
-std::string ReasonText(const Console& console, const std::string& reason) {
-    const char* japanese = console.Japanese() ? texts::JapaneseFileReason(reason) : nullptr;
-    return japanese != nullptr ? japanese : reason;
+std::string ReasonText(const Console& console, platform::FileReason ownReason, const std::string& reason) {
+    return ownReason != platform::FileReason::None ? texts::FileReasonText(ownReason, console.language) : reason;
 }
 
 }  // namespace kanafix::tool

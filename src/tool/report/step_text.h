@@ -12,7 +12,8 @@ namespace kanafix::tool {
 
 // `step` in the console's language.
 std::string StepText(const Console& console, platform::FileStep step);
-// The same for a reason the engine words itself.
-std::string ReasonText(const Console& console, const std::string& reason);
+// Why a step failed, in the console's language: `ownReason` (a reason the
+// engine words itself) when it has one, else the system's `reason`.
+std::string ReasonText(const Console& console, platform::FileReason ownReason, const std::string& reason);
 
 }  // namespace kanafix::tool
