@@ -1,19 +1,12 @@
 #include "texts/build_faults.h"
 
-#include <cstddef>
-#include <iterator>
+#include "texts/worded_table.h"
 
 namespace kanafix::texts {
 namespace {
 
-struct FaultWords {
-    BuildFaultKind id;
-    const char* english;
-    const char* japanese;
-};
-
 // In the order of BuildFaultKind; the arguments as build_faults.h lists them.
-constexpr FaultWords kFaults[] = {
+constexpr Worded<BuildFaultKind> kFaults[] = {
     {BuildFaultKind::None, "", ""},
     {BuildFaultKind::FontTooLarge,
      "%1$s: too large (%5$zu bytes; a revised font must stay below 2 GiB)",
@@ -143,25 +136,12 @@ constexpr FaultWords kFaults[] = {
      "2 つのフォントを比べるためのメモリが足りません"},
 };
 
-constexpr bool FaultsInIdOrder() {
-    for (size_t i = 0; i < std::size(kFaults); ++i) {
-        if (static_cast<size_t>(kFaults[i].id) != i) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(std::size(kFaults) == static_cast<size_t>(BuildFaultKind::End), "one entry per build fault");
-static_assert(FaultsInIdOrder(), "entries in the order of BuildFaultKind");
+static_assert(InIdOrder(kFaults, BuildFaultKind::End), "one entry per build fault, in the order of BuildFaultKind");
 
 }  // namespace
 
 const char* BuildFaultText(BuildFaultKind kind, Language language) {
-    const auto index = static_cast<size_t>(kind);
-    if (index >= std::size(kFaults)) {
-        return "";
-    }
-    return language == Language::Japanese ? kFaults[index].japanese : kFaults[index].english;
+    return WordsOf(kFaults, kind, language);
 }
 
 }  // namespace kanafix::texts

@@ -4,17 +4,12 @@
 #include <iterator>
 
 #include "texts/tool_messages.h"
+#include "texts/worded_table.h"
 
 namespace kanafix::texts {
 namespace {
 
-struct StepWords {
-    FileStep id;
-    const char* english;
-    const char* japanese;
-};
-
-constexpr StepWords kSteps[] = {
+constexpr Worded<FileStep> kSteps[] = {
     {FileStep::None, "", ""},
     {FileStep::OpenFontFolder, "open the font's folder", "フォントのフォルダを開く"},
     {FileStep::OpenFontFile, "open the font file", "フォントファイルを開く"},
@@ -74,26 +69,7 @@ constexpr ErrorWords kErrors[] = {
     {FileError::Other, ToolText::ErrorOther},
 };
 
-template <typename Table, typename Id>
-constexpr bool InIdOrder(const Table& table, Id end) {
-    if (std::size(table) != static_cast<size_t>(end)) {
-        return false;
-    }
-    for (size_t i = 0; i < std::size(table); ++i) {
-        if (static_cast<size_t>(table[i].id) != i) {
-            return false;
-        }
-    }
-    return true;
-}
-
-struct ReasonWords {
-    FileReason id;
-    const char* english;
-    const char* japanese;
-};
-
-constexpr ReasonWords kReasons[] = {
+constexpr Worded<FileReason> kReasons[] = {
     {FileReason::None, "", ""},
     {FileReason::FontReplacedSinceRead, "the font file was replaced since it was read",
      "読み込んだ後にフォントファイルが置き換えられました"},
@@ -125,11 +101,7 @@ static_assert(InIdOrder(kReasons, FileReason::End), "one entry per file reason, 
 }  // namespace
 
 const char* FileStepText(FileStep step, Language language) {
-    const size_t index = static_cast<size_t>(step);
-    if (index >= std::size(kSteps)) {
-        return "";
-    }
-    return language == Language::Japanese ? kSteps[index].japanese : kSteps[index].english;
+    return WordsOf(kSteps, step, language);
 }
 
 const char* FileErrorText(FileError error, Language language) {
@@ -141,11 +113,7 @@ const char* FileErrorText(FileError error, Language language) {
 }
 
 const char* FileReasonText(FileReason reason, Language language) {
-    const size_t index = static_cast<size_t>(reason);
-    if (index >= std::size(kReasons)) {
-        return "";
-    }
-    return language == Language::Japanese ? kReasons[index].japanese : kReasons[index].english;
+    return WordsOf(kReasons, reason, language);
 }
 
 }  // namespace kanafix::texts

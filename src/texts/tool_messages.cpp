@@ -1,19 +1,14 @@
 #include "texts/tool_messages.h"
 
 #include <cinttypes>
-#include <iterator>
+
+#include "texts/worded_table.h"
 
 namespace kanafix::texts {
 namespace {
 
-struct Entry {
-    ToolText id;
-    const char* english;
-    const char* japanese;
-};
-
 // In the order of ToolText.
-constexpr Entry kMessages[] = {
+constexpr Worded<ToolText> kMessages[] = {
     // Why a revision file cannot be used: one short clause each.
     {ToolText::FaultUnreadable, "it is missing, unreadable or empty", "ファイルがないか、読み込めないか、空です"},
     {ToolText::FaultShorterThanHeader, "shorter than the 53-byte header", "53 バイトのヘッダより短いです"},
@@ -844,25 +839,12 @@ constexpr Entry kMessages[] = {
      "search: 検索の途中で中止しました。一覧は一部だけです"},
 };
 
-constexpr bool InIdOrder() {
-    for (size_t i = 0; i < std::size(kMessages); ++i) {
-        if (static_cast<size_t>(kMessages[i].id) != i) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(std::size(kMessages) == static_cast<size_t>(ToolText::End), "one entry per message");
-static_assert(InIdOrder(), "entries in the order of ToolText");
+static_assert(InIdOrder(kMessages, ToolText::End), "one entry per message, in the order of ToolText");
 
 }  // namespace
 
 const char* ToolMessage(ToolText id, Language language) {
-    const auto index = static_cast<size_t>(id);
-    if (index >= std::size(kMessages)) {
-        return "";
-    }
-    return language == Language::Japanese ? kMessages[index].japanese : kMessages[index].english;
+    return WordsOf(kMessages, id, language);
 }
 
 }  // namespace kanafix::texts
