@@ -9,10 +9,11 @@
 namespace kanafix::backup {
 namespace {
 
-constexpr char kOthersMayChange[] = "other users may change it";
-
-bool Refuse(platform::FileFailure& failure, platform::FileStep step, const std::string& reason) {
-    failure = {step, reason};
+// Fails `step` for a reason of the keeper's own (naming `path` where the
+// reason has a "%s").
+bool Refuse(platform::FileFailure& failure, platform::FileStep step, platform::FileReason reason,
+            const std::string& path = {}) {
+    failure = {step, {}, platform::FileError::None, reason, path};
     return false;
 }
 
@@ -64,7 +65,7 @@ bool BackupKeeper::OpenBackupFolder(platform::FileFailure& failure) {
         return false;
     }
     if (!platform::Files().OnlyThisUserMayChange(folder->Attributes())) {
-        return Refuse(failure, platform::FileStep::OpenBackupFolder, kOthersMayChange);
+        return Refuse(failure, platform::FileStep::OpenBackupFolder, platform::FileReason::BackupFolderOpenToOthers);
     }
     // This run's folder is new: a name an earlier run took (a clock set
     // back) gets a suffix. Only a folder listed to its end tells.
@@ -93,7 +94,8 @@ bool BackupKeeper::OpenBackupFolder(platform::FileFailure& failure) {
         return false;
     }
     if (!platform::Files().OnlyThisUserMayChange(folder->Attributes())) {
-        return Refuse(failure, platform::FileStep::OpenBackupFolder, "'" + run_ + "': " + kOthersMayChange);
+        return Refuse(failure, platform::FileStep::OpenBackupFolder, platform::FileReason::BackupRunFolderOpenToOthers,
+                      run_);
     }
     // The record is read before the run (BackupRecordRefusal); here only
     // the run's folder of entries is made.
@@ -102,7 +104,7 @@ bool BackupKeeper::OpenBackupFolder(platform::FileFailure& failure) {
         return false;
     }
     if (!platform::Files().OnlyThisUserMayChange(entries->Attributes())) {
-        return Refuse(failure, platform::FileStep::ReadBackupRecord, std::string("the record: ") + kOthersMayChange);
+        return Refuse(failure, platform::FileStep::ReadBackupRecord, platform::FileReason::BackupRecordOpenToOthers);
     }
     entries_ = std::move(entries);
     folder_ = std::move(folder);
@@ -131,7 +133,7 @@ bool BackupKeeper::Keep(const revise::InstalledCopy& font, platform::FileFailure
         }
         if (!platform::Files().OnlyThisUserMayChange(below->Attributes())) {
             return Refuse(failure, platform::FileStep::OpenBackupFolder,
-                          "'" + entry.copy[i] + "' in the backup folder: " + kOthersMayChange);
+                          platform::FileReason::BackupCopyFolderOpenToOthers, entry.copy[i]);
         }
         folder = below.get();
     }
@@ -147,7 +149,7 @@ bool BackupKeeper::Keep(const revise::InstalledCopy& font, platform::FileFailure
     // copy's place.
     const std::string entryName = BackupEntryFileName(entry.copy);
     if (entryName.empty()) {
-        return Refuse(failure, platform::FileStep::WriteBackupRecord, "the entry's name could not be made");
+        return Refuse(failure, platform::FileStep::WriteBackupRecord, platform::FileReason::BackupEntryNameNotMade);
     }
     const std::string text = FormatBackupEntry(entry);
     platform::FileAttributes recordAttributes;

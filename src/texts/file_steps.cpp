@@ -92,6 +92,13 @@ constexpr Worded<FileReason> kReasons[] = {
     {FileReason::StateFileNotPrivate, "%s is not a small regular file that only its owner may change",
      "%s は所有者だけが変更できる小さな通常のファイルではありません"},
     {FileReason::RunLockHeld, "another run holds it", "別の実行が使っています"},
+    {FileReason::BackupFolderOpenToOthers, "other users may change it", "他のユーザーも変更できます"},
+    {FileReason::BackupRunFolderOpenToOthers, "'%s': other users may change it", "'%s': 他のユーザーも変更できます"},
+    {FileReason::BackupRecordOpenToOthers, "the record: other users may change it",
+     "記録: 他のユーザーも変更できます"},
+    {FileReason::BackupCopyFolderOpenToOthers, "'%s' in the backup folder: other users may change it",
+     "バックアップフォルダの '%s': 他のユーザーも変更できます"},
+    {FileReason::BackupEntryNameNotMade, "the entry's name could not be made", "記録の項目の名前を作れませんでした"},
 };
 
 static_assert(InIdOrder(kSteps, FileStep::End), "one entry per file step, in the order of FileStep");

@@ -93,6 +93,13 @@ enum class FileReason : uint8_t {
     StateFileNotPrivate,
     // The run lock that has no file (Windows).
     RunLockHeld,
+    // The backups: a folder or record others may change ("%s": the run's
+    // folder, or a folder below it), an entry's name not made.
+    BackupFolderOpenToOthers,
+    BackupRunFolderOpenToOthers,
+    BackupRecordOpenToOthers,
+    BackupCopyFolderOpenToOthers,
+    BackupEntryNameNotMade,
     // Not a reason: the number of reasons.
     End,
 };

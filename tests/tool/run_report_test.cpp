@@ -39,7 +39,7 @@ TEST(RunReport, AFailedFontIsToldAsItFailsAndAStopLeavesTheRestAsTheyWere) {
         report.AddFound(path, nullptr);
     }
     report.Done(0, 0);
-    report.Done(1, 2, platform::FileStep::WriteNewFontFile, "No space left on device");
+    report.Done(1, 2, {platform::FileStep::WriteNewFontFile, "No space left on device"});
     report.FontFailed(1, "Making the new font file (/fonts/N-QRZb.otf) failed.", "");
     report.Done(2, 0);
     report.Done(3, 6);
@@ -138,7 +138,7 @@ TEST(RunReport, AFontReplacedAtTheNextRestartIsToldApartAndAsksForTheRestart) {
     report.AddFound("/fonts/N-QRZb.otf", nullptr);
     report.AddReplacedAtRestart("/fonts/N-QRZc.otf", "N-QRZc");
     report.Done(0, 0);
-    report.Done(1, 0, platform::FileStep::None, "", platform::FileReason::None, true);
+    report.Done(1, 0, {}, true);
 
     EXPECT_EQ(report.Finish(0, ""), 0);
     EXPECT_EQ(err.str(),
@@ -176,12 +176,20 @@ TEST(RunReport, TheFailedStepIsNamedInTheMessagesLanguage) {
     RunReport report(console, options);
     report.AddFound("/fonts/N-QRZa.otf", nullptr);
     report.AddFound("/fonts/N-QRZb.otf", nullptr);
-    report.Done(0, 2, platform::FileStep::ReplaceFontFile, "", platform::FileReason::FontReadOnly);
+    report.AddFound("/fonts/N-QRZc.otf", nullptr);
+    report.Done(0, 2, {platform::FileStep::ReplaceFontFile, "", platform::FileError::None, platform::FileReason::FontReadOnly});
     report.FontFailed(0, "", "");
-    report.Done(1, 2, platform::FileStep::PutNewFileInPlace, "a system reason");
+    report.Done(1, 2, {platform::FileStep::PutNewFileInPlace, "a system reason"});
     report.FontFailed(1, "", "");
+    // A reason that names a folder has it filled in, in both outputs.
+    report.Done(2, 2, {platform::FileStep::OpenBackupFolder, "", platform::FileError::None,
+                       platform::FileReason::BackupRunFolderOpenToOthers, "kanafix-run-1"});
+    report.FontFailed(2, "", "");
 
-    EXPECT_EQ(report.Finish(2, ""), 24);
+    EXPECT_EQ(report.Finish(3, ""), 24);
+    EXPECT_NE(err.str().find("'kanafix-run-1': 他のユーザーも変更できます"), std::string::npos) << err.str();
+    EXPECT_NE(out.str().find("\"reason\": \"'kanafix-run-1': other users may change it\""), std::string::npos)
+        << out.str();
     EXPECT_NE(err.str().find("失敗した処理: フォントファイルを置き換える（フォントファイルが読み取り専用です）\n"),
               std::string::npos)
         << err.str();

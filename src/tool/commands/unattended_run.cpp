@@ -168,19 +168,18 @@ public:
         // pins: said with its reason (the closing statement is the wizard's).
         // A revision file not as listed is named itself, never the font, and
         // counts among the host folder's problems.
-        std::string reason = result.failure.reason;
-        platform::FileReason ownReason = result.failure.ownReason;
+        platform::FileFailure failure = result.failure;
         if (result.fault == revise::RevisionFault::NotAsSigned ||
             result.fault == revise::RevisionFault::ResultNotAsSigned) {
             const catalog::FoundFont& font = search_.catalogue.FoundFontAt(index);
             const catalog::RevisionEntry* entry = search_.catalogue.FindEntryForFont(font);
             const bool fileNotAsListed = result.fault == revise::RevisionFault::NotAsSigned && entry != nullptr;
             const std::string named = fileNotAsListed ? entry->revisionPath : std::string(font.path);
-            reason = RevisionFaultText(console_, result.fault);
-            ownReason = platform::FileReason::None;
-            PrintError(console_, kCommand, "'" + PrintableText(named) + "': " + reason);
+            failure.reason = RevisionFaultText(console_, result.fault);
+            failure.ownReason = platform::FileReason::None;
+            PrintError(console_, kCommand, "'" + PrintableText(named) + "': " + failure.reason);
             if (fileNotAsListed) {
-                report_.AddHostProblem({named, "not-as-listed", reason});
+                report_.AddHostProblem({named, "not-as-listed", failure.reason});
             }
         }
         if (result.alreadyRevised) {
@@ -191,7 +190,7 @@ public:
         // font is revised on disk and is reported so.
         const revise::RevisionStatus status =
             result.status == revise::kStatusStopped && result.replaced ? revise::kStatusOk : result.status;
-        report_.Done(index, status, result.failure.step, reason, ownReason, result.replacedAtRestart);
+        report_.Done(index, status, failure, result.replacedAtRestart);
         if (status != revise::kStatusOk && status != revise::kStatusStopped) {
             // The run goes on: the font's own message now (a failed backup
             // has said why already).

@@ -105,14 +105,15 @@ void RunReport::Tried(size_t index, const revise::RevisionOutcome& outcome) {
     font.facts.verifies = outcome.verifies;
 }
 
-void RunReport::Done(size_t index, revise::RevisionStatus status, platform::FileStep failedStep,
-                     const std::string& reason, platform::FileReason ownReason, bool replacedAtRestart) {
+void RunReport::Done(size_t index, revise::RevisionStatus status, const platform::FileFailure& failure,
+                     bool replacedAtRestart) {
     FontLine& font = found_.at(index);
     font.status = status;
     if (status != revise::kStatusOk) {
-        font.failedStep = failedStep;
-        font.reason = reason;
-        font.ownReason = ownReason;
+        font.failedStep = failure.step;
+        font.reason = failure.reason;
+        font.ownReason = failure.ownReason;
+        font.ownReasonPath = failure.ownReasonPath;
     }
     font.outcome = status == revise::kStatusOk ? (replacedAtRestart ? Outcome::ReplacedAtRestart : Outcome::Revised)
                                                : Outcome::Failed;

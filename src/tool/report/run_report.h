@@ -83,11 +83,10 @@ public:
     // (`reason` says which). Its message is printed at once.
     void Skipped(size_t index, const std::string& reason);
     // Found font `index` ended with `status`; for a failure in the file
-    // steps, `failedStep` names the step and `reason` the system's reason
-    // (or `ownReason` the engine's own), when the engine tells them. A font
-    // ending with status 0 that was held open is `replacedAtRestart`.
-    void Done(size_t index, revise::RevisionStatus status, platform::FileStep failedStep = platform::FileStep::None,
-              const std::string& reason = "", platform::FileReason ownReason = platform::FileReason::None,
+    // steps, `failure` names the step and the system's reason (or the
+    // engine's own), when the engine tells them. A font ending with status 0
+    // that was held open is `replacedAtRestart`.
+    void Done(size_t index, revise::RevisionStatus status, const platform::FileFailure& failure = {},
               bool replacedAtRestart = false);
     // Found font `index` failed (after Done) and the run goes on: its
     // `message` (none when one was printed already) and the step that
@@ -154,6 +153,7 @@ private:
         FontFacts facts;
         std::string reason;      // for Unreadable and PassedOver, and with failedStep
         platform::FileReason ownReason = platform::FileReason::None;  // in place of reason, with failedStep
+        std::string ownReasonPath;  // what ownReason names
         platform::FileStep failedStep = platform::FileStep::None;  // for Failed, when known
         bool verified = false;   // its revision file is pinned by a signed manifest
     };

@@ -7,6 +7,7 @@
 #include "tool/report/json_report.h"
 #include "texts/file_steps.h"
 #include "tool/report/run_report.h"
+#include "tool/report/step_text.h"
 
 namespace kanafix::tool {
 
@@ -63,7 +64,7 @@ void RunReport::FillJson(JsonReport& report, const std::string& message) const {
                 entry.failedStep.emplace(texts::FileStepText(font.failedStep, texts::Language::English));
             }
             if (font.ownReason != platform::FileReason::None) {
-                entry.reason.emplace(texts::FileReasonText(font.ownReason, texts::Language::English));
+                entry.reason.emplace(ReasonText(texts::Language::English, font.ownReason, font.ownReasonPath, {}));
             } else if (!font.reason.empty()) {
                 entry.reason.emplace(font.reason);
             } else if (font.outcome == Outcome::Failed) {

@@ -69,7 +69,7 @@ void RunReport::PrintFontFailed(const FontLine& font, const std::string& message
         PrintErrorLine(message);
     }
     if (font.failedStep != platform::FileStep::None) {
-        const std::string reason = ReasonText(console_, font.ownReason, font.reason);
+        const std::string reason = ReasonText(console_.language, font.ownReason, font.ownReasonPath, font.reason);
         console_.err << console_.Text(ToolText::FailedStep) << StepText(console_, font.failedStep)
                      << (reason.empty() ? ""
                                         : console_.Text(ToolText::OpenParenthesis) + reason +

@@ -8,8 +8,11 @@ std::string StepText(const Console& console, platform::FileStep step) {
     return texts::FileStepText(step, console.language);
 }
 
-std::string ReasonText(const Console& console, platform::FileReason ownReason, const std::string& reason) {
-    return ownReason != platform::FileReason::None ? texts::FileReasonText(ownReason, console.language) : reason;
+std::string ReasonText(texts::Language language, platform::FileReason ownReason, const std::string& ownReasonPath,
+                       const std::string& reason) {
+    const platform::FileFailure failure{platform::FileStep::None, reason, platform::FileError::None, ownReason,
+                                        ownReasonPath};
+    return failure.ReasonIn(language);
 }
 
 }  // namespace kanafix::tool

@@ -12,8 +12,10 @@ namespace kanafix::tool {
 
 // `step` in the console's language.
 std::string StepText(const Console& console, platform::FileStep step);
-// Why a step failed, in the console's language: `ownReason` (a reason the
-// engine words itself) when it has one, else the system's `reason`.
-std::string ReasonText(const Console& console, platform::FileReason ownReason, const std::string& reason);
+// Why a step failed, in `language`: `ownReason` (a reason the engine words
+// itself, naming `ownReasonPath` where it names a file) when it has one,
+// else the system's `reason`.
+std::string ReasonText(texts::Language language, platform::FileReason ownReason, const std::string& ownReasonPath,
+                       const std::string& reason);
 
 }  // namespace kanafix::tool
