@@ -45,7 +45,12 @@ unsigned WalkerCount(const SearchOptions& options) {
     if (options.walkers != 0) {
         return options.walkers;
     }
-    return std::max(std::thread::hardware_concurrency(), 1u);
+    // One walker more than processors: the searching thread mostly waits for
+    // the next folder, and with walkers to spare every processor stays busy
+    // instead of walkers and the searching thread waking each other per
+    // folder (measured: a tenth of the context switches, a seventh less
+    // processor time on two processors).
+    return std::max(std::thread::hardware_concurrency(), 1u) + 1;
 }
 
 // One search's walk of its roots: what a walker does with a folder, and how
