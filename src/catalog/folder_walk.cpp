@@ -116,7 +116,7 @@ void FolderWalk::Stop() {
 
 bool FolderWalk::Claim(const platform::FileIdentity& identity) {
     std::lock_guard<std::mutex> lock(claimsMutex_);
-    return claims_.insert({identity.device, identity.index}).second;
+    return claims_.insert(identity).second;
 }
 
 bool FolderWalk::ExpandUnlessAbandoned(WalkNode& node) {

@@ -17,9 +17,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -147,7 +147,7 @@ private:
     std::atomic<long> unread_{0};
     std::atomic<bool> stopped_{false};
     std::mutex claimsMutex_;
-    std::set<std::pair<uint64_t, uint64_t>> claims_;
+    std::unordered_set<platform::FileIdentity, platform::FileIdentityHash> claims_;
     std::vector<std::unique_ptr<WalkNode>> roots_;
     std::vector<std::unique_ptr<WalkNode>> abandoned_;
     std::vector<std::thread> threads_;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <unordered_set>
 
 #include "catalog/folder_walk.h"
 #include "catalog/revision_catalog.h"
@@ -72,6 +73,15 @@ public:
                     if (drive.type == platform::DriveType::Fixed) {
                         fixedDriveRoots_.insert(platform::WithTrailingSeparator(drive.root));
                     }
+                }
+            }
+        }
+        if (std::optional<std::vector<std::string>> points = platform::Machine().MountPoints()) {
+            foldersHoldingMounts_.emplace();
+            for (const std::string& point : *points) {
+                const std::string folder = platform::WithoutTrailingSeparators(point);
+                if (platform::RootLength(folder) < folder.size()) {
+                    foldersHoldingMounts_->insert(platform::FolderOf(folder));
                 }
             }
         }
@@ -214,6 +224,18 @@ private:
         return false;
     }
 
+    // Whether the listing of `node` looks at each sub-folder's file system.
+    // A mount point is best seen before it is opened: the look does not mount
+    // an automounted folder nor wait on a share that does not answer. Only
+    // the folders the mount table puts a mount point in need it (each of
+    // them where the table cannot be read); a folder mounted after the table
+    // was read is still told apart once opened (Enter).
+    platform::SubfolderDevices SubfolderDevicesFor(const WalkNode& node) const {
+        return !foldersHoldingMounts_ || foldersHoldingMounts_->count(node.path) != 0
+                   ? platform::SubfolderDevices::Wanted
+                   : platform::SubfolderDevices::NotWanted;
+    }
+
     // Lists the folder of `node` and tests its candidates; its sub-folders
     // become nodes that share the open folder until each is opened.
     void List(WalkNode& node, std::unique_ptr<platform::OpenFolder> folder, FolderWalk& walk) const {
@@ -224,7 +246,7 @@ private:
         std::vector<Item> items;
         {
             platform::FileFailure listFailure;
-            std::unique_ptr<platform::FolderListing> listing = folder->ListOnce(&listFailure);
+            std::unique_ptr<platform::FolderListing> listing = folder->ListOnce(SubfolderDevicesFor(node), &listFailure);
             if (!listing) {
                 RecordUnsearched(node.steps, node.path, false, listFailure);
                 return;  // cannot be listed: counts as walked
@@ -260,6 +282,9 @@ private:
             if (const platform::FileFailure broken = listing->Failure(); broken.Failed()) {
                 RecordUnsearched(node.steps, node.path, false, broken);
             }
+        }
+        if (items.empty()) {
+            return;  // most folders: nothing to open or test
         }
         const std::shared_ptr<platform::OpenFolder> shared(std::move(folder));
         for (Item& item : items) {
@@ -372,7 +397,7 @@ private:
         if (node.entry == WalkNode::Entry::LeftOut || node.entry == WalkNode::Entry::NotEntered) {
             return Read::Walked;
         }
-        if (!walkedFolders_.insert({node.identity.device, node.identity.index}).second) {
+        if (!walkedFolders_.insert(node.identity).second) {
             return Read::WalkedElsewhere;  // already walked under another path
         }
         if (node.entry == WalkNode::Entry::Claimed) {
@@ -438,13 +463,16 @@ private:
     // The roots of the machine's fixed drives that a walk from a given root
     // may enter.
     std::set<std::string> fixedDriveRoots_;
+    // The folders the mount table puts a mount point in (ending with a
+    // separator); nullopt when the table could not be read.
+    std::optional<std::unordered_set<std::string>> foldersHoldingMounts_;
     SearchObserver& observer_;
     SearchResult& result_;
     std::vector<std::unique_ptr<FoundFont>>& foundFonts_;
     // The folders walked so far, by file system and folder number, in walk
     // order. A bind mount shows a folder a second time under another path;
     // it is walked once, so its fonts are found (and revised) once.
-    std::set<std::pair<uint64_t, uint64_t>> walkedFolders_;
+    std::unordered_set<platform::FileIdentity, platform::FileIdentityHash> walkedFolders_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // entries, owners and times, and where a step failed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -34,12 +35,20 @@ struct FileIdentity {
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// For hashed sets of identities: the file number mixed (consecutive
+// numbers must not fill consecutive buckets), the device added in.
+struct FileIdentityHash {
+    size_t operator()(const FileIdentity& identity) const noexcept {
+        return static_cast<size_t>((identity.index * 0x9E3779B97F4A7C15ULL) ^ identity.device);
+    }
+};
+
 enum class EntryType { File, Folder, Link, Other };
 
 struct FolderEntry {
     std::string name;       // no folder part; "." and ".." are included as listed
     EntryType type = EntryType::Other;
-    uint64_t device = 0;    // only for EntryType::Folder: the file system it lies on
+    uint64_t device = 0;    // only for EntryType::Folder: the file system it lies on (0: not known)
     uint64_t inode = 0;     // only for EntryType::Folder: the folder itself on that file system
 };
 

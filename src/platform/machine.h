@@ -58,6 +58,11 @@ public:
     virtual std::string ExecutablePath() = 0;
     // The drives in the order the system lists them; nullopt when unavailable.
     virtual std::optional<std::vector<Drive>> ListDrives() = 0;
+    // Every folder a file system is mounted on, drives or not, each ending
+    // with a separator, as the mount table says now; nullopt when the table
+    // cannot be read. A walk needs to look at the file system of a
+    // sub-folder before opening it only where one of these lies.
+    virtual std::optional<std::vector<std::string>> MountPoints() { return std::nullopt; }
     // The version query with the given structure size (156 extended, 148
     // basic); false when the query fails.
     virtual bool QueryVersion(int structSize, VersionInfo& out) = 0;

@@ -12,6 +12,9 @@
 
 namespace kanafix::platform {
 
+// Whether a listing tells the file system of each sub-folder.
+enum class SubfolderDevices { Wanted, NotWanted };
+
 // An open folder listing; closed when destroyed.
 class FolderListing {
 public:
@@ -71,8 +74,13 @@ public:
     // The same listing for a walk that lists each folder it holds once: where
     // the system allows, it reads through the folder's own handle instead of
     // opening the folder again. The listing must end before the folder is
-    // destroyed; not to be called from two threads at once.
-    virtual std::unique_ptr<FolderListing> ListOnce(FileFailure* failure = nullptr) { return List(failure); }
+    // destroyed; not to be called from two threads at once. With
+    // SubfolderDevices::NotWanted a listing may leave the sub-folders'
+    // devices 0 (unknown) where learning them costs a look at each.
+    virtual std::unique_ptr<FolderListing> ListOnce(SubfolderDevices devices, FileFailure* failure = nullptr) {
+        (void)devices;
+        return List(failure);
+    }
     // Whether this program may make files in the folder (its rights and a
     // file system mounted for writing), asked before a run that will write
     // there; false with `failure` filled when it may not. Where the system

@@ -88,6 +88,7 @@ inline std::vector<std::string> ListingOrder(const std::string& folder) {
 class WatchingPlatform : public FakeMachine, public platform::SystemFiles {
 public:
     std::vector<std::string> reads;                 // paths of the files opened, in order
+    std::vector<std::string> openedFolders;         // sub-folders opened (with a final separator), in order
     std::set<std::string> unlistable;               // folders (with a final separator) that cannot be listed
     std::set<std::string> failingListings;          // folders (with a final separator) whose listing breaks off at its end
     std::set<std::string> otherDevice;              // folders (with a final separator) on another file system
@@ -145,13 +146,21 @@ private:
             return identity;
         }
         std::unique_ptr<platform::FolderListing> List(platform::FileFailure* failure = nullptr) override {
+            return Watched(inner_->List(failure), failure);
+        }
+        std::unique_ptr<platform::FolderListing> ListOnce(platform::SubfolderDevices devices,
+                                                          platform::FileFailure* failure = nullptr) override {
+            return Watched(inner_->ListOnce(devices, failure), failure);
+        }
+        // `listing` refused, broken off or bent as the owner asks.
+        std::unique_ptr<platform::FolderListing> Watched(std::unique_ptr<platform::FolderListing> listing,
+                                                         platform::FileFailure* failure) {
             if (owner_.unlistable.count(path_) != 0) {
                 if (failure != nullptr) {
                     *failure = ListFailure();
                 }
                 return nullptr;
             }
-            auto listing = inner_->List(failure);
             if (listing && owner_.failingListings.count(path_) != 0) {
                 return std::make_unique<BrokenListing>(std::move(listing));
             }
@@ -162,11 +171,16 @@ private:
         }
         std::unique_ptr<platform::OpenFolder> OpenSubfolder(const std::string& name,
                                                             platform::FileFailure* failure = nullptr) override {
+            const std::string path = platform::JoinPath(path_, name) + platform::PathSeparator();
+            {
+                std::lock_guard<std::mutex> lock(owner_.readsMutex_);
+                owner_.openedFolders.push_back(path);
+            }
             auto sub = inner_->OpenSubfolder(name, failure);
             if (!sub) {
                 return sub;
             }
-            return std::make_unique<WatchedFolder>(owner_, std::move(sub), platform::JoinPath(path_, name) + platform::PathSeparator());
+            return std::make_unique<WatchedFolder>(owner_, std::move(sub), path);
         }
         platform::FileStatus OpenFile(const std::string& name, std::unique_ptr<platform::ReadableFile>& file,
                                       platform::FileFailure* failure = nullptr) override {
@@ -238,7 +252,9 @@ private:
             if (!inner_->Next(entry)) {
                 return false;
             }
-            if (entry.type == platform::EntryType::Folder && moved_.count(platform::JoinPath(folder_, entry.name) + platform::PathSeparator()) != 0) {
+            // (A device the listing did not look at stays unknown.)
+            if (entry.type == platform::EntryType::Folder && entry.device != 0 &&
+                moved_.count(platform::JoinPath(folder_, entry.name) + platform::PathSeparator()) != 0) {
                 entry.device += 1;
             }
             return true;

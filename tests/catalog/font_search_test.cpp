@@ -545,6 +545,51 @@ TEST_F(FontSearchTest, FoldersOnOtherFileSystemsAreLeftAlone) {
     EXPECT_EQ(FoundPaths(catalog), (std::vector<std::string>{kept, mounted + "N-QRZabc.otf"}));
 }
 
+#ifndef _WIN32
+// A mount point the mount table names is seen from its folder's listing and
+// never opened (opening an automounted folder would mount it; a share that
+// does not answer would hold the search). Folders the table puts no mount
+// point in are listed without a look at each sub-folder, so a file system
+// mounted after the table was read is opened, and left out then.
+TEST_F(FontSearchTest, AMountPointIsLeftOutWhatTheMountTableSays) {
+    const std::string c = Folder("c");
+    const std::string mounted = Folder("c/mnt");
+    Font("c/mnt/N-QRZabc.otf");
+    Folder("c/mnt/below");
+    const std::string kept = Font("c/kept/N-QRZabc.otf");
+    fake.otherDevice = {mounted};
+    fake.drives = std::vector<platform::Drive>{{c, DriveType::Fixed}};
+    struct Case {
+        const char* name;
+        std::optional<std::vector<std::string>> table;
+        bool unreadable;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"named in the mount table", std::vector<std::string>{"/", mounted}, false, false},
+        {"mounted after the table was read", std::vector<std::string>{"/"}, false, true},
+        {"no mount table", std::nullopt, true, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        fake.mountPoints = test.table;
+        fake.mountTableUnreadable = test.unreadable;
+        fake.openedFolders.clear();
+        RevisionCatalog& catalog = Catalog();
+        catalog.foundFonts.clear();
+        const uint32_t before = CompletedFolderCount();
+        Recorder recorder;
+        catalog.SearchInstalledFonts(Recorder::Callback, &recorder);
+
+        EXPECT_EQ(FoundPaths(catalog), std::vector<std::string>{kept});
+        EXPECT_EQ(CompletedFolderCount(), before + 1);  // kept/ only
+        const auto& opened = fake.openedFolders;
+        EXPECT_EQ(std::count(opened.begin(), opened.end(), mounted), test.opened ? 1 : 0);
+        EXPECT_EQ(std::count(opened.begin(), opened.end(), mounted + "below/"), 0);
+    }
+}
+#endif
+
 TEST_F(FontSearchTest, AFolderThatCannotBeListedCountsAsWalked) {
     const std::string c = Folder("c");
     const std::string locked = Folder("c/locked");

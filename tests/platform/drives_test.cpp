@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,27 @@ TEST(DrivesFromMountInfo, UnknownFileSystemsAndBrokenLines) {
     EXPECT_EQ(DrivesFromMountInfo(table),
               (std::vector<Drive>{{"/", DriveType::Fixed}, {"/mnt/a/", DriveType::Unknown}}));
     EXPECT_TRUE(DrivesFromMountInfo("").empty());
+}
+
+TEST(MountPointsFromMountInfo, EveryMountPointDecodedWithItsSeparator) {
+    const char table[] =
+        "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "2 1 0:3 / /proc rw - proc proc rw\n"
+        "3 1 8:2 / /media/my\\040disk rw shared:1 - vfat /dev/sdb1 rw\n"
+        "garbage\n"
+        "4 1 8:4 / relative rw - ext4 /dev/y rw\n"
+        "5 1 8:5 / /mnt/c rw -\n"
+        "6 1 8:2 /sub /mnt/bound/ rw - ext4 /dev/sda1 rw\n";
+    EXPECT_EQ(MountPointsFromMountInfo(table),
+              (std::vector<std::string>{"/", "/proc/", "/media/my disk/", "/mnt/bound/"}));
+    EXPECT_TRUE(MountPointsFromMountInfo("").empty());
+}
+
+TEST(MountPoints, ThisMachineHasItsRootAndItsKernelFileSystems) {
+    const std::optional<std::vector<std::string>> points = PosixMachine().MountPoints();
+    ASSERT_TRUE(points.has_value());
+    EXPECT_NE(std::find(points->begin(), points->end(), "/"), points->end());
+    EXPECT_NE(std::find(points->begin(), points->end(), "/proc/"), points->end());
 }
 
 TEST(ListDrives, ThisMachineHasARootAndOnlyFolders) {

@@ -85,6 +85,45 @@ TEST_F(OpenFolders, OpensAFolderAndKnowsWhichOneItIs) {
     EXPECT_NE(sys_.OpenFolderNoLinks(RootOf(folder)), nullptr);
 }
 
+// A walk lists each folder it holds once, through the folder's own handle,
+// and learns a sub-folder's file system only when it asks for it.
+TEST_F(OpenFolders, AListingOnceTellsSubfolderDevicesOnlyWhenAsked) {
+    const std::string sub = dir_.MakeFolder("top/sub");
+    dir_.Write("top/N-QRZabc.otf", "font");
+    const uint64_t subDevice = sys_.FolderDevice(sub).value();
+    for (const SubfolderDevices devices : {SubfolderDevices::Wanted, SubfolderDevices::NotWanted}) {
+        SCOPED_TRACE(devices == SubfolderDevices::Wanted ? "wanted" : "not wanted");
+        auto open = sys_.OpenFolderNoLinks(dir_.Join("top"));
+        ASSERT_NE(open, nullptr);
+        for (int pass = 0; pass < 2; ++pass) {
+            // (The second listing of the same folder starts from its start too.)
+            auto listing = open->ListOnce(devices);
+            ASSERT_NE(listing, nullptr);
+            std::vector<std::string> names;
+            FolderEntry entry;
+            while (listing->Next(entry)) {
+                names.push_back(entry.name);
+                if (entry.name == "sub") {
+                    EXPECT_EQ(entry.type, EntryType::Folder);
+#ifndef _WIN32
+                    // (Windows' listing tells each folder's volume without a look.)
+                    if (pass == 0 && devices == SubfolderDevices::NotWanted) {
+                        EXPECT_EQ(entry.device, 0u);
+                        continue;
+                    }
+#endif
+                    EXPECT_EQ(entry.device, subDevice);
+                } else if (entry.name == "N-QRZabc.otf") {
+                    EXPECT_EQ(entry.type, EntryType::File);
+                }
+            }
+            EXPECT_FALSE(listing->Failure().Failed());
+            EXPECT_NE(std::find(names.begin(), names.end(), "sub"), names.end());
+            EXPECT_NE(std::find(names.begin(), names.end(), "N-QRZabc.otf"), names.end());
+        }
+    }
+}
+
 TEST_F(OpenFolders, RefusesALinkAnywhereOnThePath) {
     const std::optional<testing::LinkSet> links = MakeLinkSet(dir_, "links");
     if (!links) {

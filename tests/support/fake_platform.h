@@ -34,6 +34,10 @@ class FakeMachine : public platform::SystemMachine {
 public:
     // Drive list; nullopt uses the real mount table.
     std::optional<std::vector<platform::Drive>> drives;
+    // The mount table's mount points (each ending with a separator); nullopt
+    // uses the real table. With `mountTableUnreadable` there is none.
+    std::optional<std::vector<std::string>> mountPoints;
+    bool mountTableUnreadable = false;
 
     // Full path of the running executable; empty uses the real one.
     std::string executablePath;
@@ -74,6 +78,13 @@ public:
 
     std::optional<std::vector<platform::Drive>> ListDrives() override {
         return drives ? drives : platform::SystemMachine::ListDrives();
+    }
+
+    std::optional<std::vector<std::string>> MountPoints() override {
+        if (mountTableUnreadable) {
+            return std::nullopt;
+        }
+        return mountPoints ? mountPoints : platform::SystemMachine::MountPoints();
     }
 
     bool QueryVersion(int structSize, platform::VersionInfo& out) override {

@@ -194,4 +194,28 @@ std::optional<std::vector<Drive>> PosixMachine::ListDrives() {
     return drives;
 }
 
+std::vector<std::string> MountPointsFromMountInfo(const std::string& mountInfo) {
+    std::vector<std::string> points;
+    std::istringstream lines(mountInfo);
+    std::string line;
+    while (std::getline(lines, line)) {
+        MountLine mount;
+        if (ParseMountLine(line, mount)) {
+            if (mount.mountPoint.back() != '/') {
+                mount.mountPoint.push_back('/');
+            }
+            points.push_back(std::move(mount.mountPoint));
+        }
+    }
+    return points;
+}
+
+std::optional<std::vector<std::string>> PosixMachine::MountPoints() {
+    std::string mountInfo;
+    if (!posix_io::ReadStream("/proc/self/mountinfo", mountInfo)) {
+        return std::nullopt;
+    }
+    return MountPointsFromMountInfo(mountInfo);
+}
+
 }  // namespace kanafix::platform

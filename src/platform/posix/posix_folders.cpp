@@ -1,10 +1,12 @@
 // Folder listing. Entry types come from the listing itself where the file
-// system provides them; only folders (for their device; never "." and "..")
-// and entries of unknown type are looked at further, always without
-// following a link, and relative to the open folder so no path is resolved
-// again. Plain files are never examined: the font search judges them by
-// name alone.
+// system provides them; only folders (for their device, unless the caller
+// does not want it; never "." and "..") and entries of unknown type are
+// looked at further, always without following a link, and relative to the
+// open folder so no path is resolved again. Plain files are never examined:
+// the font search judges them by name alone.
 #include <cerrno>
+#include <memory>
+#include <new>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,9 +34,10 @@ EntryType TypeFromMode(mode_t mode) {
 }
 
 // Fills `entry` for the name `name` of the folder `folderFd`, whose type the
-// listing gave as `type` (a DT_ value). Only a folder (not "." or "..") and
-// an entry of unknown type are looked at further.
-void Describe(int folderFd, const char* name, unsigned char type, FolderEntry& entry) {
+// listing gave as `type` (a DT_ value). Only a folder (not "." or "..", and
+// only when its device is wanted) and an entry of unknown type are looked
+// at further.
+void Describe(int folderFd, const char* name, unsigned char type, SubfolderDevices devices, FolderEntry& entry) {
     entry.name = name;
     entry.device = 0;
     entry.inode = 0;
@@ -48,8 +51,9 @@ void Describe(int folderFd, const char* name, unsigned char type, FolderEntry& e
             return;
         case DT_DIR:
             entry.type = EntryType::Folder;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
-                return;  // the folder itself and its parent: never walked
+            if (devices == SubfolderDevices::NotWanted ||
+                (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))) {
+                return;  // the folder itself and its parent are never walked
             }
             break;
         case DT_UNKNOWN:
@@ -92,7 +96,7 @@ public:
             }
             return false;  // the end, or a read error: either way nothing more
         }
-        Describe(::dirfd(dir_), item->d_name, item->d_type, entry);
+        Describe(::dirfd(dir_), item->d_name, item->d_type, SubfolderDevices::Wanted, entry);
         return true;
     }
 
@@ -107,11 +111,24 @@ private:
 // no second descriptor, and no look at the folder before its names.
 class DescriptorListing : public FolderListing {
 public:
-    explicit DescriptorListing(int folderFd) : fd_(folderFd), buffer_(new char[kBufferSize]) {}
+    DescriptorListing(int folderFd, SubfolderDevices devices)
+        : fd_(folderFd), devices_(devices), buffer_(TakeBuffer()) {}
+    ~DescriptorListing() override {
+        if (!t_spareBuffer) {
+            t_spareBuffer = std::move(buffer_);
+        }
+    }
+    DescriptorListing(const DescriptorListing&) = delete;
+    DescriptorListing& operator=(const DescriptorListing&) = delete;
 
     bool Next(FolderEntry& entry) override {
         while (position_ >= filled_) {
             if (ended_) {
+                return false;
+            }
+            if (!buffer_) {
+                posix_io::Fail(&failure_, kListStep, ENOMEM);
+                ended_ = true;
                 return false;
             }
             const ssize_t got = ::getdents64(fd_, buffer_.get(), kBufferSize);
@@ -130,7 +147,7 @@ public:
         }
         const auto* item = reinterpret_cast<const struct dirent64*>(buffer_.get() + position_);
         position_ += item->d_reclen;
-        Describe(fd_, item->d_name, item->d_type, entry);
+        Describe(fd_, item->d_name, item->d_type, devices_, entry);
         return true;
     }
 
@@ -139,13 +156,27 @@ public:
 private:
     static constexpr size_t kBufferSize = 32 * 1024;
 
+    // The buffer of the last listing to end on this thread: a walk lists
+    // folder after folder, and a fresh block for each costs more than many
+    // a folder's names. Null when none is left and none can be had.
+    static std::unique_ptr<char[]> TakeBuffer() {
+        if (t_spareBuffer) {
+            return std::move(t_spareBuffer);
+        }
+        return std::unique_ptr<char[]>(new (std::nothrow) char[kBufferSize]);
+    }
+    static thread_local std::unique_ptr<char[]> t_spareBuffer;
+
     int fd_;
+    SubfolderDevices devices_;
     std::unique_ptr<char[]> buffer_;
     size_t filled_ = 0;
     size_t position_ = 0;
     bool ended_ = false;
     FileFailure failure_;
 };
+
+thread_local std::unique_ptr<char[]> DescriptorListing::t_spareBuffer;
 
 }  // namespace
 
@@ -165,8 +196,8 @@ std::unique_ptr<FolderListing> posix_io::ListOpenFolder(int folderFd, FileFailur
     return std::make_unique<PosixFolderListing>(dir);
 }
 
-std::unique_ptr<FolderListing> posix_io::ListOwnDescriptor(int folderFd) {
-    return std::make_unique<DescriptorListing>(folderFd);
+std::unique_ptr<FolderListing> posix_io::ListOwnDescriptor(int folderFd, SubfolderDevices devices) {
+    return std::make_unique<DescriptorListing>(folderFd, devices);
 }
 
 std::unique_ptr<FolderListing> PosixFiles::ListFolder(const std::string& folder, FileFailure* failure) {

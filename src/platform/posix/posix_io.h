@@ -47,6 +47,7 @@ std::unique_ptr<FolderListing> ListOpenFolder(int folderFd, FileFailure* failure
 // A listing read through `folderFd` itself, from where its position is (the
 // start for a folder just opened, the end once listed). The listing
 // borrows the descriptor: it must end before the descriptor is closed.
-std::unique_ptr<FolderListing> ListOwnDescriptor(int folderFd);
+// Sub-folders are looked at for their device only when `devices` wants it.
+std::unique_ptr<FolderListing> ListOwnDescriptor(int folderFd, SubfolderDevices devices);
 
 }  // namespace kanafix::platform::posix_io

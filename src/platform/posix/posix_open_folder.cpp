@@ -105,14 +105,14 @@ std::unique_ptr<FolderListing> PosixOpenFolder::List(FileFailure* failure) {
     return posix_io::ListOpenFolder(fd_.Get(), failure);
 }
 
-std::unique_ptr<FolderListing> PosixOpenFolder::ListOnce(FileFailure* failure) {
+std::unique_ptr<FolderListing> PosixOpenFolder::ListOnce(SubfolderDevices devices, FileFailure* failure) {
     // A folder opened and not yet listed is read through its own descriptor
     // from the start: one open, no second look at the folder.
     if (listedOnce_) {
         return List(failure);
     }
     listedOnce_ = true;
-    return posix_io::ListOwnDescriptor(fd_.Get());
+    return posix_io::ListOwnDescriptor(fd_.Get(), devices);
 }
 
 std::unique_ptr<OpenFolder> PosixOpenFolder::OpenSubfolder(const std::string& name, FileFailure* failure) {

@@ -17,7 +17,7 @@ public:
     FileIdentity Identity() const override { return identity_; }
     FileAttributes Attributes() const override { return attributes_; }
     std::unique_ptr<FolderListing> List(FileFailure* failure = nullptr) override;
-    std::unique_ptr<FolderListing> ListOnce(FileFailure* failure = nullptr) override;
+    std::unique_ptr<FolderListing> ListOnce(SubfolderDevices devices, FileFailure* failure = nullptr) override;
     bool MayCreateFiles(FileFailure* failure = nullptr) override;
     std::unique_ptr<OpenFolder> OpenSubfolder(const std::string& name, FileFailure* failure = nullptr) override;
     FileStatus OpenFile(const std::string& name, std::unique_ptr<ReadableFile>& file,

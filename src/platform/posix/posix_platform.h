@@ -35,6 +35,7 @@ class PosixMachine : public MachineServices {
 public:
     std::string ExecutablePath() override;
     std::optional<std::vector<Drive>> ListDrives() override;
+    std::optional<std::vector<std::string>> MountPoints() override;
     bool QueryVersion(int structSize, VersionInfo& out) override;
     bool IsAdministrator() override;
     void RequestRestart() override;
@@ -74,6 +75,11 @@ public:
 // with the type of the mount listed last (the one visible there).
 std::vector<Drive> DrivesFromMountInfo(const std::string& mountInfo,
                                        const std::function<bool(const std::string&)>& isRemovable = {});
+
+// Every mount point of /proc/self/mountinfo's text, kernel file systems
+// included, each ending with '/', in the table's order; broken lines are
+// left out. Exposed for tests.
+std::vector<std::string> MountPointsFromMountInfo(const std::string& mountInfo);
 
 // The run lock as an exclusive flock on the file at `path`, created when
 // missing (mode 0600, never through a link). A file that is not a regular

@@ -28,4 +28,10 @@ std::optional<std::vector<Drive>> Win32Machine::ListDrives() {
     return drives;
 }
 
+std::optional<std::vector<std::string>> Win32Machine::MountPoints() {
+    // A volume mounted on a folder is a reparse point, which listings report
+    // as a link and walks never enter: no plain sub-folder is a mount point.
+    return std::vector<std::string>{};
+}
+
 }  // namespace kanafix::platform

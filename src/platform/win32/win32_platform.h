@@ -34,6 +34,7 @@ class Win32Machine : public MachineServices {
 public:
     std::string ExecutablePath() override;
     std::optional<std::vector<Drive>> ListDrives() override;
+    std::optional<std::vector<std::string>> MountPoints() override;
     bool QueryVersion(int structSize, VersionInfo& out) override;
     bool IsAdministrator() override;
     void RequestRestart() override;
