@@ -115,8 +115,10 @@ void FolderWalk::Stop() {
 }
 
 bool FolderWalk::Claim(const platform::FileIdentity& identity) {
-    std::lock_guard<std::mutex> lock(claimsMutex_);
-    return claims_.insert(identity).second;
+    // (The set takes the high bits of the mix; the low ones choose the shard.)
+    ClaimShard& shard = claims_[IdentitySet::Mix(identity) & (kClaimShards - 1)];
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    return shard.claimed.Insert(identity);
 }
 
 bool FolderWalk::ExpandUnlessAbandoned(WalkNode& node) {

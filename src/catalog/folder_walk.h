@@ -11,6 +11,7 @@
 // walk on one thread, whatever the walkers did first.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -19,11 +20,11 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "catalog/identity_set.h"
 #include "catalog/revision_catalog.h"
 #include "catalog/search_result.h"
 #include "platform/platform.h"
@@ -146,8 +147,15 @@ private:
     static constexpr long kMostUnread = 1L << 16;
     std::atomic<long> unread_{0};
     std::atomic<bool> stopped_{false};
-    std::mutex claimsMutex_;
-    std::unordered_set<platform::FileIdentity, platform::FileIdentityHash> claims_;
+    // The claimed folders in shards with a lock each: walkers claim a folder
+    // each time they open one, and with one lock they would wait for each
+    // other at almost every folder.
+    struct alignas(64) ClaimShard {
+        std::mutex mutex;
+        IdentitySet claimed;
+    };
+    static constexpr size_t kClaimShards = 64;
+    std::array<ClaimShard, kClaimShards> claims_;
     std::vector<std::unique_ptr<WalkNode>> roots_;
     std::vector<std::unique_ptr<WalkNode>> abandoned_;
     std::vector<std::thread> threads_;

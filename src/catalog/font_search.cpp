@@ -18,6 +18,7 @@
 #include <unordered_set>
 
 #include "catalog/folder_walk.h"
+#include "catalog/identity_set.h"
 #include "catalog/revision_catalog.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
@@ -397,7 +398,7 @@ private:
         if (node.entry == WalkNode::Entry::LeftOut || node.entry == WalkNode::Entry::NotEntered) {
             return Read::Walked;
         }
-        if (!walkedFolders_.insert(node.identity).second) {
+        if (!walkedFolders_.Insert(node.identity)) {
             return Read::WalkedElsewhere;  // already walked under another path
         }
         if (node.entry == WalkNode::Entry::Claimed) {
@@ -472,7 +473,7 @@ private:
     // The folders walked so far, by file system and folder number, in walk
     // order. A bind mount shows a folder a second time under another path;
     // it is walked once, so its fonts are found (and revised) once.
-    std::unordered_set<platform::FileIdentity, platform::FileIdentityHash> walkedFolders_;
+    IdentitySet walkedFolders_;
 };
 
 }  // namespace

@@ -2,7 +2,6 @@
 // entries, owners and times, and where a step failed.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -33,14 +32,6 @@ struct FileIdentity {
 
     bool Known() const { return device != 0 || index != 0; }
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
-
-// For hashed sets of identities: the file number mixed (consecutive
-// numbers must not fill consecutive buckets), the device added in.
-struct FileIdentityHash {
-    size_t operator()(const FileIdentity& identity) const noexcept {
-        return static_cast<size_t>((identity.index * 0x9E3779B97F4A7C15ULL) ^ identity.device);
-    }
 };
 
 enum class EntryType { File, Folder, Link, Other };
