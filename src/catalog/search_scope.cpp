@@ -13,17 +13,10 @@ constexpr bool kBackslashQuotes = false;  // it is the separator
 constexpr bool kBackslashQuotes = true;
 #endif
 
-// `text` without its trailing separators (a root keeps its own).
-std::string_view WithoutTrailingSeparators(std::string_view text) {
-    while (text.size() > 1 && platform::IsPathSeparator(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 // The pattern as this system writes paths ('/' is a separator on Windows too).
 std::string NormalisedPattern(std::string_view pattern) {
-    std::string normal(WithoutTrailingSeparators(pattern));
+    // (A root keeps its separator: "C:" alone would name a current folder.)
+    std::string normal = platform::WithoutTrailingSeparators(pattern);
     for (char& c : normal) {
         if (platform::IsPathSeparator(c)) {
             c = platform::kPathSeparator;
@@ -147,7 +140,8 @@ bool FolderMatchesPattern(const std::string& pattern, const std::string& folderP
     if (normal.empty()) {
         return false;
     }
-    const std::string_view path = WithoutTrailingSeparators(folderPath);
+    const std::string trimmed = platform::WithoutTrailingSeparators(folderPath);
+    const std::string_view path = trimmed;
     if (StartsAtTop(normal)) {
         return GlobMatches(normal, path);
     }

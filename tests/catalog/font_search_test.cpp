@@ -726,6 +726,13 @@ TEST(FolderPattern, MatchesNamesTailsAndWholePaths) {
 #ifndef _WIN32
     EXPECT_TRUE(catalog::FolderMatchesPattern("a\\*b", "/x/a*b"));
     EXPECT_FALSE(catalog::FolderMatchesPattern("a\\*b", "/x/aXb"));
+#else
+    // A drive's root is matched as itself, not as the drive's current folder.
+    EXPECT_TRUE(catalog::FolderMatchesPattern("C:\\", "C:\\"));
+    EXPECT_TRUE(catalog::FolderMatchesPattern("C:/", "C:\\"));
+    EXPECT_FALSE(catalog::FolderMatchesPattern("C:", "C:\\"));
+    EXPECT_FALSE(catalog::FolderMatchesPattern("C:\\", "C:\\Windows\\"));
+    EXPECT_TRUE(catalog::FolderMatchesPattern("C:\\*", "C:\\Windows\\"));
 #endif
 }
 

@@ -230,10 +230,8 @@ private:
 
 // True when `path` (its trailing separators aside) is a symbolic link, as
 // its folder lists it.
-bool IsLink(std::string path) {
-    while (path.size() > 1 && platform::IsPathSeparator(path.back())) {
-        path.pop_back();
-    }
+bool IsLink(const std::string& given) {
+    const std::string path = platform::WithoutTrailingSeparators(given);
     const std::string name = platform::FileNameOf(path);
     std::string folder = platform::FolderOf(path);
     if (name.empty()) {
