@@ -27,33 +27,32 @@ bool IdentitySet::Insert(const platform::FileIdentity& identity) {
     if ((size_ + 1) * 2 > slots_.size()) {
         Grow();
     }
-    const size_t mask = slots_.size() - 1;
-    for (size_t slot = static_cast<size_t>(Mix(identity) >> (64 - slotBits_));; slot = (slot + 1) & mask) {
-        if (IsEmptySlot(slots_[slot])) {
-            slots_[slot] = identity;
-            ++size_;
-            return true;
-        }
-        if (slots_[slot] == identity) {
-            return false;
-        }
+    platform::FileIdentity& slot = SlotFor(identity);
+    if (!IsEmptySlot(slot)) {
+        return false;
     }
+    slot = identity;
+    ++size_;
+    return true;
+}
+
+platform::FileIdentity& IdentitySet::SlotFor(const platform::FileIdentity& identity) {
+    const size_t mask = slots_.size() - 1;
+    size_t slot = static_cast<size_t>(Mix(identity) >> (64 - slotBits_));
+    while (!IsEmptySlot(slots_[slot]) && slots_[slot] != identity) {
+        slot = (slot + 1) & mask;
+    }
+    return slots_[slot];
 }
 
 void IdentitySet::Grow() {
     std::vector<platform::FileIdentity> old = std::move(slots_);
     slotBits_ = slotBits_ == 0 ? 8 : slotBits_ + 1;
     slots_.assign(size_t{1} << slotBits_, platform::FileIdentity{});
-    const size_t mask = slots_.size() - 1;
     for (const platform::FileIdentity& identity : old) {
-        if (IsEmptySlot(identity)) {
-            continue;
+        if (!IsEmptySlot(identity)) {
+            SlotFor(identity) = identity;
         }
-        size_t slot = static_cast<size_t>(Mix(identity) >> (64 - slotBits_));
-        while (!IsEmptySlot(slots_[slot])) {
-            slot = (slot + 1) & mask;
-        }
-        slots_[slot] = identity;
     }
 }
 

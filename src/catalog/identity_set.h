@@ -24,6 +24,8 @@ public:
 
 private:
     void Grow();
+    // The slot holding `identity`, or the empty one it would take.
+    platform::FileIdentity& SlotFor(const platform::FileIdentity& identity);
 
     // Linear probing in a power-of-two table at most half full; an empty
     // slot holds the identity {0, 0}, which `holdsZero_` stands for.

@@ -78,7 +78,7 @@ struct MountLine {
     std::string id;
     std::string parentId;
     std::string deviceNumber;  // major:minor
-    std::string mountPoint;    // decoded
+    std::string mountPoint;    // decoded, ending with '/'
     std::string type;
 };
 
@@ -96,7 +96,27 @@ bool ParseMountLine(const std::string& line, MountLine& out) {
     if (field != "-" || !(in >> out.type)) {
         return false;
     }
-    return !out.mountPoint.empty() && out.mountPoint.front() == '/';
+    if (out.mountPoint.empty() || out.mountPoint.front() != '/') {
+        return false;
+    }
+    if (out.mountPoint.back() != '/') {
+        out.mountPoint.push_back('/');
+    }
+    return true;
+}
+
+// The table's mounts in its order; broken lines are left out.
+std::vector<MountLine> MountLines(const std::string& mountInfo) {
+    std::vector<MountLine> mounts;
+    std::istringstream lines(mountInfo);
+    std::string line;
+    while (std::getline(lines, line)) {
+        MountLine mount;
+        if (ParseMountLine(line, mount)) {
+            mounts.push_back(std::move(mount));
+        }
+    }
+    return mounts;
 }
 
 }  // namespace
@@ -108,23 +128,14 @@ std::vector<Drive> DrivesFromMountInfo(const std::string& mountInfo,
     std::map<std::string, std::size_t> byRoot;  // root -> index in drives
     std::map<std::string, bool> insidePseudo;   // mount id -> pseudo or below one
 
-    std::istringstream lines(mountInfo);
-    std::string line;
-    while (std::getline(lines, line)) {
-        MountLine mount;
-        if (!ParseMountLine(line, mount)) {
-            continue;
-        }
+    for (const MountLine& mount : MountLines(mountInfo)) {
         const FsClass fsClass = ClassOf(mount.type);
         const auto parent = insidePseudo.find(mount.parentId);
         const bool pseudo = fsClass == FsClass::Pseudo ||
                             (parent != insidePseudo.end() && parent->second);
         insidePseudo[mount.id] = pseudo;
 
-        std::string root = mount.mountPoint;
-        if (root.back() != '/') {
-            root.push_back('/');
-        }
+        const std::string& root = mount.mountPoint;
         DriveType type = DriveType::Unknown;
         switch (fsClass) {
             case FsClass::BlockDevice:
@@ -196,16 +207,8 @@ std::optional<std::vector<Drive>> PosixMachine::ListDrives() {
 
 std::vector<std::string> MountPointsFromMountInfo(const std::string& mountInfo) {
     std::vector<std::string> points;
-    std::istringstream lines(mountInfo);
-    std::string line;
-    while (std::getline(lines, line)) {
-        MountLine mount;
-        if (ParseMountLine(line, mount)) {
-            if (mount.mountPoint.back() != '/') {
-                mount.mountPoint.push_back('/');
-            }
-            points.push_back(std::move(mount.mountPoint));
-        }
+    for (MountLine& mount : MountLines(mountInfo)) {
+        points.push_back(std::move(mount.mountPoint));
     }
     return points;
 }
