@@ -80,8 +80,24 @@ width() {
 }
 
 start_wizard() {
-  wine 'C:\Kanafix\Kanafix.exe' </dev/null >/dev/null 2>&1 &
+  wine 'C:\Kanafix\Kanafix.exe' </dev/null >"$work/wizard.log" 2>&1 &
   wizard=$!
+}
+# Waits for the start dialog. The first program of a fresh prefix may wait
+# for wine to finish setting the prefix up, so the wait is long; a failure
+# says what was on the screen and what the wizard printed.
+wait_start_dialog() {
+  local id
+  if id=$(wait_window 'Torivane' 180); then
+    echo "$id"
+    return 0
+  fi
+  local running=ended
+  kill -0 "$wizard" 2>/dev/null && running=running
+  local shown
+  shown=$(for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+            xdotool getwindowname "$w" 2>/dev/null; done | paste -sd '|' || true)
+  fail "no start dialog (the wizard is $running; windows shown: ${shown:-none}; its output: $(tr '\n' ' ' <"$work/wizard.log"))"
 }
 wait_wizard_end() {
   for _ in $(seq 300); do
@@ -102,7 +118,7 @@ wide_windows() {
 }
 
 start_wizard
-start=$(wait_window 'Torivane' 60) || fail "no start dialog"
+start=$(wait_start_dialog)
 echo "start dialog: $start"
 press "$start" Return                     # 次へ, the default button
 # The search window may come and go quickly; the main window has the start
@@ -132,7 +148,7 @@ echo "wizard end to end: the installed font was revised to the expected bytes"
 run_to_message() {
   local shown=$1 start message
   start_wizard
-  start=$(wait_window 'Torivane' 60) || fail "no start dialog"
+  start=$(wait_start_dialog)
   press "$start" Return                   # 次へ
   message=$(wait_window '確' 60) || fail "no message after the start dialog"
   [[ -z "$(wide_windows)" ]] || fail "the main window was shown"
